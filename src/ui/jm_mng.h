@@ -1,52 +1,62 @@
 #pragma once
-// The panel manager and the few panels the game object talks to.
-// PLACEHOLDER until the user interface lands: there are no panels; mouse
-// events are never taken, the loading window and the settings panel do not
-// exist (null pointers). The later work replaces the bodies and the panel
-// classes, not the callers.
+// The panel manager: owns every panel in creation order, loads the panel
+// table and the fonts, routes mouse events and keyboard messages to the
+// panels before the world sees them, and finds panels and controls by
+// their table row id.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/containers.h"
+#include "core/txt_table.h"
+#include "gfx/anim.h"
+#include "ui/jm.h"
+#include "ui/jm_panels.h"
 
 class CSurface;
+namespace plat { class Font; }
 
-// Base of every panel.
-class CJM {
-public:
-    virtual ~CJM() = default;
-    virtual void Show(int shown, int mode) {
-        m_Shown = shown;
-        (void)mode;
-    }
-    int IsShown() const { return m_Shown; }
+// Calls of the panels into the game object and the game host, installed by
+// the application at start-up. An unset hook does nothing (answers 0).
+struct CJMHooks {
+    void (*setPaused)(int on) = nullptr;
+    int (*tickCount)() = nullptr;
+    int (*screenWidth)() = nullptr;
+    int (*screenHeight)() = nullptr;
+    void (*requestState)(int state) = nullptr;
+};
+extern CJMHooks g_JMHooks;
 
-    int m_Shown = 0;
+// One entry of the list of panels to create.
+struct JMPanelSpec {
+    int rowId;
+    std::function<CJM*()> make;
 };
 
-// The loading window.
-class CJMLoading : public CJM {
-public:
-    // Adds n to the progress; non-zero while it is below 16.
-    int AddProgress(int n) {
-        m_Progress += n;
-        return m_Progress < 16;
-    }
-    int m_Progress = 0;
-};
+constexpr int kJMFontCount = 6;
+constexpr int kJMIdMapSize = 1000;
 
-// The settings panel.
-class CJMSettings : public CJM {
+class CJMMng : public CObjList {
 public:
-    void ApplyGamma() {}
-};
+    CJMMng();
+    ~CJMMng() override;
 
-class CJMVersionPanel : public CJM {};
-
-class CJMMng {
-public:
+    // Start-up: the table, the fonts, the frame animation and the 35 panels.
+    // 0 (after a message box and a log line naming the file and the first
+    // missing row) when the table lacks a row the panels read; nothing is
+    // created then.
     int CreatePanels();
+    // The same with a list of panels of the caller's (tests) and the rows
+    // they need besides their own.
+    int CreatePanelsFrom(const std::vector<JMPanelSpec>& panels, const std::vector<int>& otherRows);
+    CJM* GetJM(int rowId) const;
     void Update();
     void Draw(CSurface* surface);
-    void ReceiveMsg(int code, int width, int height);
+    int ReceiveMsg(int code, int width, int height);
     void ShowAll(int value);
+    void SetFocusPanel(CJM* panel, int on);
     int OnLButtonDown(int flags, int x, int y);
     int OnLButtonUp(int flags, int x, int y);
     int OnRButtonDown(int flags, int x, int y);
@@ -54,12 +64,49 @@ public:
     int OnMouseMove(int flags, int x, int y);
     int OnKey(uint32_t message, uint32_t wParam, uint32_t lParam, intptr_t* extra);
     int ClearUp();
+    void AddKeyWindow(CJM* control);
+    void RemoveKeyWindow(CJM* control);
+    void CloseSceneJM();
+    void ResetQuestJM();
+
+    // Registers a panel or control under its row id (the first one stays).
+    // False, with a log line, for an id outside the map.
+    bool Register(int rowId, CJM* panel);
+    void Unregister(CJM* panel);
+
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+    int TickCount() const { return g_JMHooks.tickCount ? g_JMHooks.tickCount() : 0; }
 
     // The modal panel that holds the input focus, or null.
     CJM* m_pFocus = nullptr;
+    CJM* m_pHover = nullptr;
+    CJM* m_pPressed = nullptr;
+    std::vector<CJM*> m_KeyWindows;
+    CPtrTable m_IdMap;
+    // 0 from a left press that no panel took until the next Update.
+    int32_t m_ClickTaken = 1;
+    int32_t m_ScreenW = 640, m_ScreenH = 480;
+
+private:
+    CJM* TargetAt(int x, int y);
+    void Route(CJM* target);
+    int CheckRows(const char* fileName, const std::vector<int>& rows);
 };
 
 extern CJMMng g_JMMng;
-extern CJMLoading* g_JMLoading;
-extern CJMSettings* g_JMSettings;
-extern CJMVersionPanel* g_JMVersionPanel;
+// The panel table in use ("JMMDL.txt" or "JMMDL800.txt").
+extern CTxtTable g_JMMdl;
+// The six UI fonts (null until loaded).
+extern std::unique_ptr<plat::Font> g_JMFonts[kJMFontCount];
+// The box frame edges: sequences 0-3 top, bottom, left, right.
+extern CAnimRes g_JMFrameAnim;
+
+// The rows the panels read: the 35 panel rows and their controls.
+const std::vector<JMPanelSpec>& JMDefaultPanels();
+const std::vector<int>& JMRequiredControlRows();
+
+// "Font.txt": six fonts at most; sizes in points (pixels = points x 96 /
+// 72) clamped to 6-72 pixels. Without the file, six 12-pixel fonts.
+void LoadJMFonts(const std::string& path);
+plat::Font* JMFont(int index);
