@@ -11,7 +11,7 @@
 #include "roles/save_mgr.h"
 #include "roles/save/record_link.h"
 #include "script/trigger_mgr.h"
-#include "ui/jm_settings.h"
+#include "ui/title/jm_settings.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_hooks.h"
 #include "world/sky/weather.h"

@@ -4,7 +4,7 @@
 #include "app/startup_config.h"
 #include "app/sequences.h"
 #include "host/game_host.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 
 void InstallUiHooks() {
     g_JMHooks.setPaused = [](int on) { g_GameHost.SetPaused(on); };

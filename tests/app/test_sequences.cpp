@@ -17,7 +17,7 @@
 #include "world/sky/weather.h"
 #include "world/scene/world_hooks.h"
 #include "roles/role_hooks.h"
-#include "ui/jm_settings.h"
+#include "ui/title/jm_settings.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/audio.h"
 #include "platform/present.h"
 #include "sound/sound_play.h"
-#include "ui/jm_loading.h"
-#include "ui/jm_settings.h"
+#include "ui/title/jm_loading.h"
+#include "ui/title/jm_settings.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "roles/role_hooks.h"
 #include "sound/sound_play.h"
 #include "support/packet_decode.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/view_tracker.h"

@@ -9,7 +9,7 @@
 #include "platform/text.h"
 #include "datagen/fixture_game.h"
 #include "roles/tables/skill_table.h"
-#include "ui/jm_dialogs.h"
+#include "ui/framework/jm_dialogs.h"
 #include "world/scene/world_hooks.h"
 
 using namespace uitest;

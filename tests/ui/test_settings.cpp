@@ -9,8 +9,8 @@
 #include "datagen/demo_settings.h"
 #include "sound/media_mng.h"
 #include "sound/sound_play.h"
-#include "ui/jm_loading.h"
-#include "ui/jm_settings.h"
+#include "ui/title/jm_loading.h"
+#include "ui/title/jm_settings.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

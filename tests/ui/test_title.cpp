@@ -4,9 +4,9 @@
 #include "ui_fixture.h"
 
 #include "datagen/demo_title.h"
-#include "ui/jm_newgame.h"
-#include "ui/jm_panels.h"
-#include "ui/jm_title.h"
+#include "ui/title/jm_newgame.h"
+#include "ui/panels/jm_panels.h"
+#include "ui/title/jm_title.h"
 
 using namespace uitest;
 

@@ -30,8 +30,8 @@
 #include "platform/window.h"
 #include "support/display565.h"
 #include "support/test_env.h"
-#include "ui/jm_controls.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_mng.h"
 
 namespace uitest {
 

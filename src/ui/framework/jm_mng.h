@@ -12,8 +12,8 @@
 #include "core/containers.h"
 #include "core/txt_table.h"
 #include "gfx/anim.h"
-#include "ui/jm.h"
-#include "ui/jm_panels.h"
+#include "ui/framework/jm.h"
+#include "ui/panels/jm_panels.h"
 
 // The panel-table row of the in-game bar, and the game state of a running
 // game, as the panels test them.

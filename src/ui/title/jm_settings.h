@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/display.h"
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 class CJMButton;
 class CJMScrollBar;

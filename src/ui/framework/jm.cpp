@@ -1,4 +1,4 @@
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "platform/debug.h"
 #include "platform/font.h"
 #include "platform/input.h"
-#include "ui/jm_controls.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_mng.h"
 
 const JMColorCode kJMColorCodes[6] = {
     {"$G", 80, 255, 80}, {"$Y", 255, 255, 80}, {"$B", 120, 120, 255},

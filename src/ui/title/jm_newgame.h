@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 class CJMEdit;
 

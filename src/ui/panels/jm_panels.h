@@ -2,7 +2,7 @@
 // The game's panels. PLACEHOLDER: a panel whose own work has not landed is
 // a named class on its table row that draws its picture and its children
 // and takes no input of its own; the later work fills the class in.
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 // A panel that draws its picture, then its children.
 class CJMPanel : public CJM {
@@ -104,10 +104,10 @@ class CJMSystemMenu : public CJMPlaceholderDialog {};
 // Row 99: journal.
 class CJMQuest : public CJMPanel {};
 
-#include "ui/jm_dialogs.h"
-#include "ui/jm_newgame.h"
-#include "ui/jm_loading.h"
-#include "ui/jm_settings.h"
-#include "ui/jm_title.h"
+#include "ui/framework/jm_dialogs.h"
+#include "ui/title/jm_newgame.h"
+#include "ui/title/jm_loading.h"
+#include "ui/title/jm_settings.h"
+#include "ui/title/jm_title.h"
 
 extern CJMTitleMenu* g_JMTitleMenu;

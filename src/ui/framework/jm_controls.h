@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 // Plain control: bars (kinds 1, 2), pictures (4, 7) and anything else.
 class CJMControl : public CJM {

@@ -1,10 +1,10 @@
-#include "ui/jm_controls.h"
+#include "ui/framework/jm_controls.h"
 
 #include <algorithm>
 
 #include "core/txt_table.h"
 #include "gfx/image.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 #include "gfx/surface.h"
 #include "gfx/pixel_format.h"
 #include "platform/font.h"

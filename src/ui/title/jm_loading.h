@@ -3,7 +3,7 @@
 // the game object loads a scene.
 #include <cstdint>
 
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 class CJMLoading : public CJM {
 public:

@@ -3,7 +3,7 @@
 // scrolling credits picture and the picture show.
 #include <cstdint>
 
-#include "ui/jm.h"
+#include "ui/framework/jm.h"
 
 // Row 25: the title menu. Buttons 31-35 and 167 (167 only once the options
 // were opened by the story); a type-3 button lights while hovered.

@@ -1,7 +1,7 @@
-#include "ui/jm_loading.h"
+#include "ui/title/jm_loading.h"
 
 #include "gfx/surface.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 
 CJMLoading* g_JMLoading = nullptr;
 

@@ -1,12 +1,12 @@
-#include "ui/jm_newgame.h"
+#include "ui/title/jm_newgame.h"
 
 #include "core/key_state.h"
 #include "platform/debug.h"
 #include "platform/input.h"
-#include "ui/jm_controls.h"
-#include "ui/jm_dialogs.h"
-#include "ui/jm_mng.h"
-#include "ui/jm_panels.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_dialogs.h"
+#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_panels.h"
 
 CJMNewGame* g_JMNewGame = nullptr;
 

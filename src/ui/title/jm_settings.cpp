@@ -1,4 +1,4 @@
-#include "ui/jm_settings.h"
+#include "ui/title/jm_settings.h"
 
 #include <algorithm>
 #include <string>
@@ -15,9 +15,9 @@
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "sound/sound_play.h"
-#include "ui/jm_controls.h"
-#include "ui/jm_dialogs.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_dialogs.h"
+#include "ui/framework/jm_mng.h"
 
 int32_t g_ProgressValue1 = 0;
 int32_t g_ProgressValue2 = 0;

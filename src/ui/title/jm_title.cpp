@@ -1,5 +1,5 @@
 #include "client/gesture/trail.h"
-#include "ui/jm_title.h"
+#include "ui/title/jm_title.h"
 
 #include <cstdio>
 
@@ -8,9 +8,9 @@
 #include "gfx/surface.h"
 #include "platform/input.h"
 #include "sound/sound_play.h"
-#include "ui/jm_mng.h"
-#include "ui/jm_newgame.h"
-#include "ui/jm_panels.h"
+#include "ui/framework/jm_mng.h"
+#include "ui/title/jm_newgame.h"
+#include "ui/panels/jm_panels.h"
 
 CJMStartMenu* g_JMStartMenu = nullptr;
 

@@ -1,4 +1,4 @@
-#include "ui/jm_dialogs.h"
+#include "ui/framework/jm_dialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "roles/tables/skill_table.h"
-#include "ui/jm_controls.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_mng.h"
 #include "world/objects/obj_desc.h"
 
 CJMPopup* g_JMPopup = nullptr;

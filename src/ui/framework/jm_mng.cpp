@@ -1,4 +1,4 @@
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
-#include "ui/jm_controls.h"
+#include "ui/framework/jm_controls.h"
 #include "world/scene/world_hooks.h"
 
 CJMHooks g_JMHooks;

@@ -1,8 +1,8 @@
-#include "ui/jm_panels.h"
+#include "ui/panels/jm_panels.h"
 
 #include "core/key_state.h"
 #include "platform/input.h"
-#include "ui/jm_mng.h"
+#include "ui/framework/jm_mng.h"
 
 CJMTitleMenu* g_JMTitleMenu = nullptr;
 
