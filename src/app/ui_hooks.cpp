@@ -4,6 +4,7 @@
 #include "app/startup_config.h"
 #include "app/sequences.h"
 #include "host/game_host.h"
+#include "roles/role_hooks.h"
 #include "ui/framework/jm_mng.h"
 
 void InstallUiHooks() {
@@ -24,6 +25,16 @@ void InstallUiHooks() {
     // PLACEHOLDER until the game-completion sequence lands: no game is
     // completed in a run.
     g_JMHooks.gameCompleted = [] { return 0; };
+    // The trigger actions' panel calls (ShowJM and the panel links).
+    g_RoleHooks.showJM = [](int32_t id) {
+        CJM* jm = g_JMMng.GetJM(id);
+        if (!jm) return 0;
+        jm->Show(1, 0);
+        return 1;
+    };
+    g_RoleHooks.setLinkedJM = [](int32_t id, int32_t a, int32_t b, int32_t c) {
+        if (CJM* jm = g_JMMng.GetJM(id)) jm->SetLinkedJM(a, b, c);
+    };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };
