@@ -5,12 +5,12 @@
 // click lies under the hero.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/process.h"
@@ -19,6 +19,11 @@
 #include "support/xgame.h"
 
 namespace play_controller_x {
+
+using play_controller::HeroAtCentre;
+using play_controller::SceneShift;
+using play_controller::Shift;
+using play_controller::ShiftIsWalkTo;
 
 using vtest::WaitFor;
 
@@ -41,41 +46,6 @@ vtest::RgbImage Frame(const vtest::RgbImage& screen) {
             d[2] = p.b;
         }
     return f;
-}
-
-struct Shift {
-    int dx = 0;
-    int dy = 0;
-};
-
-// The shift of the scene from `before` to `after`: the offset that makes
-// the scene area of the two frames agree best, sampled on a grid, the
-// hero's square at the centre and the message line left out.
-Shift SceneShift(const vtest::RgbImage& before, const vtest::RgbImage& after) {
-    Shift best;
-    long bestCost = LONG_MAX;
-    for (int dy = -40; dy <= 160; dy += 2)
-        for (int dx = -240; dx <= 40; dx += 2) {
-            long cost = 0;
-            int n = 0;
-            for (int y = 4; y < 340; y += 6)
-                for (int x = 4; x < 636; x += 6) {
-                    const int ax = x + dx, ay = y + dy;
-                    if (ax < 0 || ay < 0 || ax >= 640 || ay >= 340) continue;
-                    if ((x > 280 && x < 360 && y > 160 && y < 240) || (ax > 280 && ax < 360 && ay > 160 && ay < 240))
-                        continue;
-                    const vtest::Rgb a = before.At(x, y), b = after.At(ax, ay);
-                    cost += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-                    ++n;
-                }
-            if (n < 500) continue;
-            cost = cost * 1000 / n;
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = {dx, dy};
-            }
-        }
-    return best;
 }
 
 class XController : public vtest::XGameTest {};
@@ -118,15 +88,11 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     // screenshots in a row show the scene at the same place.
     vtest::RgbImage screen, before;
     std::string why;
-    const auto heroAtCentre = [](const vtest::RgbImage& f) {
-        const vtest::Rgb grass = f.At(40, 40), hero = f.At(320, 200);
-        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && hero.b > 150 && hero.r < 100;
-    };
     ASSERT_TRUE(WaitFor(
         [&] {
             if (!x->Screenshot(&screen, &why)) return false;
             const vtest::RgbImage f = Frame(screen);
-            if (!heroAtCentre(f)) return false;
+            if (!HeroAtCentre(f)) return false;
             const Shift s = before.width ? SceneShift(before, f) : Shift{99, 99};
             before = f;
             return s.dx == 0 && s.dy == 0;
@@ -144,9 +110,7 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     ASSERT_TRUE(WaitFor([&] { return Err().find("CMD 1 ") != std::string::npos; }, 20000)) << Err();
 
     // The hero walks there: the scene slides until the clicked ground lies
-    // under the hero, (gx, gy) moved to about the hero's feet (320, 214),
-    // within half a cell (the walk ends at the cell's centre).
-    const Shift want{320 - gx, 214 - gy};
+    // under the hero.
     vtest::RgbImage after;
     Shift got;
     const bool arrived = WaitFor(
@@ -154,12 +118,11 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
             if (!x->Screenshot(&screen, &why)) return false;
             after = Frame(screen);
             got = SceneShift(before, after);
-            return heroAtCentre(after) && std::abs(got.dx - want.dx) <= 32 && std::abs(got.dy - want.dy) <= 24;
+            return HeroAtCentre(after) && ShiftIsWalkTo(got, gx, gy);
         },
         30000);
     ASSERT_TRUE(after.Save(Dir() + "after.png"));
-    EXPECT_TRUE(arrived) << "scene shift " << got.dx << "," << got.dy << ", want about " << want.dx << "," << want.dy
-                         << "\n" << why << Err();
+    EXPECT_TRUE(arrived) << "scene shift " << got.dx << "," << got.dy << "\n" << why << Err();
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
