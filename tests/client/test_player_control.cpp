@@ -1,6 +1,10 @@
 // The player controller on the fixture game: a held button walks, Shift
 // runs and a plain click stops running, the action list stays bounded, Alt
-// guards, Space and Z act, no arrow scrolling while the view is locked.
+// guards, Space and Z act, no arrow scrolling while the view is locked; on
+// a small world of its own, a click on each kind of thing sends its command,
+// combination stages send their child skills, an unmatched skill is retried
+// for 5 ticks, a plain click ends the stroke failed, and the developer's
+// Ctrl+T makes a test role.
 #include "client/client_fixture.h"
 
 #include <algorithm>
@@ -150,7 +154,6 @@ TEST_F(PlayerControlTest, TheActionListKeepsOneMoreThanTheLongestChain) {
     EXPECT_TRUE(pc->m_Actions.empty()) << "28 ticks after its end a combination is forgotten";
 }
 
-
 // The small world of the controller: the hero on open ground, a talking
 // character, an attackable role, a prop, buildings of models 130, 135, 137
 // and a usable one. The hero's skill list is {60, 70}: chain 60 is
@@ -197,7 +200,8 @@ datagen::FixtureGame ControllerWorld() {
     g.playerSkills.push_back(a);
     g.playerSkills.push_back(b);
     // Chests (mechanisms) stand in for the models 130, 135 and 137, the
-    // house for the usable building; the test gives each its model.
+    // house for the usable building (model 150 with a "go" script); the test
+    // gives each its model.
     g.buildings = {datagen::FixtureBuilding(datagen::kDemoChestPart, 4, 12, "M130"),
                    datagen::FixtureBuilding(datagen::kDemoChestPart, 8, 12, "M135"),
                    datagen::FixtureBuilding(datagen::kDemoChestPart, 12, 12, "M137"),
