@@ -257,9 +257,14 @@ void CPlayerControl::FollowStep() {
 }
 
 int32_t CPlayerControl::MaxChainLength() const {
+    // The magic code records actions in the server pass, where m_pOwn may
+    // not be set yet (or was cleared with the client): the selection's own
+    // role is the one whose chains count. Without any role: -1 (unknown).
+    const CRole* own = m_pOwn ? m_pOwn : g_Selection ? g_Selection->GetRole() : nullptr;
+    if (!own) return -1;
     int32_t longest = 0;
-    for (int32_t i = 0, n = RoleSkillCount(m_pOwn); i < n; ++i)
-        longest = std::max(longest, ComboChildCount(RoleSkillAt(m_pOwn, i)));
+    for (int32_t i = 0, n = RoleSkillCount(own); i < n; ++i)
+        longest = std::max(longest, ComboChildCount(RoleSkillAt(own, i)));
     return longest;
 }
 
@@ -367,8 +372,9 @@ void CPlayerControl::RecordAction(int32_t skill, int32_t a, int32_t b) {
         m_Actions.push_back(skill);
         // A list longer than every chain gives stage 0 anyway: keep one
         // entry more than the longest chain, so a long fight does not grow it.
-        const size_t keep = static_cast<size_t>(MaxChainLength()) + 1;
-        if (m_Actions.size() > keep) m_Actions.erase(m_Actions.begin(), m_Actions.end() - static_cast<std::ptrdiff_t>(keep));
+        const int32_t longest = MaxChainLength();
+        const size_t keep = static_cast<size_t>(longest) + 1;
+        if (longest >= 0 && m_Actions.size() > keep) m_Actions.erase(m_Actions.begin(), m_Actions.end() - static_cast<std::ptrdiff_t>(keep));
     }
     if (m_RightHeld && HasSelectedSlot() && g_ClientHooks.getUseCounter && g_ClientHooks.setUseCounter)
         g_ClientHooks.setUseCounter(g_ClientHooks.getUseCounter() + 1);

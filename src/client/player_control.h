@@ -50,6 +50,9 @@ public:
     void RecordAction(int32_t skill, int32_t a, int32_t b);
     void StampActionTick();
     void FollowStep();
+    // Ctrl+T: a role of the model at the cursor cell, made in the current
+    // scene's object manager (not through the server), for trying AI.
+    CRole* CreateTestRole(int32_t model);
 
     uint32_t m_InputLock = 0;
     uint32_t m_ShapeHold = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "play/play_timeline.h"
+#include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/test_env.h"
@@ -29,20 +30,21 @@ TEST_F(ControllerPlay, AClickOnTheGroundWalksTheHeroThere) {
     options.env.push_back("VANTREL_DEBUG=1");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Every tick of the press walks to the one cell under the click.
     const auto walks = run.ErrLines("CMD 1 ");
     ASSERT_FALSE(walks.empty()) << run.err;
+    for (const std::string& w : walks) EXPECT_EQ(w, walks.front());
     vtest::RgbImage before, after;
     ASSERT_TRUE(before.Load(Dir() + "before.png"));
     ASSERT_TRUE(after.Load(Dir() + "after.png"));
-    // The frames differ around the clicked point: the hero has come.
-    int changed = 0;
-    for (int y = 100; y < 200; y += 2)
-        for (int x = 430; x < 530; x += 2)
-            {
-                const vtest::Rgb a = before.At(x, y), b = after.At(x, y);
-                if (a.r != b.r || a.g != b.g || a.b != b.b) ++changed;
-            }
-    EXPECT_GT(changed, 50);
+    ASSERT_TRUE(play_controller::HeroAtCentre(before));
+    // The view follows the hero: the scene has slid until the clicked
+    // ground lies under the hero, who stands at the centre, turned the way
+    // it walked.
+    const play_controller::Shift s = play_controller::SceneShift(before, after);
+    EXPECT_TRUE(play_controller::ShiftIsWalkTo(s, 480, 150)) << s.dx << "," << s.dy;
+    EXPECT_TRUE(play_controller::HeroAtCentre(after));
+    EXPECT_TRUE(vtest::MatchesGolden(after, 296, 172, 48, 48, "controller_hero_after_walk", {8, 20}));
 }
 
 TEST_F(ControllerPlay, AHeldButtonKeepsWalkingUnderTheCursor) {

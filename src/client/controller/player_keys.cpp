@@ -20,7 +20,9 @@
 #include "roles/role_hooks.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/exp_table.h"
+#include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"
+#include "world/scene/world_globals.h"
 #include "world/sky/game_clock.h"
 #include "world/sky/weather.h"
 
@@ -147,6 +149,16 @@ void CPlayerControl::HandleKeys() {
     if (NewPress(plat::VK_SNAPSHOT) && g_ClientHooks.takeScreenshot) g_ClientHooks.takeScreenshot(0, 0);
 }
 
+CRole* CPlayerControl::CreateTestRole(int32_t model) {
+    // A model id outside the object records' u16 would name another model.
+    if (!g_CurObjMng || model < 0 || model > 65535) return nullptr;
+    CRole* role = AsRole(g_CurObjMng->AddRole(static_cast<uint16_t>(model), m_Cell.x, m_Cell.y, 0, 0, 0, -1, -1));
+    if (!role) return nullptr;
+    role->SetPictureName("Test_AI");
+    role->SetName("test");
+    return role;
+}
+
 void CPlayerControl::HandleDeveloperKeys() {
     if (!g_ClientHooks.isDeveloperMode || !g_ClientHooks.isDeveloperMode()) return;
     const bool ctrl = Down(plat::VK_CONTROL);
@@ -175,7 +187,10 @@ void CPlayerControl::HandleDeveloperKeys() {
         }
     }
     if (ctrl && NewPress('U')) stepSpawn();
-    if (ctrl && NewPress('T')) stepSpawn();
+    if (ctrl && NewPress('T')) {
+        stepSpawn();
+        if (const CTxtRow* row = g_RoleMdlTable.GetRowAt(m_SpawnIndex)) CreateTestRole(row->GetInt(1));
+    }
     static const struct { int key; int32_t mode; } kDeathModes[] = {{'1', 1}, {'2', 0}, {'3', 6}, {'4', 7}, {'5', 9}};
     if (ctrl)
         for (const auto& d : kDeathModes)
