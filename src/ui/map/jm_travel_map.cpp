@@ -182,8 +182,10 @@ void CJMTravelMap::Update() {
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
         Show(0, 0);
     }
+    // Also without a region: a map shown before the player's record was
+    // linked (a scene's arrival trigger) selects the act once it is.
+    if (!m_DestShown) SelectRegion(PlayerActTab(), 1);
     if (m_Region != -1) {
-        if (!m_DestShown) SelectRegion(PlayerActTab(), 1);
         const CJM* tab = Tab(m_Region);
         const int t = tab ? tab->Col(19) : kJMNone;
         if (t != kJMNone && t != m_ScrollY) {
