@@ -67,6 +67,9 @@ ImageFrame MapBorder(int w, int h, uint16_t edge) {
 ImageFrame MapGlow(int r, int phase) {
     const int d = 2 * r + 1;
     ImageFrame f = MapFrameOf(d, d, Rgb16(255, 230, 120));
+    // Only run-length frames with a compressed alpha plane draw blended.
+    f.rle = true;
+    f.compressAlpha = true;
     f.alpha.assign(f.pixels.size(), 0);
     for (int y = 0; y < d; ++y)
         for (int x = 0; x < d; ++x) {
