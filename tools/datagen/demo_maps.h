@@ -60,10 +60,11 @@ constexpr int kDemoTravelClose[2] = {392, 3};
 
 // The flag that opens "Field" on the travel map.
 inline constexpr char kDemoFieldFlag[] = "fieldmap";
-// "Text.txt" rows: the scene names and the three region tabs.
-constexpr int kDemoStartNameText = 390;
-constexpr int kDemoFieldNameText = 391;
-constexpr int kDemoRegionText = 392;  // 392-394
+// "Text.txt" rows: the scene names and the three region tabs, past the
+// rows the panels' own texts use.
+constexpr int kDemoStartNameText = 400;
+constexpr int kDemoFieldNameText = 401;
+constexpr int kDemoRegionText = 402;  // 402-404
 extern const DemoText kDemoMapTexts[5];
 
 // Rows 1 and 103 made the minimap's and the travel map's, and their
