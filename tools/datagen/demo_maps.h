@@ -60,6 +60,15 @@ constexpr int kDemoTravelClose[2] = {392, 3};
 
 // The flag that opens "Field" on the travel map.
 inline constexpr char kDemoFieldFlag[] = "fieldmap";
+// The elder's talk line that opens the travel map, for its talk script
+// (demo_talk): step kDemoTravelTalkStep of group 0, kind 0 (the talk ends),
+// its line the talk text kDemoTravelTalkText, the action opening Field and
+// showing the travel map.
+constexpr int kDemoTravelTalkStep = 15;
+constexpr int kDemoTravelTalkText = 9;
+// "带我去城外田野。" (Take me to the fields outside town.)
+inline constexpr char kDemoTravelTalkLine[] = "\xB4\xF8\xCE\xD2\xC8\xA5\xB3\xC7\xCD\xE2\xCC\xEF\xD2\xB0\xA1\xA3";
+inline constexpr char kDemoTravelTalkAction[] = "SetFlag fieldmap 2*ShowJM 103";
 // "Text.txt" rows: the scene names and the three region tabs, past the
 // rows the panels' own texts use.
 constexpr int kDemoStartNameText = 400;
