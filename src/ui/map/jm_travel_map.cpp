@@ -77,8 +77,8 @@ void CJMTravelMap::Release() {
 int CJMTravelMap::Init(int rowId) {
     CJM::Init(rowId);
     m_Dests.clear();
-    for (int id = kTravelFirstTab; id <= 118; ++id) AddChild(id);
-    for (int id = 183; id <= 206; ++id) {
+    for (int id = kTravelFirstTab; id <= kTravelLastControl; ++id) AddChild(id);
+    for (int id = kTravelFirstDestination; id <= kTravelLastDestination; ++id) {
         CJM* child = AddChild(id);
         if (child->ColItem(2, 0) == kTravelDestinationType) m_Dests.push_back({child, 0});
     }

@@ -22,6 +22,9 @@ class CTxtRow;
 constexpr int kTravelFirstTab = 104;
 constexpr int kTravelTabCount = 3;
 constexpr int kTravelClose = 107;
+constexpr int kTravelLastControl = 118;
+constexpr int kTravelFirstDestination = 183;
+constexpr int kTravelLastDestination = 206;
 constexpr int kTravelMarkerAnim = 951;
 // Ticks after showing during which a click on a destination does nothing.
 constexpr int kTravelClickDelay = 14;
