@@ -58,8 +58,11 @@ void InstallClientHooks() {
     g_ClientHooks.showMessagePanel = [] {
         if (CJM* panel = g_JMMng.GetJM(kRowMessagePanel)) panel->Show(1, 0);
     };
-    // The timer and the minimap are stand-in panels without their
-    // operations yet: setTimer and setMiniMapActive stay unset.
+    // The timer is a stand-in panel without its operations yet: setTimer
+    // stays unset.
+    g_ClientHooks.setMiniMapActive = [](int on) {
+        if (g_JMMiniMap) g_JMMiniMap->SetActive(on);
+    };
     g_ClientHooks.showVersusBanner = [](int on) {
         if (g_JMNotice) g_JMNotice->ShowVersusBanner(on);
     };

@@ -65,3 +65,7 @@ int SaveSetMonthDay(int month, int day);
 // Name and difficulty of a new game; play time and death count start
 // again. A name that is no plain file name is not taken.
 void SaveSetNewGame(const char* name, int difficulty);
+
+// The process-wide scene-change flag: CloseSceneJM raises it, roles and
+// effects set and clear it, all through g_RoleHooks.setSceneChangeFlag.
+extern int32_t g_SceneChangeFlag;

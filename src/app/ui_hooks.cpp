@@ -7,7 +7,10 @@
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_mng.h"
 
+int32_t g_SceneChangeFlag = 0;
+
 void InstallUiHooks() {
+    g_RoleHooks.setSceneChangeFlag = [](int on) { g_SceneChangeFlag = on; };
     g_JMHooks.setPaused = [](int on) { g_GameHost.SetPaused(on); };
     g_JMHooks.tickCount = [] { return static_cast<int>(g_GameMain.m_TickCount); };
     g_JMHooks.screenWidth = [] { return static_cast<int>(g_GameMain.m_ScreenWidth); };

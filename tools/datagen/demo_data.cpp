@@ -8,6 +8,7 @@
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_gesture.h"
+#include "datagen/demo_maps.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
@@ -40,6 +41,7 @@ Table Join(Table a, const Table& b) {
 std::vector<std::string> DemoFlagNames() {
     std::vector<std::string> names = DefaultFlagNames();
     names.push_back(kDemoQuestFlag);
+    names.push_back(kDemoFieldFlag);
     return names;
 }
 
@@ -146,6 +148,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (const DemoText& t : kDemoUiTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (const DemoText& t : kDemoTitleTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (const DemoText& t : kDemoSettingsTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
+    for (const DemoText& t : kDemoMapTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (int i = 0; i < 3; ++i) text[static_cast<size_t>(kDemoQuestText + i)][1] = kDemoQuestTexts[i];
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";

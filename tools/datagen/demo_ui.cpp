@@ -1,5 +1,6 @@
 #include "datagen/demo_ui.h"
 
+#include "datagen/demo_maps.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -219,6 +220,7 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
         rows.push_back(r);
     }
     AddDemoTitleRows(rows, screenWidth);
+    AddDemoMapRows(rows, screenWidth);
     // The table indexes keys below its row count + 20 only, as the game's
     // own tables, which hold every control, always had rows enough. The
     // demo's rows for controls not built yet are spare rows.

@@ -4,6 +4,7 @@
 #include "datagen/demo_bld.h"
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
+#include "datagen/demo_maps.h"
 #include "datagen/map_writer.h"
 
 namespace datagen {
@@ -27,7 +28,7 @@ ScnDescSpec DemoStartDesc() {
     s.bldFile = "Start.int";
     s.objFile = "Start.obj";
     s.portals = {{"NULL", 22, 26, 4}, {"DEAD", 24, 28, 4}, {"CSD", 26, 22, 2}, {"Field", 26, 26, 3}};
-    s.radarId = -1;
+    s.radarId = kDemoStartRadarId;
     return s;
 }
 
@@ -65,7 +66,9 @@ ScnDescSpec DemoFieldDesc() {
     s.mapFile = "Field.map";
     s.bldFile = "Field.int";
     s.objFile = "Field.obj";
-    s.portals = {{"Start", 8, 10, 6}};
+    // "CSD": where travel from the travel map arrives.
+    s.portals = {{"Start", 8, 10, 6}, {"CSD", 14, 10, 4}};
+    s.radarId = kDemoFieldRadarId;
     return s;
 }
 
@@ -90,12 +93,16 @@ std::vector<ScnInfoRow> DemoScnInfoRows() {
     start.weights[3] = 15;
     start.weights[8] = 15;
     start.soundRow = 1;
+    start.nameText = kDemoStartNameText;
     ScnInfoRow field;
     field.name = "Field";
     field.id = 2;
     field.type = 1;
     field.soundRow = 0;
     field.nightLevel = 6;
+    // A travel destination: its name, and the flag that opens it.
+    field.nameText = kDemoFieldNameText;
+    field.flagName = kDemoFieldFlag;
     return {start, field};
 }
 
@@ -105,11 +112,16 @@ std::vector<std::vector<std::string>> DemoScnInfoTable() {
     return t;
 }
 
-bool WriteDemoWorld(const std::string& nativeFolder) {
-    const std::string cj = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/") + "cj/";
+std::vector<std::string> DemoFieldArt() {
     // The field: 24 x 24 grass with a road to its portal.
     std::vector<std::string> art(24, std::string(24, '.'));
     for (int i = 1; i < 23; ++i) art[10][size_t(i)] = ',';
+    return art;
+}
+
+bool WriteDemoWorld(const std::string& nativeFolder) {
+    const std::string cj = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/") + "cj/";
+    const std::vector<std::string> art = DemoFieldArt();
     BldInitSpec fieldBld;
     fieldBld.modelFile = kDemoBldModelFile;
     fieldBld.records = {{3, kDemoPortalPart, 6, 12, 0, "", -1, ""}};

@@ -21,6 +21,8 @@ ScnDescSpec DemoStartDesc();
 ScnObjListSpec DemoStartObjects();
 ScnDescSpec DemoFieldDesc();
 ScnObjListSpec DemoFieldObjects();
+// The field's ASCII art (map_writer.h): 24 x 24 grass with a road.
+std::vector<std::string> DemoFieldArt();
 // "Start" (id 1) and "Field" (id 2), the scene name in column 0.
 std::vector<ScnInfoRow> DemoScnInfoRows();
 // "ScnInfo.txt": the header and DemoScnInfoRows.

@@ -1,6 +1,7 @@
 #include "datagen/lib_writer.h"
 
 #include "datagen/demo_creatures.h"
+#include "datagen/demo_maps.h"
 #include "datagen/demo_settings.h"
 #include "datagen/demo_ui.h"
 
@@ -119,6 +120,9 @@ bool WriteDemoLibraries(const std::string& nativeFolder) {
     // The settings window's and the loading window's pictures after them.
     AddDemoSettingsAnims(anim, 1, static_cast<uint32_t>(ui.size()));
     for (std::string& f : BuildDemoSettingsFrames()) ui.push_back(std::move(f));
+    // The minimap's and the travel map's pictures after them.
+    AddDemoMapAnims(anim, 1, static_cast<uint32_t>(ui.size()));
+    for (std::string& f : BuildDemoMapFrames()) ui.push_back(std::move(f));
 
     // The world's creatures, items, splashes and footprints: pictures after
     // the markers in library 2.

@@ -12,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
+#include "roles/role_hooks.h"
 #include "ui/framework/jm_controls.h"
 #include "world/scene/world_hooks.h"
 
@@ -379,10 +380,12 @@ int CJMMng::ClearUp() {
 }
 
 void CJMMng::CloseSceneJM() {
+    if (g_RoleHooks.setSceneChangeFlag) g_RoleHooks.setSceneChangeFlag(1);
     if (CJMMsgList* m = dynamic_cast<CJMMsgList*>(GetJM(24))) m->m_Records.clear();
     if (CJMNotice* n = dynamic_cast<CJMNotice*>(GetJM(19))) n->RemoveAll();
     for (int id : {57, 103})
         if (CJM* p = GetJM(id)) p->Show(0, 0);
+    if (g_JMMiniMap) g_JMMiniMap->SetActive(0);
 }
 
 void CJMMng::ResetQuestJM() {

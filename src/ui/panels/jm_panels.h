@@ -16,9 +16,6 @@ class CJMComboCounter : public CJMPanel {};
 // Row 2: nearby enemy bars.
 class CJMNearbyBars : public CJMPanel {};
 
-// Row 1: minimap.
-class CJMMiniMap : public CJMPanel {};
-
 // Row 18: text input line.
 class CJMInputLine : public CJMPanel {};
 
@@ -45,9 +42,6 @@ class CJMAttribSheet : public CJMPanel {};
 
 // Row 125: character page.
 class CJMCharPage : public CJMPanel {};
-
-// Row 103: travel map.
-class CJMTravelMap : public CJMPanel {};
 
 // Row 3: head-up display.
 class CJMHud : public CJMPanel {};
@@ -105,6 +99,8 @@ class CJMSystemMenu : public CJMPlaceholderDialog {};
 class CJMQuest : public CJMPanel {};
 
 #include "ui/framework/jm_dialogs.h"
+#include "ui/map/jm_minimap.h"
+#include "ui/map/jm_travel_map.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"

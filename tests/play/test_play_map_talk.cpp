@@ -1,0 +1,71 @@
+// Travel from the elder's talk, headless on the demo: a click on the elder
+// opens its talk, the line "take me to the fields" opens Field and shows the
+// travel map, a click on Field takes the hero there (the log holds Field's
+// build), and Tab then shows the minimap with Field's picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "datagen/demo_maps.h"
+#include "play/play_timeline.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/test_env.h"
+
+namespace play_map_talk {
+
+using playtl::At;
+using playtl::Click;
+using playtl::StartFromTitle;
+
+// The elder on the screen once the game has started, and the travel line:
+// the last of the talk's opening lines.
+constexpr int kElderX = 256, kElderY = 108;
+constexpr int kTravelLineX = 256, kTravelLineY = 149;
+constexpr char kAway[] = "move 600 400";
+constexpr int kTravelX = (640 - datagen::kDemoTravelW) / 2;
+constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
+constexpr int kFieldX = kTravelX + datagen::kDemoTravelField[0] + datagen::kDemoTravelPlaceW / 2;
+constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTravelField[1] + datagen::kDemoTravelPlaceH / 2;
+
+using MapTalkPlay = playtl::DemoFolderTest;
+
+TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
+#if !__has_include("datagen/demo_talk.h") || !__has_include("ui/hud/jm_hud.h")
+    GTEST_SKIP() << "needs the talk window with the elder's travel line and the head-up display";
+#endif
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(6300, kElderX, kElderY) + At(7900, kAway);
+    t += Click(8200, kTravelLineX, kTravelLineY) + At(8500, kAway) + At(8800, "frame tm.png");
+    t += Click(9000, kFieldX, kFieldY);
+    t += At(11000, "keydown tab") + At(11100, "keyup tab") + At(11400, "frame tf.png") + At(11500, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 40\n", "JM show 103\n", "JM hide 40\n", "travel: go Field -1\n",
+                                              "JM hide 103\n", "JM show 1\n"}))
+        << run.err;
+    EXPECT_NE(run.log.find("BuildBldBegin  Field"), std::string::npos) << run.log;
+
+    vtest::RgbImage tm, tf;
+    ASSERT_TRUE(tm.Load(Dir() + "tm.png"));
+    ASSERT_TRUE(tf.Load(Dir() + "tf.png"));
+    // The travel map's frame around the map.
+    vtest::ExpectPixelNear(tm, kTravelX, kTravelY + 200, vtest::Rgb{120, 80, 40}, 12);
+    // Field's picture: the small field lies at the left of the minimap, its
+    // right part is all outside the map (Start's is grass there).
+    const int left = 640 - datagen::kDemoMiniMapW;
+    vtest::ExpectPixelNear(tf, left, 60, vtest::Rgb{200, 170, 90}, 12);
+    int outside = 0, all = 0;
+    for (int y = 4; y < datagen::kDemoMiniMapH - 24; y += 2)
+        for (int x = left + 80; x < 636; x += 2) {
+            const vtest::Rgb c = tf.At(x, y);
+            outside += std::abs(c.r - datagen::kDemoMiniMapOutsideRgb[0]) < 8 &&
+                       std::abs(c.g - datagen::kDemoMiniMapOutsideRgb[1]) < 8 &&
+                       std::abs(c.b - datagen::kDemoMiniMapOutsideRgb[2]) < 8;
+            ++all;
+        }
+    EXPECT_GT(outside, all * 9 / 10) << outside << " of " << all;
+}
+
+} // namespace play_map_talk

@@ -1,0 +1,154 @@
+// The minimap and the travel map in a running demo game, in-process (the
+// scenario runner, ticked as the game ticks it): the hero's marker sits
+// where the hero stands and follows it; the travel map opened by a script's
+// "ShowJM 103" takes the hero to Field's "CSD" portal; the scene change
+// deactivates the minimap and the new scene turns it on again; in Field the
+// destination where the player stands cannot be clicked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/client.h"
+#include "client/client_hooks.h"
+#include "client/painter.h"
+#include "datagen/demo_maps.h"
+#include "platform/input.h"
+#include "roles/record/role_data.h"
+#include "roles/role_hooks.h"
+#include "scenario/scenario.h"
+#include "ui/framework/jm_mng.h"
+#include "ui/map/jm_minimap.h"
+#include "ui/map/jm_travel_map.h"
+#include "world/map/iso_grid.h"
+#include "world/scene/scn_mng.h"
+#include "world/scene/world.h"
+#include "world/scene/world_hooks.h"
+
+extern int32_t g_SceneChangeFlag;
+
+namespace play_map_world {
+
+// What the scene change did to the minimap, in order.
+std::vector<std::string> g_Events;
+void (*g_RealSetActive)(int) = nullptr;
+void (*g_RealCloseScene)() = nullptr;
+
+class MapWorldTest : public scenario::ScenarioTest {
+protected:
+    void SetUp() override {
+        g_Events.clear();
+        ASSERT_TRUE(run.StartDemo());
+        run.Tick(1);
+        ASSERT_NE(run.Hero(), nullptr);
+        ASSERT_TRUE(g_JMMiniMap && g_JMTravelMap);
+    }
+    static void UiUpdates(int n) {
+        for (int i = 0; i < n; ++i) g_JMMng.Update();
+    }
+    // The marker a rebuild gives an object now.
+    static CGamePoint ExpectedMarker(const CGameObj* obj) {
+        const CGameRect& v = g_Client->m_pViewPort->m_View;
+        const CGamePoint s = g_IsoGrid.WorldToScreen(obj->m_X, obj->m_Y);
+        return {s.x / 16 + v.x / 16 - g_JMMiniMap->m_OffsetX, s.y / 16 + v.y / 16 - g_JMMiniMap->m_OffsetY};
+    }
+    static std::vector<CJMMiniMap::Marker> Markers(int32_t kind) {
+        std::vector<CJMMiniMap::Marker> out;
+        for (const auto& m : g_JMMiniMap->m_Markers)
+            if (m.kind == kind) out.push_back(m);
+        return out;
+    }
+    static void ClickOn(CJM* c) {
+        const int x = c->m_X + c->m_Width / 2, y = c->m_Y + c->m_Height / 2;
+        plat::SetCursorPos(x, y);
+        g_JMMng.OnMouseMove(0, x, y);
+        g_JMMng.OnLButtonDown(1, x, y);
+        g_JMMng.OnLButtonUp(0, x, y);
+    }
+    CRoleData* Record() { return g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr; }
+};
+
+TEST_F(MapWorldTest, TheHerosMarkerStandsAtTheHeroAndFollowsItsWalk) {
+    EXPECT_EQ(g_JMMiniMap->m_Active, 1u) << "the client turned it on with its scene";
+    g_JMMiniMap->Show(1, 0);
+    UiUpdates(1);
+    std::vector<CJMMiniMap::Marker> hero = Markers(kMarkerPlayer);
+    ASSERT_EQ(hero.size(), 1u);
+    const CGamePoint at = ExpectedMarker(run.Hero());
+    EXPECT_EQ(hero[0].x, at.x);
+    EXPECT_EQ(hero[0].y, at.y);
+    // Start's portal and the hero's camp (the elder, the guards) are marked;
+    // the wolves, hostile and no bosses, are not.
+    EXPECT_EQ(Markers(kMarkerPortal).size(), static_cast<size_t>(run.Scene()->m_pWorld->m_ObjMng.m_Portals.GetCount()));
+    EXPECT_GE(Markers(kMarkerAlly).size(), 2u);
+    EXPECT_TRUE(Markers(kMarkerBoss).empty());
+
+    const CGamePoint cell{run.Hero()->m_X / 64, run.Hero()->m_Y / 64};
+    run.SendOrder(run.Hero(), 1, cell.x + 5, cell.y + 1);
+    run.Tick(80);
+    UiUpdates(5);
+    hero = Markers(kMarkerPlayer);
+    ASSERT_EQ(hero.size(), 1u);
+    const CGamePoint moved = ExpectedMarker(run.Hero());
+    EXPECT_EQ(hero[0].x, moved.x);
+    EXPECT_EQ(hero[0].y, moved.y);
+    EXPECT_GE(moved.x - at.x, 2) << "five cells east and one south lie right on the map";
+}
+
+TEST_F(MapWorldTest, TravelToFieldArrivesAtItsPortalAndTheSceneChangeTurnsTheMinimapOffAndOnAgain) {
+    g_JMMiniMap->Show(1, 0);
+    g_RealSetActive = g_ClientHooks.setMiniMapActive;
+    g_ClientHooks.setMiniMapActive = [](int on) {
+        g_Events.push_back("client SetActive " + std::to_string(on));
+        g_RealSetActive(on);
+    };
+    g_RealCloseScene = g_WorldHooks.closeSceneJM;
+    g_WorldHooks.closeSceneJM = [] {
+        g_RealCloseScene();
+        g_Events.push_back("closed, active " + std::to_string(g_JMMiniMap->m_Active));
+    };
+    g_SceneChangeFlag = 0;
+
+    ASSERT_NE(Record(), nullptr);
+    Record()->SetFlag(datagen::kDemoFieldFlag, 2);
+    run.Hero()->RunActions("ShowJM 103");
+    ASSERT_TRUE(g_JMTravelMap->IsShown());
+    CJM* field = g_JMMng.GetJM(184);
+    UiUpdates(kTravelClickDelay);
+    ClickOn(field);
+    const std::vector<std::string> travel = run.DebugLines("travel: ");
+    ASSERT_EQ(travel, std::vector<std::string>{"travel: go Field -1\n"});
+    for (int i = 0; i < 100 && std::string(run.Scene()->GetName()) != "Field"; ++i) run.Tick(1);
+    ASSERT_STREQ(run.Scene()->GetName(), "Field");
+    run.Tick(2);
+    // The scene manager and the map build each close the old scene's
+    // panels; the client's new scene turns the minimap on after both.
+    ASSERT_GE(g_Events.size(), 2u);
+    EXPECT_EQ(g_Events.back(), "client SetActive 1");
+    for (size_t i = 0; i + 1 < g_Events.size(); ++i) EXPECT_EQ(g_Events[i], "closed, active 0") << i;
+    EXPECT_EQ(g_JMMiniMap->m_Active, 1u);
+    EXPECT_EQ(g_SceneChangeFlag, 1);
+    EXPECT_FALSE(g_JMTravelMap->IsShown());
+    EXPECT_EQ(g_JMMng.m_pFocus, nullptr);
+    // The "CSD" portal's cell.
+    EXPECT_EQ(run.Hero()->m_X / 64, 14);
+    EXPECT_EQ(run.Hero()->m_Y / 64, 10);
+    EXPECT_EQ(g_Client->m_pWorld->m_RadarId, datagen::kDemoFieldRadarId);
+    UiUpdates(1);
+    EXPECT_EQ(Markers(kMarkerPlayer).size(), 1u);
+
+    // Field is where the player is now: open, but a click does nothing;
+    // Start names no flag and is closed.
+    g_JMTravelMap->Show(1, 0);
+    UiUpdates(kTravelClickDelay + 1);
+    EXPECT_EQ(field->GetUserValue(), 2);
+    EXPECT_EQ(g_JMTravelMap->IsHere(field), 1);
+    EXPECT_EQ(g_JMTravelMap->IsHere(g_JMMng.GetJM(183)), 0);
+    EXPECT_EQ(g_JMTravelMap->TravelTarget(field), nullptr);
+    EXPECT_EQ(g_JMTravelMap->TravelTarget(g_JMMng.GetJM(183)), nullptr);
+    ClickOn(field);
+    EXPECT_EQ(run.DebugLines("travel: ").size(), 1u);
+}
+
+} // namespace play_map_world

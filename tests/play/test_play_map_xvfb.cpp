@@ -1,0 +1,97 @@
+// The minimap in the real window under a virtual X display: in a new game,
+// Tab (the head-up display's key) shows the minimap over the top right of
+// the scene, and a second Tab hides it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "datagen/demo_maps.h"
+#include "datagen/demo_title.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_map_x {
+
+using vtest::WaitFor;
+
+class XMiniMap : public vtest::XGameTest {};
+
+TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
+#if !__has_include("ui/hud/jm_hud.h")
+    GTEST_SKIP() << "needs the head-up display (Tab opens the minimap)";
+#endif
+    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    const auto sx = [](int v) { return 2 * v + 1; };
+    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+
+    // Title, class, form, start, each held until the input pass saw it.
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    const struct {
+        int x, y;
+    } clicks[] = {{tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2},
+                  {datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64},
+                  {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12}};
+    size_t seen = 0;
+    for (const auto& c : clicks) {
+        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(c.x)), std::to_string(sy(c.y))}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) << Err();
+        seen = Err().find("input: ldown", seen) + 1;
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) << Err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    // The loading window gone and the HUD back: the keys reach the HUD.
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 27\n") != std::string::npos; }, 30000)) << Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The minimap's gold frame at the top right, and the name strip.
+    const int left = 640 - datagen::kDemoMiniMapW;
+    const auto miniMapShown = [&](vtest::RgbImage& s, std::string& why) {
+        if (!x->Screenshot(&s, &why)) return false;
+        return vtest::PixelNear(s, sx(left), sy(60), vtest::Rgb{200, 170, 90}, 24) &&
+               vtest::PixelNear(s, sx(left + 6), sy(datagen::kDemoMiniMapH - 6), vtest::Rgb{30, 26, 20}, 24);
+    };
+    vtest::RgbImage screen;
+    std::string why;
+    const auto tab = [&] {
+        EXPECT_TRUE(x->Xdotool({"keydown", "Tab"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(x->Xdotool({"keyup", "Tab"}));
+    };
+    tab();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 1\n") != std::string::npos; }, 20000)) << Err();
+    EXPECT_TRUE(WaitFor([&] { return miniMapShown(screen, why); }, 20000)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "minimap-shown.png"));
+    // The hero's white marker in the map area.
+    int white = 0;
+    for (int y = 2; y < datagen::kDemoMiniMapH - 22; ++y)
+        for (int fx = left + 2; fx < 638; ++fx) {
+            const vtest::Rgb c = screen.At(sx(fx), sy(y));
+            white += c.r > 240 && c.g > 240 && c.b > 240;
+        }
+    EXPECT_GT(white, 0) << "no hero marker";
+
+    tab();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 1\n") != std::string::npos; }, 20000)) << Err();
+    EXPECT_TRUE(WaitFor([&] { return !miniMapShown(screen, why); }, 20000)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "minimap-hidden.png"));
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_map_x
