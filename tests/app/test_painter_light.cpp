@@ -152,19 +152,19 @@ TEST_F(PainterLight, TheLampsLightPoolLiesUnderItsDrawnPostAndFlame) {
     EXPECT_NEAR(poolY, kH / 2, 8);
 
     // The flame: its bright yellow pixels, 8 x 10 with its middle 45 px
-    // above the cell's centre; the post: its brown body, 16 x 32 with its
-    // middle 24 px above it.
+    // above the cell's centre; the post: its grey iron, 16 x 40 with its
+    // middle 20 px above it.
     double flameX = 0, flameY = 0, postX = 0, postY = 0;
     ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 200 && g > 120 && b < 160 && r > b + 80; }, &flameX,
                          &flameY))
         << "no flame near the lamp's cell";
-    ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 60 && r < 140 && g > 30 && g < 90 && b < 45 && r > g + 25; },
+    ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 15 && r < 130 && std::abs(r - g) < 16 && b >= g && b < r + 40; },
                          &postX, &postY))
         << "no post near the lamp's cell";
     EXPECT_NEAR(flameX, poolX, 6);
     EXPECT_NEAR(postX, poolX, 6);
     EXPECT_NEAR(poolY - flameY, 45, 8);
-    EXPECT_NEAR(poolY - postY, 24, 8);
+    EXPECT_NEAR(poolY - postY, 20, 8);
 }
 
 } // namespace painter_light

@@ -5,6 +5,7 @@
 #include <functional>
 #include <numbers>
 
+#include "datagen/demo_canvas.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
 #include "datagen/item_tables.h"
@@ -22,89 +23,6 @@ const char* const kDemoQuestTexts[3] = {
 namespace {
 
 // ---------------------------------------------------------------- drawing
-
-struct Rgb {
-    float r, g, b;
-};
-
-// A point of the figure: forward along its facing, sideways to its right,
-// up from the ground (pixels).
-struct P3 {
-    float f, s, z;
-};
-
-// A picture the figure is drawn into: shaded balls with a depth buffer (the
-// nearer surface wins), then a dark outline round the silhouette.
-class Canvas {
-public:
-    static constexpr int kW = 112, kH = 88, kOx = 56, kOy = 76;
-
-    explicit Canvas(int dir) : px_(size_t(kW) * kH, kKey565), depth_(size_t(kW) * kH, -1e9f) {
-        // Direction d faces 45 x d degrees anticlockwise from screen-right
-        // (0 right, 2 up, 4 left, 6 down); the ground is flattened by half.
-        const double a = dir * std::numbers::pi / 4;
-        fx_ = static_cast<float>(std::cos(a)), fy_ = static_cast<float>(-0.5 * std::sin(a));
-        sx_ = static_cast<float>(std::sin(a)), sy_ = static_cast<float>(0.5 * std::cos(a));
-    }
-
-    void Ball(P3 p, float r, Rgb c) {
-        const float cx = kOx + p.f * fx_ + p.s * sx_;
-        const float ground = p.f * fy_ + p.s * sy_;
-        const float cy = kOy + ground - p.z;
-        const int x0 = static_cast<int>(std::floor(cx - r)), x1 = static_cast<int>(std::ceil(cx + r));
-        const int y0 = static_cast<int>(std::floor(cy - r)), y1 = static_cast<int>(std::ceil(cy + r));
-        for (int y = std::max(y0, 0); y <= std::min(y1, kH - 1); ++y)
-            for (int x = std::max(x0, 0); x <= std::min(x1, kW - 1); ++x) {
-                const float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r;
-                const float d2 = dx * dx + dy * dy;
-                if (d2 > 1.0f) continue;
-                const float nz = std::sqrt(1.0f - d2);
-                const float depth = ground + nz * r;
-                float& at = depth_[size_t(y) * kW + x];
-                if (depth <= at) continue;
-                at = depth;
-                // Light from the upper left, towards the viewer.
-                const float lit = std::max(0.0f, -0.45f * dx - 0.55f * dy + 0.70f * nz);
-                const float k = 0.35f + 0.75f * lit;
-                px_[size_t(y) * kW + x] = Rgb16(Clamp(c.r * k), Clamp(c.g * k), Clamp(c.b * k));
-            }
-    }
-
-    // A limb: balls along the segment.
-    void Limb(P3 a, P3 b, float r, Rgb c) {
-        const float len = std::hypot(b.f - a.f, b.s - a.s, b.z - a.z);
-        const int n = std::max(2, static_cast<int>(len / (r * 0.6f)) + 1);
-        for (int i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-            Ball({a.f + (b.f - a.f) * t, a.s + (b.s - a.s) * t, a.z + (b.z - a.z) * t}, r, c);
-        }
-    }
-
-    ImageFrame Finish() const {
-        ImageFrame out;
-        out.width = kW;
-        out.height = kH;
-        out.rle = true;
-        out.pixels = px_;
-        const uint16_t dark = Rgb16(24, 18, 14);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                if (px_[size_t(y) * kW + x] != kKey565) continue;
-                const auto solid = [&](int u, int v) {
-                    return u >= 0 && v >= 0 && u < kW && v < kH && px_[size_t(v) * kW + u] != kKey565;
-                };
-                if (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1))
-                    out.pixels[size_t(y) * kW + x] = dark;
-            }
-        return out;
-    }
-
-private:
-    static int Clamp(float v) { return std::clamp(static_cast<int>(v), 0, 255); }
-    std::vector<uint16_t> px_;
-    std::vector<float> depth_;
-    float fx_, fy_, sx_, sy_;
-};
 
 // What a frame shows: the action group, its frame and how far a fall has
 // rolled the figure onto its side.
@@ -154,7 +72,7 @@ struct Body {
     }
 };
 
-void DrawWolf(Canvas& c, const Pose& pose) {
+void DrawWolf(FigureCanvas& c, const Pose& pose) {
     const FrameStyle st = StyleOf(pose);
     const Body t{st};
     const Rgb fur{130, 118, 104}, belly{170, 160, 140}, legs{90, 82, 74}, dark{40, 34, 30}, eye{250, 210, 60};
@@ -183,7 +101,7 @@ void DrawWolf(Canvas& c, const Pose& pose) {
     }
 }
 
-void DrawGuard(Canvas& c, const Pose& pose) {
+void DrawGuard(FigureCanvas& c, const Pose& pose) {
     const FrameStyle st = StyleOf(pose);
     const Body t{st};
     const Rgb boots{60, 48, 40}, hose{70, 80, 110}, mail{150, 152, 165}, tabard{40, 90, 170}, skin{225, 182, 140},
@@ -217,20 +135,20 @@ constexpr int kGroupFrames[6] = {2, 4, 3, 2, 4, 1};
 constexpr uint32_t kGroupDelay[6] = {8, 3, 3, 3, 4, 8};
 
 // Frame table and animation table of one figure; the animation's ResId.
-uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::function<void(Canvas&, const Pose&)>& draw) {
+uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::function<void(FigureCanvas&, const Pose&)>& draw) {
     std::vector<std::string> pictures;
     std::vector<AnimSeqSpec> seqs(kFighterSeqCount);
     for (int g = 0; g < 6; ++g)
         for (int d = 0; d < 8; ++d)
             for (int f = 0; f < kGroupFrames[g]; ++f) {
-                Canvas canvas(d);
+                FigureCanvas canvas(d);
                 draw(canvas, Pose{g * 8, f});
                 pictures.push_back(EncodeFrame(canvas.Finish()));
                 AnimFrameSpec fr;
                 fr.delay = kGroupDelay[g];
                 fr.resId = static_cast<uint32_t>(pictures.size()) << 24;  // entry filled in below
-                fr.x = -Canvas::kOx;
-                fr.y = -Canvas::kOy;
+                fr.x = -56;
+                fr.y = -76;
                 seqs[size_t(g * 8 + d)].frames.push_back(fr);
             }
     const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
