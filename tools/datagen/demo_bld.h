@@ -41,8 +41,8 @@ inline constexpr int kDemoBldLibEntries = 18;
 inline constexpr int kDemoTreeW = 56, kDemoTreeH = 76;
 // Trees of Start: cell x, y and 1 for a pine; clear of the roads, the
 // paths round the start and the roamers' boxes.
-inline constexpr int kDemoTreeCells[][3] = {{12, 20, 0}, {13, 27, 1}, {15, 12, 1}, {26, 14, 0},
-                                            {29, 20, 1}, {10, 24, 0}, {28, 29, 0}, {8, 14, 1}};
+inline constexpr int kDemoTreeCells[][3] = {{12, 20, 0}, {13, 27, 1}, {15, 12, 1}, {26, 14, 0}, {29, 20, 1},
+                                            {10, 24, 0}, {28, 29, 0}, {8, 14, 1},  {17, 30, 1}, {27, 23, 0}};
 
 // The demo model's parts, their frames in library `libIndex`.
 BldModelSpec BuildDemoBldModel(uint32_t libIndex);

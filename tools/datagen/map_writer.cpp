@@ -138,8 +138,10 @@ uint16_t GroundPixel(int kind, int x, int y) {
     case kTileWater: {
         // Deep blue with a lighter swell and bright ripple crests.
         const float swell = 0.5f * big + 0.5f * mid;
-        const float wave = std::sin((d.p - d.q) * 6.2832f * 4 + swell * 6.0f);
-        if (wave > 0.93f && fine > 0.35f) return Mix(170, 210, 250, 1.0f);
+        // Ripples lie across the view (p + q grows downwards), bent by the
+        // swell and broken into short crests.
+        const float wave = std::sin((d.p + d.q) * 6.2832f * 6 + swell * 8.0f);
+        if (wave > 0.90f && fine > 0.45f) return Mix(170, 210, 250, 1.0f);
         return Mix(36, 86 + static_cast<int>(swell * 40), 168 + static_cast<int>(swell * 40), 0.85f + 0.15f * mid);
     }
     default: {
