@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -492,6 +493,23 @@ TEST_F(RoleSpriteTest, DemoRoleSprite) {
     EXPECT_EQ(DrawRoleSprite(spr, s.get(), 20, 45, nullptr), 3);
     EXPECT_EQ(Read(*s)[both], body[both]);
     EXPECT_EQ(DrawRoleSpriteOverlays(spr, s.get(), 20, 45, nullptr), 1);
+
+    // Standing, on guard and walking turn with the facing: eight different
+    // pictures per group (sequence group + facing, the groups of its row).
+    ASSERT_EQ(GetRoleSpriteAnim(spr)->m_SeqCount, 124);
+    for (int32_t group : {100, 108, 116}) {
+        SCOPED_TRACE(group);
+        std::vector<std::vector<uint16_t>> seen;
+        for (int32_t facing = 0; facing < 8; ++facing) {
+            SetActionFrame(spr, group + facing, 0);
+            s->FillAll(0);
+            EXPECT_EQ(DrawRoleSprite(spr, s.get(), 20, 45, nullptr), 3);
+            const std::vector<uint16_t> px = Read(*s);
+            EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint16_t v) { return v != 0; }), 150) << facing;
+            for (const auto& other : seen) EXPECT_NE(px, other) << facing;
+            seen.push_back(px);
+        }
+    }
     DestroyRoleSprite(&spr);
 }
 
