@@ -218,7 +218,7 @@ ImageFrame Chest(int open) {
 // broad leafy one or a pine of stacked tiers.
 ImageFrame Tree(bool pine, int w, int h) {
     FigureCanvas c(0, w, h, w / 2, h - 4);
-    const Rgb bark{110, 76, 48}, leaf{70, 140, 60}, dark{44, 104, 52}, needles{40, 110, 70};
+    const FigureRgb bark{110, 76, 48}, leaf{70, 140, 60}, dark{44, 104, 52}, needles{40, 110, 70};
     c.Limb({0, 0, 0}, {0, 0, pine ? 20.0f : 26.0f}, 2.6f, bark);
     if (pine) {
         for (int tier = 0; tier < 5; ++tier) {

@@ -12,13 +12,13 @@
 
 namespace datagen {
 
-struct Rgb {
+struct FigureRgb {
     float r, g, b;
 };
 
 // A point of the figure: forward along its facing, sideways to its right,
 // up from the ground (pixels).
-struct P3 {
+struct FigurePoint {
     float f, s, z;
 };
 
@@ -40,7 +40,7 @@ public:
     // Later balls belong to this part (see Owner and Part).
     void SetPart(int part) { part_ = part; }
 
-    void Ball(P3 p, float r, Rgb c) {
+    void Ball(FigurePoint p, float r, FigureRgb c) {
         const float cx = ox_ + p.f * fx_ + p.s * sx_;
         const float ground = p.f * fy_ + p.s * sy_;
         const float cy = oy_ + ground - p.z;
@@ -65,7 +65,7 @@ public:
     }
 
     // A limb: balls along the segment.
-    void Limb(P3 a, P3 b, float r, Rgb c) {
+    void Limb(FigurePoint a, FigurePoint b, float r, FigureRgb c) {
         const float len = std::hypot(b.f - a.f, b.s - a.s, b.z - a.z);
         const int n = std::max(2, static_cast<int>(len / (r * 0.6f)) + 1);
         for (int i = 0; i < n; ++i) {

@@ -97,18 +97,18 @@ struct HeroPose {
 // feet onto the back, so the lying figure stretches along its facing.
 struct HeroBody {
     HeroPose pose;
-    P3 operator()(P3 p) const {
+    FigurePoint operator()(FigurePoint p) const {
         if (pose.roll == 0) return p;
         const float a = pose.roll * std::numbers::pi_v<float> / 180;
         return {p.f * std::cos(a) - p.z * std::sin(a), p.s, p.f * std::sin(a) + p.z * std::cos(a) + 4.0f * std::sin(a)};
     }
-    Rgb operator()(Rgb c) const { return {c.r * pose.tint, c.g * pose.tint, c.b * pose.tint}; }
+    FigureRgb operator()(FigureRgb c) const { return {c.r * pose.tint, c.g * pose.tint, c.b * pose.tint}; }
 };
 
 // The weapon hand and the weapon's tip.
-P3 HeroHand(const HeroPose& p) { return p.raised ? P3{5, 5.5f, 17} : P3{1.0f - p.swing * 0.5f, 6, 12}; }
-P3 HeroTip(const HeroPose& p, int weapon) {
-    const P3 h = HeroHand(p);
+FigurePoint HeroHand(const HeroPose& p) { return p.raised ? FigurePoint{5, 5.5f, 17} : FigurePoint{1.0f - p.swing * 0.5f, 6, 12}; }
+FigurePoint HeroTip(const HeroPose& p, int weapon) {
+    const FigurePoint h = HeroHand(p);
     if (p.raised) return {h.f + 10, h.s, h.z + 12};
     return {h.f + 1.5f, h.s + 0.5f, h.z + (weapon == kSword ? 19.0f : 14.0f)};
 }
@@ -116,45 +116,45 @@ P3 HeroTip(const HeroPose& p, int weapon) {
 // Body (legs, tunic, arms, pack) and head; about 34 pixels tall.
 void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose) {
     const HeroBody t{pose};
-    const Rgb boots{70, 48, 34}, hose{96, 74, 52}, tunic{52, 92, 196}, belt{120, 78, 36}, buckle{230, 200, 90},
+    const FigureRgb boots{70, 48, 34}, hose{96, 74, 52}, tunic{52, 92, 196}, belt{120, 78, 36}, buckle{230, 200, 90},
         skin{232, 186, 140}, hair{112, 66, 34}, pack{140, 96, 52}, eye{30, 24, 24};
     c.SetPart(kHeroBody);
     for (float side : {-2.4f, 2.4f}) {
         const float sw = (side < 0 ? 1 : -1) * pose.swing;
-        c.Limb(t(P3{0, side, 12.5f}), t(P3{sw, side, 3}), 2.0f, t(hose));
-        c.Ball(t(P3{sw + 0.8f, side, 1.8f}), 2.0f, t(boots));
+        c.Limb(t(FigurePoint{0, side, 12.5f}), t(FigurePoint{sw, side, 3}), 2.0f, t(hose));
+        c.Ball(t(FigurePoint{sw + 0.8f, side, 1.8f}), 2.0f, t(boots));
     }
     const float up = pose.bob;
-    c.Limb(t(P3{0, 0, 13.5f + up}), t(P3{0, 0, 20.5f + up}), 4.6f, t(tunic));
-    c.Ball(t(P3{0, 0, 13.5f}), 4.3f, t(belt));
-    c.Ball(t(P3{3.9f, 0, 13.6f}), 1.1f, t(buckle));
-    c.Ball(t(P3{-3.6f, 0, 19 + up}), 3.2f, t(pack));
+    c.Limb(t(FigurePoint{0, 0, 13.5f + up}), t(FigurePoint{0, 0, 20.5f + up}), 4.6f, t(tunic));
+    c.Ball(t(FigurePoint{0, 0, 13.5f}), 4.3f, t(belt));
+    c.Ball(t(FigurePoint{3.9f, 0, 13.6f}), 1.1f, t(buckle));
+    c.Ball(t(FigurePoint{-3.6f, 0, 19 + up}), 3.2f, t(pack));
     // The left arm swings against the left leg; the right one holds the weapon.
-    c.Limb(t(P3{0, -5, 21 + up}), t(P3{pose.swing * 0.6f, -5.6f, 13}), 1.5f, t(tunic));
-    c.Ball(t(P3{pose.swing * 0.6f, -5.6f, 12.5f}), 1.5f, t(skin));
-    const P3 hand = HeroHand(pose);
-    c.Limb(t(P3{0, 5, 21 + up}), t(hand), 1.5f, t(tunic));
+    c.Limb(t(FigurePoint{0, -5, 21 + up}), t(FigurePoint{pose.swing * 0.6f, -5.6f, 13}), 1.5f, t(tunic));
+    c.Ball(t(FigurePoint{pose.swing * 0.6f, -5.6f, 12.5f}), 1.5f, t(skin));
+    const FigurePoint hand = HeroHand(pose);
+    c.Limb(t(FigurePoint{0, 5, 21 + up}), t(hand), 1.5f, t(tunic));
     c.Ball(t(hand), 1.5f, t(skin));
     c.SetPart(kHeroHead);
-    c.Ball(t(P3{0.4f, 0, 27.5f + up}), 4.2f, t(skin));
-    c.Ball(t(P3{-1.0f, 0, 29.2f + up}), 4.1f, t(hair));
-    for (float side : {-1.6f, 1.6f}) c.Ball(t(P3{3.9f, side, 27.6f + up}), 0.8f, t(eye));
+    c.Ball(t(FigurePoint{0.4f, 0, 27.5f + up}), 4.2f, t(skin));
+    c.Ball(t(FigurePoint{-1.0f, 0, 29.2f + up}), 4.1f, t(hair));
+    for (float side : {-1.6f, 1.6f}) c.Ball(t(FigurePoint{3.9f, side, 27.6f + up}), 0.8f, t(eye));
 }
 
 void DrawHeroWeapon(FigureCanvas& c, const HeroPose& pose, int weapon) {
     const HeroBody t{pose};
-    const Rgb steel{214, 220, 232}, hilt{200, 160, 60}, shaft{128, 88, 48}, iron{150, 152, 162};
+    const FigureRgb steel{214, 220, 232}, hilt{200, 160, 60}, shaft{128, 88, 48}, iron{150, 152, 162};
     c.SetPart(kHeroWeapon);
-    const P3 h = HeroHand(pose), tip = HeroTip(pose, weapon);
-    const P3 dir{(tip.f - h.f) / 16, (tip.s - h.s) / 16, (tip.z - h.z) / 16};
+    const FigurePoint h = HeroHand(pose), tip = HeroTip(pose, weapon);
+    const FigurePoint dir{(tip.f - h.f) / 16, (tip.s - h.s) / 16, (tip.z - h.z) / 16};
     if (weapon == kSword) {
-        c.Limb(t(P3{h.f - dir.f * 3, h.s - dir.s * 3, h.z - dir.z * 3}), t(h), 0.9f, t(hilt));
-        c.Limb(t(P3{h.f + dir.f * 2, h.s - 2, h.z + dir.z * 2}), t(P3{h.f + dir.f * 2, h.s + 2, h.z + dir.z * 2}),
+        c.Limb(t(FigurePoint{h.f - dir.f * 3, h.s - dir.s * 3, h.z - dir.z * 3}), t(h), 0.9f, t(hilt));
+        c.Limb(t(FigurePoint{h.f + dir.f * 2, h.s - 2, h.z + dir.z * 2}), t(FigurePoint{h.f + dir.f * 2, h.s + 2, h.z + dir.z * 2}),
                0.8f, t(hilt));
-        c.Limb(t(P3{h.f + dir.f * 2, h.s + dir.s * 2, h.z + dir.z * 2}), t(tip), 0.9f, t(steel));
+        c.Limb(t(FigurePoint{h.f + dir.f * 2, h.s + dir.s * 2, h.z + dir.z * 2}), t(tip), 0.9f, t(steel));
     } else {
-        c.Limb(t(P3{h.f - dir.f * 6, h.s - dir.s * 6, h.z - dir.z * 6}), t(tip), 0.9f, t(shaft));
-        c.Limb(t(P3{tip.f, tip.s, tip.z - 1}), t(P3{tip.f + 3.5f, tip.s, tip.z - 3}), 2.2f, t(iron));
+        c.Limb(t(FigurePoint{h.f - dir.f * 6, h.s - dir.s * 6, h.z - dir.z * 6}), t(tip), 0.9f, t(shaft));
+        c.Limb(t(FigurePoint{tip.f, tip.s, tip.z - 1}), t(FigurePoint{tip.f + 3.5f, tip.s, tip.z - 3}), 2.2f, t(iron));
     }
 }
 
