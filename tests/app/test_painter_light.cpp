@@ -152,19 +152,35 @@ TEST_F(PainterLight, TheLampsLightPoolLiesUnderItsDrawnPostAndFlame) {
     EXPECT_NEAR(poolY, kH / 2, 8);
 
     // The flame: its bright yellow pixels, 8 x 10 with its middle 45 px
-    // above the cell's centre; the post: its brown body, 16 x 32 with its
-    // middle 24 px above it.
+    // above the cell's centre; the post: its grey iron, 16 x 40 with its
+    // middle 20 px above it.
     double flameX = 0, flameY = 0, postX = 0, postY = 0;
     ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 200 && g > 120 && b < 160 && r > b + 80; }, &flameX,
                          &flameY))
         << "no flame near the lamp's cell";
-    ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 60 && r < 140 && g > 30 && g < 90 && b < 45 && r > g + 25; },
+    ASSERT_TRUE(Centroid(frame, [](int r, int g, int b) { return r > 15 && r < 130 && std::abs(r - g) < 16 && b >= g && b < r + 40; },
                          &postX, &postY))
         << "no post near the lamp's cell";
     EXPECT_NEAR(flameX, poolX, 6);
     EXPECT_NEAR(postX, poolX, 6);
     EXPECT_NEAR(poolY - flameY, 45, 8);
-    EXPECT_NEAR(poolY - postY, 24, 8);
+    EXPECT_NEAR(poolY - postY, 20, 8);
+
+    // The house (cell 17, 17: 64 left of the lamp and 160 above it) under
+    // its tiled roof, a picture with an alpha plane drawn through it: red
+    // tiles over 56 x 20 from 70 px above the house's centre.
+    int roof = 0;
+    const uint8_t* p = frame.Lock(nullptr);
+    ASSERT_NE(p, nullptr);
+    for (int32_t row = kH / 2 - 160 - 66; row < kH / 2 - 160 - 54; ++row)
+        for (int32_t col = kW / 2 - 64 - 24; col < kW / 2 - 64 + 24; ++col) {
+            uint16_t v;
+            std::memcpy(&v, p + size_t(row) * frame.m_Pitch + 2 * col, 2);
+            const int r = ((v >> 11) & 31) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
+            roof += r > g + 30 && r > b + 30;
+        }
+    frame.Unlock();
+    EXPECT_GT(roof, 48 * 12 / 2) << "the roof is drawn";
 }
 
 } // namespace painter_light

@@ -7,15 +7,21 @@
 #include <vector>
 
 #include "client/painter.h"
+#include "client/selection.h"
 #include "core/directories.h"
 #include "gfx/color_tables.h"
 #include "gfx/drawable.h"
+#include "gfx/image.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "platform/window.h"
+#include "roles/magic/anim/particle_ring.h"
 #include "support/display565.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
+#include "world/map/iso_grid.h"
+#include "world/objects/handle_table.h"
+#include "world/scene/world_globals.h"
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
 #include "world/things/anim_map_obj.h"
@@ -224,6 +230,94 @@ TEST_F(PainterMerge, ALayerThreeObjectSortsAsIf192PixelsFurtherOn) {
         EXPECT_EQ(DepthKey(&o), 700) << "moved back after the insertion";
         o.LeaveDrawList();
     }
+}
+
+// The hovered building is outlined by redrawing its standing and top
+// frames over its whole rectangle, even with nothing standing in front.
+TEST_F(PainterMerge, TheHoveredBuildingIsRedrawnOverItsRectangle) {
+    CHandleTable handles;
+    CHandleTable* saved = g_CurHandleTable;
+    g_CurHandleTable = &handles;
+    CSelection selection;
+    CSelection* savedSelection = g_Selection;
+    g_Selection = &selection;
+    for (int32_t kind : {0, 11}) {
+        SCOPED_TRACE(kind);
+        target->FillAll(kBack);
+        p.m_ListB.Clear();
+        TestBld b(1000);
+        b.m_Kind = kind;  // only buildings (10-20) are redrawn
+        selection.m_Hover = handles.Allocate(&b);
+        Run(b, {});
+        EXPECT_EQ(At(55, 35), kind ? kTop : kBack) << "the top frame";
+        EXPECT_EQ(At(55, 50), kind ? kStanding : kBack) << "the standing frame";
+        EXPECT_EQ(At(55, 29), kBack) << "above the rectangle";
+        EXPECT_EQ(At(81, 50), kBack) << "right of the rectangle";
+        handles.Free(selection.m_Hover, &b);
+    }
+    g_Selection = savedSelection;
+    g_CurHandleTable = saved;
+}
+
+constexpr uint16_t kSpark = 0xF05E;
+
+// The particles' picture: a 3 x 3 square at the point.
+class Spark : public CImage {
+public:
+    int Draw(CSurface* dst, int32_t x, int32_t y, int32_t, int32_t, const CGameRect* clip) override {
+        dst->FillRectClipped(kSpark, x, y, 3, 3, clip);
+        return 1;
+    }
+    int Kind() override { return 0; }
+};
+
+// The particle ring draws through the object pass, under the objects:
+// each flying particle at its place on the ring, none once arrived.
+TEST_F(PainterMerge, TheParticleRingIsDrawnUnderTheObjects) {
+    Spark spark;
+    CImage* savedSprite = g_pParticleSprite;
+    g_pParticleSprite = &spark;
+    const CIsoGrid savedGrid = g_IsoGrid;
+    g_IsoGrid.SetView(0, 0, 0, 0);
+    CParticleRing ring;
+    ring.InitIndices();
+    CParticleGroup g;
+    g.source = {6400, 6400};
+    g.target = g.source;
+    g.flying = 2;
+    g.particles.resize(2);
+    g.particles[0].dx = 20, g.particles[0].dy = 30;   // 36 from the source: flying
+    g.particles[1].dx = 100, g.particles[1].dy = 30;  // under the object
+    ring.m_Records[2].m_Groups.push_back(g);
+    world.m_ObjMng.m_pParticles = &ring;
+    const CGamePoint at = g_IsoGrid.WorldToScreen(g.source.x, g.source.y);
+    ASSERT_TRUE(at.x > 0 && at.y > 0);
+    // Moved into the view: the source's screen point at (10, 10).
+    g_IsoGrid.SetView(0, 0, at.x - 10, at.y - 10);
+    TestBld b(1000);
+    TestObj o(1100, {108, 38, 6, 6}, 22);
+    Run(b, {&o});
+    EXPECT_EQ(At(31, 41), kSpark) << "a particle at source + (20, 30)";
+    EXPECT_EQ(At(110, 40), kObj) << "the object over the particle";
+    EXPECT_EQ(At(25, 41), kBack);
+    EXPECT_EQ(ring.m_Records[2].m_Groups.front().flying, 2);
+    // One arrives (within 10 pixels): counted, no longer drawn.
+    ring.m_Records[2].m_Groups.front().particles[0].dx = 3;
+    ring.m_Records[2].m_Groups.front().particles[0].dy = 0;
+    target->FillAll(kBack);
+    p.m_ListA.Clear();
+    p.m_ListB.Clear();
+    Run(b, {&o});
+    EXPECT_EQ(At(14, 11), kSpark) << "drawn on the frame it arrives";
+    EXPECT_EQ(ring.m_Records[2].m_Groups.front().flying, 1);
+    target->FillAll(kBack);
+    p.m_ListA.Clear();
+    p.m_ListB.Clear();
+    Run(b, {&o});
+    EXPECT_EQ(At(14, 11), kBack) << "not after";
+    world.m_ObjMng.m_pParticles = nullptr;
+    g_IsoGrid = savedGrid;
+    g_pParticleSprite = savedSprite;
 }
 
 } // namespace paintermerge

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -470,17 +471,45 @@ TEST_F(RoleSpriteTest, DemoRoleSprite) {
     ASSERT_NE(spr, nullptr);
     EXPECT_EQ(GetRoleSpritePartCount(spr), 3);
     auto s = std::make_unique<CSurface>(40, 50, 1);
+    // Each of the body and the weapon alone, then a pixel both cover: the
+    // weapon's in action 0 (drawn in front), the body's in action 1.
+    const auto alone = [&](const char* part) {
+        ShowAllRoleSpriteParts(spr, 0);
+        ShowRoleSpritePart(spr, part, 1);
+        s->FillAll(0);
+        DrawRoleSprite(spr, s.get(), 20, 45, nullptr);
+        return Read(*s);
+    };
+    const std::vector<uint16_t> body = alone("BD"), weapon = alone("WP");
+    ShowAllRoleSpriteParts(spr, 1);
+    size_t both = 0;
+    while (both < body.size() && (body[both] == 0 || weapon[both] == 0 || body[both] == weapon[both])) ++both;
+    ASSERT_LT(both, body.size()) << "the weapon crosses the body";
     s->FillAll(0);
-    const uint16_t body = datagen::Rgb16(40, 80, 220), sword = datagen::Rgb16(220, 40, 40);
-    const auto at = [&](int32_t x, int32_t y) { return Read(*s)[static_cast<size_t>(y) * 40 + x]; };
-    // The sword overlaps the body at x 6-7 from the feet: in front in
-    // action 0, behind in action 1.
     EXPECT_EQ(DrawRoleSprite(spr, s.get(), 20, 45, nullptr), 3);
-    EXPECT_EQ(at(26, 30), sword);
+    EXPECT_EQ(Read(*s)[both], weapon[both]);
     SetActionFrame(spr, 1, 0);
+    s->FillAll(0);
     EXPECT_EQ(DrawRoleSprite(spr, s.get(), 20, 45, nullptr), 3);
-    EXPECT_EQ(at(26, 30), body);
+    EXPECT_EQ(Read(*s)[both], body[both]);
     EXPECT_EQ(DrawRoleSpriteOverlays(spr, s.get(), 20, 45, nullptr), 1);
+
+    // Standing, on guard and walking turn with the facing: eight different
+    // pictures per group (sequence group + facing, the groups of its row).
+    ASSERT_EQ(GetRoleSpriteAnim(spr)->m_SeqCount, 124);
+    for (int32_t group : {100, 108, 116}) {
+        SCOPED_TRACE(group);
+        std::vector<std::vector<uint16_t>> seen;
+        for (int32_t facing = 0; facing < 8; ++facing) {
+            SetActionFrame(spr, group + facing, 0);
+            s->FillAll(0);
+            EXPECT_EQ(DrawRoleSprite(spr, s.get(), 20, 45, nullptr), 3);
+            const std::vector<uint16_t> px = Read(*s);
+            EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint16_t v) { return v != 0; }), 150) << facing;
+            for (const auto& other : seen) EXPECT_NE(px, other) << facing;
+            seen.push_back(px);
+        }
+    }
     DestroyRoleSprite(&spr);
 }
 

@@ -32,19 +32,30 @@ using playtl::Click;
 using playtl::TitleButtonY;
 using playtl::StartFromTitle;
 
-// Pixels of the hero's blue body in the box above the view's focus point,
+// Pixels of the hero's figure in the box above the view's focus point,
 // where the view keeps the hero's feet: the centre of the view, which is
 // 640 x 431 in the 640 x 480 mode (the HUD below it) and the whole frame
-// otherwise.
+// otherwise. Only counted when its blue tunic is among them.
 int HeroPixels(const vtest::RgbImage& im) {
     const int viewH = im.width == 640 ? 431 : im.height;
-    int n = 0;
-    for (int y = viewH / 2 - 30; y < viewH / 2 - 2; ++y)
+    int figure = 0, tunic = 0;
+    for (int y = viewH / 2 - 36; y < viewH / 2 + 2; ++y)
         for (int x = im.width / 2 - 10; x < im.width / 2 + 10; ++x) {
             const vtest::Rgb p = im.At(x, y);
-            if (p.b > 150 && p.r < 100 && p.g < 120) ++n;
+            figure += !(p.g > p.r + 15 && p.g > p.b + 15);
+            tunic += p.b > 150 && p.r < 100 && p.g < 120;
         }
-    return n;
+    return tunic >= 30 ? figure : 0;
+}
+// Share of grass-green pixels in a w x h box.
+double GrassShareIn(const vtest::RgbImage& im, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const vtest::Rgb p = im.At(x, y);
+            if (p.g > p.r + 30 && p.g > p.b + 30) ++n;
+        }
+    return n / double(w * h);
 }
 // Share of grass-green pixels in the top-left 100 x 100.
 double GrassShare(const vtest::RgbImage& im) {
@@ -79,8 +90,12 @@ TEST_F(EnterGame, TheSceneAroundTheHeroFollowsTheLoadingWindowWithTheCursorOverI
         ASSERT_EQ(im.height, 480);
         EXPECT_GT(GrassShare(im), 0.8) << "the scene's ground, not the form";
         EXPECT_GT(HeroPixels(im), 100) << "the hero at the centre";
+        EXPECT_GT(GrassShareIn(im, 340, 190, 30, 30), 0.8) << "the ground beside the hero";
         ExpectCursorAt(im, 340, 312);
     }
+    // The place around the hero: the ground, the buildings by the start and
+    // the hero at the focus point, with a tolerance for the lights' flicker.
+    EXPECT_TRUE(vtest::MatchesGolden(Frame("g3.png"), 240, 60, 240, 180, "scene_after_new_game", {24, 300}));
 }
 
 TEST_F(EnterGame, TheSettingsScreenSizeIsTheGamesOnceItStarts) {
@@ -96,6 +111,12 @@ TEST_F(EnterGame, TheSettingsScreenSizeIsTheGamesOnceItStarts) {
     ASSERT_EQ(im.height, 600);
     EXPECT_GT(HeroPixels(im), 100) << "the hero at the centre of the larger frame";
     EXPECT_GT(GrassShare(im), 0.8);
+    // The scene reaches every edge of the larger frame: its corners beside
+    // the HUD's bar (640 wide at the bottom left) are drawn, not black.
+    for (auto [x, y] : {std::pair{2, 2}, {797, 2}, {797, 597}, {700, 560}}) {
+        const vtest::Rgb p = im.At(x, y);
+        EXPECT_GT(p.r + p.g + p.b, 60) << x << "," << y;
+    }
     ExpectCursorAt(im, 340, 312);
 }
 

@@ -57,14 +57,22 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
     }
     ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
 
-    // The scene: grass, the hero's blue body above the centre, the cursor
-    // at the start button's point.
+    // The scene: grass, the hero's blue tunic above the centre (the view
+    // keeps its feet at (320, 215)), the cursor at the start button's point.
     const int cx = clicks[2].x, cy = clicks[2].y;
+    const auto tunic = [&](const vtest::RgbImage& s) {
+        int n = 0;
+        for (int fy = 180; fy < 214; ++fy)
+            for (int fx = 310; fx < 330; ++fx) {
+                const vtest::Rgb p = s.At(sx(fx), sy(fy));
+                n += p.b > 150 && p.r < 100 && p.g < 120;
+            }
+        return n;
+    };
     const auto sceneShown = [&] {
         if (!x->Screenshot(&screen, &why)) return false;
-        const vtest::Rgb grass = screen.At(sx(40), sy(40)), hero = screen.At(sx(320), sy(200));
-        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && hero.b > 150 && hero.r < 100 &&
-               yellowAt(screen, cx, cy);
+        const vtest::Rgb grass = screen.At(sx(40), sy(40));
+        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && tunic(screen) >= 20 && yellowAt(screen, cx, cy);
     };
     EXPECT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "in-game.png"));

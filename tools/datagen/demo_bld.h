@@ -10,6 +10,11 @@
 //   4-6 door frames closed, half open, open (RLE 24 x 32)
 //   7 lamp animation table: one sequence flickering between entries 8, 9
 //   8-9 lamp flames (RLE 8 x 10)
+//   10 lamp post (RLE 16 x 40)           11 sign board (RLE 24 x 32)
+//   12-14 chest closed, ajar, open (RLE 24 x 30)
+//   15 chest animation table: sequences as the door's (entries 12-14)
+//   16-17 trees, leafy and pine (RLE kDemoTreeW x kDemoTreeH)
+// All drawn by procedure: shaded faces, outlines, grain.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +34,15 @@ enum DemoBldPart : uint16_t {
     kDemoDoorPart = 3,    // door that opens a passage (kind 131)
     kDemoLampPart = 4,    // lamp with light kind 2 (kind 11)
     kDemoSignPart = 5,    // labelled building: name text id 12 (kind 11)
+    kDemoOakPart = 6,     // leafy tree, one solid cell (kind 11)
+    kDemoPinePart = 7,    // pine tree, one solid cell (kind 11)
 };
+inline constexpr int kDemoBldLibEntries = 18;
+inline constexpr int kDemoTreeW = 56, kDemoTreeH = 76;
+// Trees of Start: cell x, y and 1 for a pine; clear of the roads, the
+// paths round the start and the roamers' boxes.
+inline constexpr int kDemoTreeCells[][3] = {{12, 20, 0}, {13, 27, 1}, {15, 12, 1}, {26, 14, 0}, {29, 20, 1},
+                                            {10, 24, 0}, {28, 29, 0}, {8, 14, 1},  {17, 30, 1}, {27, 23, 0}};
 
 // The demo model's parts, their frames in library `libIndex`.
 BldModelSpec BuildDemoBldModel(uint32_t libIndex);
@@ -37,10 +50,13 @@ BldModelSpec BuildDemoBldModel(uint32_t libIndex);
 // portal last; the sign (a text building) is labelled with UI text 12.
 BldInitSpec BuildDemoBldInit(const std::string& modelFile, int32_t cx, int32_t cy);
 
+// The trees of kDemoTreeCells appended to an init file.
+void AddDemoTrees(BldInitSpec* s);
+
 inline constexpr char kDemoBldModelFile[] = "Start.mdl";
 // "Zy/bld.lib" (appended to "Zy/idx.lib" when not listed yet), the model
 // "mb/Start.mdl" (frames in that library) and the init file "cj/Start.int"
-// (its buildings around cell (20, 20) of the demo map).
+// (its buildings around cell (20, 20) of the demo map, then the trees).
 bool WriteDemoBuildings(const std::string& nativeFolder);
 
 } // namespace datagen

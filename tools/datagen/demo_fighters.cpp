@@ -5,6 +5,7 @@
 #include <functional>
 #include <numbers>
 
+#include "datagen/demo_canvas.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
 #include "datagen/item_tables.h"
@@ -22,89 +23,6 @@ const char* const kDemoQuestTexts[3] = {
 namespace {
 
 // ---------------------------------------------------------------- drawing
-
-struct Rgb {
-    float r, g, b;
-};
-
-// A point of the figure: forward along its facing, sideways to its right,
-// up from the ground (pixels).
-struct P3 {
-    float f, s, z;
-};
-
-// A picture the figure is drawn into: shaded balls with a depth buffer (the
-// nearer surface wins), then a dark outline round the silhouette.
-class Canvas {
-public:
-    static constexpr int kW = 112, kH = 88, kOx = 56, kOy = 76;
-
-    explicit Canvas(int dir) : px_(size_t(kW) * kH, kKey565), depth_(size_t(kW) * kH, -1e9f) {
-        // Direction d faces 45 x d degrees anticlockwise from screen-right
-        // (0 right, 2 up, 4 left, 6 down); the ground is flattened by half.
-        const double a = dir * std::numbers::pi / 4;
-        fx_ = static_cast<float>(std::cos(a)), fy_ = static_cast<float>(-0.5 * std::sin(a));
-        sx_ = static_cast<float>(std::sin(a)), sy_ = static_cast<float>(0.5 * std::cos(a));
-    }
-
-    void Ball(P3 p, float r, Rgb c) {
-        const float cx = kOx + p.f * fx_ + p.s * sx_;
-        const float ground = p.f * fy_ + p.s * sy_;
-        const float cy = kOy + ground - p.z;
-        const int x0 = static_cast<int>(std::floor(cx - r)), x1 = static_cast<int>(std::ceil(cx + r));
-        const int y0 = static_cast<int>(std::floor(cy - r)), y1 = static_cast<int>(std::ceil(cy + r));
-        for (int y = std::max(y0, 0); y <= std::min(y1, kH - 1); ++y)
-            for (int x = std::max(x0, 0); x <= std::min(x1, kW - 1); ++x) {
-                const float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r;
-                const float d2 = dx * dx + dy * dy;
-                if (d2 > 1.0f) continue;
-                const float nz = std::sqrt(1.0f - d2);
-                const float depth = ground + nz * r;
-                float& at = depth_[size_t(y) * kW + x];
-                if (depth <= at) continue;
-                at = depth;
-                // Light from the upper left, towards the viewer.
-                const float lit = std::max(0.0f, -0.45f * dx - 0.55f * dy + 0.70f * nz);
-                const float k = 0.35f + 0.75f * lit;
-                px_[size_t(y) * kW + x] = Rgb16(Clamp(c.r * k), Clamp(c.g * k), Clamp(c.b * k));
-            }
-    }
-
-    // A limb: balls along the segment.
-    void Limb(P3 a, P3 b, float r, Rgb c) {
-        const float len = std::hypot(b.f - a.f, b.s - a.s, b.z - a.z);
-        const int n = std::max(2, static_cast<int>(len / (r * 0.6f)) + 1);
-        for (int i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-            Ball({a.f + (b.f - a.f) * t, a.s + (b.s - a.s) * t, a.z + (b.z - a.z) * t}, r, c);
-        }
-    }
-
-    ImageFrame Finish() const {
-        ImageFrame out;
-        out.width = kW;
-        out.height = kH;
-        out.rle = true;
-        out.pixels = px_;
-        const uint16_t dark = Rgb16(24, 18, 14);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                if (px_[size_t(y) * kW + x] != kKey565) continue;
-                const auto solid = [&](int u, int v) {
-                    return u >= 0 && v >= 0 && u < kW && v < kH && px_[size_t(v) * kW + u] != kKey565;
-                };
-                if (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1))
-                    out.pixels[size_t(y) * kW + x] = dark;
-            }
-        return out;
-    }
-
-private:
-    static int Clamp(float v) { return std::clamp(static_cast<int>(v), 0, 255); }
-    std::vector<uint16_t> px_;
-    std::vector<float> depth_;
-    float fx_, fy_, sx_, sy_;
-};
 
 // What a frame shows: the action group, its frame and how far a fall has
 // rolled the figure onto its side.
@@ -142,95 +60,95 @@ FrameStyle StyleOf(const Pose& p) {
 // (a roll about the forward axis onto the right side, resting on the ground).
 struct Body {
     FrameStyle st;
-    P3 operator()(P3 p) const {
+    FigurePoint operator()(FigurePoint p) const {
         p.f += st.lunge - st.recoil;
         if (st.roll == 0) return p;
         const float a = st.roll * std::numbers::pi_v<float> / 180;
         return {p.f, p.s * std::cos(a) + p.z * std::sin(a), -p.s * std::sin(a) + p.z * std::cos(a) + 6.0f * std::sin(a)};
     }
-    Rgb operator()(Rgb c) const {
+    FigureRgb operator()(FigureRgb c) const {
         if (st.flash) return {std::min(255.0f, c.r * 1.3f + 60), c.g * 0.8f, c.b * 0.8f};
         return {c.r * st.tint, c.g * st.tint, c.b * st.tint};
     }
 };
 
-void DrawWolf(Canvas& c, const Pose& pose) {
+void DrawWolf(FigureCanvas& c, const Pose& pose) {
     const FrameStyle st = StyleOf(pose);
     const Body t{st};
-    const Rgb fur{130, 118, 104}, belly{170, 160, 140}, legs{90, 82, 74}, dark{40, 34, 30}, eye{250, 210, 60};
+    const FigureRgb fur{130, 118, 104}, belly{170, 160, 140}, legs{90, 82, 74}, dark{40, 34, 30}, eye{250, 210, 60};
     const float bite = pose.group == kFighterAttackSeq && pose.frame == 1 ? -3.0f : 0.0f;
     // Legs: fore pair and hind pair, each pair swinging against the other.
     for (int i = 0; i < 4; ++i) {
         const float f = i < 2 ? 9.0f : -9.0f;
         const float side = i % 2 ? 3.5f : -3.5f;
         const float sw = (i == 0 || i == 3 ? 1 : -1) * st.swing;
-        c.Limb(t(P3{f, side, 12}), t(P3{f + sw, side, 1.5f}), 2.2f, t(legs));
+        c.Limb(t(FigurePoint{f, side, 12}), t(FigurePoint{f + sw, side, 1.5f}), 2.2f, t(legs));
     }
     // Tail, body from rump to chest, belly.
-    c.Limb(t(P3{-13, 0, 15}), t(P3{-22, 0, 9 + st.swing * 0.3f}), 2.4f, t(fur));
+    c.Limb(t(FigurePoint{-13, 0, 15}), t(FigurePoint{-22, 0, 9 + st.swing * 0.3f}), 2.4f, t(fur));
     for (int i = 0; i <= 6; ++i) {
         const float f = -11.0f + i * 3.5f;
-        c.Ball(t(P3{f, 0, 14.0f + i * 0.4f}), 6.5f + i * 0.15f, t(fur));
+        c.Ball(t(FigurePoint{f, 0, 14.0f + i * 0.4f}), 6.5f + i * 0.15f, t(fur));
     }
-    c.Ball(t(P3{0, 0, 10}), 5.0f, t(belly));
+    c.Ball(t(FigurePoint{0, 0, 10}), 5.0f, t(belly));
     // Head, snout, nose, ears, eyes.
-    c.Ball(t(P3{15, 0, 19 + bite}), 5.5f, t(fur));
-    c.Ball(t(P3{21, 0, 16.5f + bite}), 3.2f, t(belly));
-    c.Ball(t(P3{24, 0, 16.5f + bite}), 1.6f, t(dark));
+    c.Ball(t(FigurePoint{15, 0, 19 + bite}), 5.5f, t(fur));
+    c.Ball(t(FigurePoint{21, 0, 16.5f + bite}), 3.2f, t(belly));
+    c.Ball(t(FigurePoint{24, 0, 16.5f + bite}), 1.6f, t(dark));
     for (float side : {-2.8f, 2.8f}) {
-        c.Ball(t(P3{13.5f, side, 25 + bite}), 2.0f, t(fur));
-        c.Ball(t(P3{18.5f, side * 0.9f, 20.5f + bite}), 1.1f, t(eye));
+        c.Ball(t(FigurePoint{13.5f, side, 25 + bite}), 2.0f, t(fur));
+        c.Ball(t(FigurePoint{18.5f, side * 0.9f, 20.5f + bite}), 1.1f, t(eye));
     }
 }
 
-void DrawGuard(Canvas& c, const Pose& pose) {
+void DrawGuard(FigureCanvas& c, const Pose& pose) {
     const FrameStyle st = StyleOf(pose);
     const Body t{st};
-    const Rgb boots{60, 48, 40}, hose{70, 80, 110}, mail{150, 152, 165}, tabard{40, 90, 170}, skin{225, 182, 140},
+    const FigureRgb boots{60, 48, 40}, hose{70, 80, 110}, mail{150, 152, 165}, tabard{40, 90, 170}, skin{225, 182, 140},
         helm{175, 178, 190}, shaft{130, 90, 50}, steel{215, 220, 230}, shield{170, 40, 40};
     // Legs.
     for (float side : {-3.5f, 3.5f}) {
         const float sw = (side < 0 ? 1 : -1) * st.swing;
-        c.Limb(t(P3{0, side, 19}), t(P3{sw, side, 5}), 3.0f, t(hose));
-        c.Ball(t(P3{sw + 1.0f, side, 2.5f}), 3.0f, t(boots));
+        c.Limb(t(FigurePoint{0, side, 19}), t(FigurePoint{sw, side, 5}), 3.0f, t(hose));
+        c.Ball(t(FigurePoint{sw + 1.0f, side, 2.5f}), 3.0f, t(boots));
     }
     // Body: mail with a tabard over the front.
-    c.Limb(t(P3{0, 0, 21}), t(P3{0, 0, 33}), 7.0f, t(mail));
-    c.Ball(t(P3{2.5f, 0, 25}), 5.5f, t(tabard));
+    c.Limb(t(FigurePoint{0, 0, 21}), t(FigurePoint{0, 0, 33}), 7.0f, t(mail));
+    c.Ball(t(FigurePoint{2.5f, 0, 25}), 5.5f, t(tabard));
     // Head and helmet.
-    c.Ball(t(P3{0.5f, 0, 41}), 4.8f, t(skin));
-    c.Ball(t(P3{0, 0, 43.5f}), 4.6f, t(helm));
+    c.Ball(t(FigurePoint{0.5f, 0, 41}), 4.8f, t(skin));
+    c.Ball(t(FigurePoint{0, 0, 43.5f}), 4.6f, t(helm));
     // Shield arm on the left, spear arm on the right; the thrust levels the
     // spear and drives it forward.
-    c.Limb(t(P3{0, -7.5f, 33}), t(P3{4, -9, 25}), 2.4f, t(mail));
-    c.Ball(t(P3{6, -9.5f, 25}), 6.0f, t(shield));
+    c.Limb(t(FigurePoint{0, -7.5f, 33}), t(FigurePoint{4, -9, 25}), 2.4f, t(mail));
+    c.Ball(t(FigurePoint{6, -9.5f, 25}), 6.0f, t(shield));
     const bool thrust = pose.group == kFighterAttackSeq;
-    const P3 hand = thrust ? P3{9, 6, 28} : P3{4, 8.5f, 24};
-    c.Limb(t(P3{0, 7.5f, 33}), t(hand), 2.4f, t(mail));
-    const P3 butt = thrust ? P3{-10, 6, 27} : P3{2, 9, 2};
-    const P3 tip = thrust ? P3{32, 6, 29} : P3{6, 9, 50};
+    const FigurePoint hand = thrust ? FigurePoint{9, 6, 28} : FigurePoint{4, 8.5f, 24};
+    c.Limb(t(FigurePoint{0, 7.5f, 33}), t(hand), 2.4f, t(mail));
+    const FigurePoint butt = thrust ? FigurePoint{-10, 6, 27} : FigurePoint{2, 9, 2};
+    const FigurePoint tip = thrust ? FigurePoint{32, 6, 29} : FigurePoint{6, 9, 50};
     c.Limb(t(butt), t(tip), 1.1f, t(shaft));
-    c.Limb(t(tip), t(P3{tip.f + (thrust ? 4.0f : 0.6f), tip.s, tip.z + (thrust ? 0.0f : 4.0f)}), 1.8f, t(steel));
+    c.Limb(t(tip), t(FigurePoint{tip.f + (thrust ? 4.0f : 0.6f), tip.s, tip.z + (thrust ? 0.0f : 4.0f)}), 1.8f, t(steel));
 }
 
 constexpr int kGroupFrames[6] = {2, 4, 3, 2, 4, 1};
 constexpr uint32_t kGroupDelay[6] = {8, 3, 3, 3, 4, 8};
 
 // Frame table and animation table of one figure; the animation's ResId.
-uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::function<void(Canvas&, const Pose&)>& draw) {
+uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::function<void(FigureCanvas&, const Pose&)>& draw) {
     std::vector<std::string> pictures;
     std::vector<AnimSeqSpec> seqs(kFighterSeqCount);
     for (int g = 0; g < 6; ++g)
         for (int d = 0; d < 8; ++d)
             for (int f = 0; f < kGroupFrames[g]; ++f) {
-                Canvas canvas(d);
+                FigureCanvas canvas(d);
                 draw(canvas, Pose{g * 8, f});
                 pictures.push_back(EncodeFrame(canvas.Finish()));
                 AnimFrameSpec fr;
                 fr.delay = kGroupDelay[g];
                 fr.resId = static_cast<uint32_t>(pictures.size()) << 24;  // entry filled in below
-                fr.x = -Canvas::kOx;
-                fr.y = -Canvas::kOy;
+                fr.x = -56;
+                fr.y = -76;
                 seqs[size_t(g * 8 + d)].frames.push_back(fr);
             }
     const uint32_t frameEntry = static_cast<uint32_t>(entries->size());

@@ -1,8 +1,11 @@
 #include "datagen/demo_role_sprite.h"
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
+#include "datagen/demo_canvas.h"
 #include "datagen/demo_fighters.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
@@ -76,13 +79,204 @@ uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t lib
 
 namespace {
 
-// Standing (box 0) in the first two actions, then the death sequences fall
-// through kneeling (1) to lying (2), and the lying sequences lie.
-std::vector<std::vector<int32_t>> DemoPoseSequences() {
-    std::vector<std::vector<int32_t>> seqs(kDemoRoleDeathSeq, std::vector<int32_t>{0, 0});
-    for (int32_t d = 0; d < 8; ++d) seqs.push_back({0, 0, 1, 1, 1, 2});
-    for (int32_t d = 0; d < 8; ++d) seqs.push_back({2, 2});
-    return seqs;
+// ---- the hero, drawn by procedure
+
+enum HeroPart { kHeroBody = 0, kHeroHead = 1, kHeroWeapon = 2, kHeroGlow = 3 };
+enum HeroWeapon { kSword = 0, kAxe = 1 };
+
+// What a frame shows.
+struct HeroPose {
+    float swing = 0;   // legs forward/back (walking)
+    float bob = 0;     // breathing
+    float roll = 0;    // degrees fallen onto the back
+    float tint = 1.0f;
+    bool raised = false;  // weapon held up and forward (alerted)
+};
+
+// The figure's points pass through the fall: a tilt backwards about the
+// feet onto the back, so the lying figure stretches along its facing.
+struct HeroBody {
+    HeroPose pose;
+    FigurePoint operator()(FigurePoint p) const {
+        if (pose.roll == 0) return p;
+        const float a = pose.roll * std::numbers::pi_v<float> / 180;
+        return {p.f * std::cos(a) - p.z * std::sin(a), p.s, p.f * std::sin(a) + p.z * std::cos(a) + 4.0f * std::sin(a)};
+    }
+    FigureRgb operator()(FigureRgb c) const { return {c.r * pose.tint, c.g * pose.tint, c.b * pose.tint}; }
+};
+
+// The weapon hand and the weapon's tip.
+FigurePoint HeroHand(const HeroPose& p) { return p.raised ? FigurePoint{5, 5.5f, 17} : FigurePoint{1.0f - p.swing * 0.5f, 6, 12}; }
+FigurePoint HeroTip(const HeroPose& p, int weapon) {
+    const FigurePoint h = HeroHand(p);
+    if (p.raised) return {h.f + 10, h.s, h.z + 12};
+    return {h.f + 1.5f, h.s + 0.5f, h.z + (weapon == kSword ? 19.0f : 14.0f)};
+}
+
+// Body (legs, tunic, arms, pack) and head; about 34 pixels tall.
+void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose) {
+    const HeroBody t{pose};
+    const FigureRgb boots{70, 48, 34}, hose{96, 74, 52}, tunic{52, 92, 196}, belt{120, 78, 36}, buckle{230, 200, 90},
+        skin{232, 186, 140}, hair{112, 66, 34}, pack{140, 96, 52}, eye{30, 24, 24};
+    c.SetPart(kHeroBody);
+    for (float side : {-2.4f, 2.4f}) {
+        const float sw = (side < 0 ? 1 : -1) * pose.swing;
+        c.Limb(t(FigurePoint{0, side, 12.5f}), t(FigurePoint{sw, side, 3}), 2.0f, t(hose));
+        c.Ball(t(FigurePoint{sw + 0.8f, side, 1.8f}), 2.0f, t(boots));
+    }
+    const float up = pose.bob;
+    c.Limb(t(FigurePoint{0, 0, 13.5f + up}), t(FigurePoint{0, 0, 20.5f + up}), 4.6f, t(tunic));
+    c.Ball(t(FigurePoint{0, 0, 13.5f}), 4.3f, t(belt));
+    c.Ball(t(FigurePoint{3.9f, 0, 13.6f}), 1.1f, t(buckle));
+    c.Ball(t(FigurePoint{-3.6f, 0, 19 + up}), 3.2f, t(pack));
+    // The left arm swings against the left leg; the right one holds the weapon.
+    c.Limb(t(FigurePoint{0, -5, 21 + up}), t(FigurePoint{pose.swing * 0.6f, -5.6f, 13}), 1.5f, t(tunic));
+    c.Ball(t(FigurePoint{pose.swing * 0.6f, -5.6f, 12.5f}), 1.5f, t(skin));
+    const FigurePoint hand = HeroHand(pose);
+    c.Limb(t(FigurePoint{0, 5, 21 + up}), t(hand), 1.5f, t(tunic));
+    c.Ball(t(hand), 1.5f, t(skin));
+    c.SetPart(kHeroHead);
+    c.Ball(t(FigurePoint{0.4f, 0, 27.5f + up}), 4.2f, t(skin));
+    c.Ball(t(FigurePoint{-1.0f, 0, 29.2f + up}), 4.1f, t(hair));
+    for (float side : {-1.6f, 1.6f}) c.Ball(t(FigurePoint{3.9f, side, 27.6f + up}), 0.8f, t(eye));
+}
+
+void DrawHeroWeapon(FigureCanvas& c, const HeroPose& pose, int weapon) {
+    const HeroBody t{pose};
+    const FigureRgb steel{214, 220, 232}, hilt{200, 160, 60}, shaft{128, 88, 48}, iron{150, 152, 162};
+    c.SetPart(kHeroWeapon);
+    const FigurePoint h = HeroHand(pose), tip = HeroTip(pose, weapon);
+    const FigurePoint dir{(tip.f - h.f) / 16, (tip.s - h.s) / 16, (tip.z - h.z) / 16};
+    if (weapon == kSword) {
+        c.Limb(t(FigurePoint{h.f - dir.f * 3, h.s - dir.s * 3, h.z - dir.z * 3}), t(h), 0.9f, t(hilt));
+        c.Limb(t(FigurePoint{h.f + dir.f * 2, h.s - 2, h.z + dir.z * 2}), t(FigurePoint{h.f + dir.f * 2, h.s + 2, h.z + dir.z * 2}),
+               0.8f, t(hilt));
+        c.Limb(t(FigurePoint{h.f + dir.f * 2, h.s + dir.s * 2, h.z + dir.z * 2}), t(tip), 0.9f, t(steel));
+    } else {
+        c.Limb(t(FigurePoint{h.f - dir.f * 6, h.s - dir.s * 6, h.z - dir.z * 6}), t(tip), 0.9f, t(shaft));
+        c.Limb(t(FigurePoint{tip.f, tip.s, tip.z - 1}), t(FigurePoint{tip.f + 3.5f, tip.s, tip.z - 3}), 2.2f, t(iron));
+    }
+}
+
+struct HeroPicture {
+    ImageFrame image;
+    int32_t x = 0, y = 0;
+};
+
+// One part's picture of a pose: the pixels of that part the figure shows.
+// A weapon in front of nothing (`alone`) keeps all its pixels, so the
+// drawing order of the parts decides what overlaps.
+HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool alone) {
+    constexpr int kW = 96, kH = 80, kOx = 48, kOy = 60;
+    FigureCanvas c(dir, kW, kH, kOx, kOy);
+    if (part == kHeroGlow) {
+        c.SetPart(kHeroGlow);
+        c.Ball(HeroBody{pose}(HeroTip(pose, weapon)), 1.8f, {90, 240, 120});
+    } else {
+        if (part != kHeroWeapon || !alone) DrawHeroFigure(c, pose);
+        if (part == kHeroWeapon) DrawHeroWeapon(c, pose, weapon);
+    }
+    c.Finish();
+    HeroPicture out;
+    int x = 0, y = 0, w = 0, h = 0;
+    // The standing body keeps one box, so the role's rectangle stays put.
+    if (part == kHeroBody && pose.roll == 0) x = -8, y = -24, w = 16, h = 24;
+    else if (!c.PartBox(part, &x, &y, &w, &h)) x = 0, y = 0, w = 1, h = 1;
+    out.image = c.Part(part, x, y, w, h);
+    if (part == kHeroGlow) {
+        out.image.compressAlpha = true;
+        out.image.alpha.assign(out.image.pixels.size(), 0xA0);
+        for (size_t i = 0; i < out.image.pixels.size(); ++i)
+            if (out.image.pixels[i] == kKey565) out.image.alpha[i] = 0;
+    }
+    out.x = x, out.y = y;
+    return out;
+}
+
+// The hero's sequences: 0 and 1 the two actions of its PLI file (facing the
+// viewer), 2-9 falling and 10-17 lying per facing ("Role.txt" column 19 =
+// kDemoRoleDeathSeq, 43 below 3), then eight per direction from the groups
+// of "Role.txt" columns 7 (standing, 100), 8 (alert, 108) and 9 (walking,
+// 116). The unused ones between stand.
+constexpr int32_t kHeroStandGroup = 100, kHeroAlertGroup = 108, kHeroWalkGroup = 116, kHeroSeqCount = 124;
+
+std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
+    std::vector<std::pair<HeroPose, int>> frames;
+    const auto stand = [](int dir) {
+        HeroPose a, b;
+        b.bob = -0.5f;
+        return std::vector<std::pair<HeroPose, int>>{{a, dir}, {b, dir}};
+    };
+    if (seq < kDemoRoleDeathSeq) return stand(6);
+    if (seq < kDemoRoleDeathSeq + 8) {
+        for (float roll : {0.0f, 0.0f, 30.0f, 55.0f, 75.0f, 90.0f}) {
+            HeroPose p;
+            p.roll = roll;
+            p.tint = roll > 0 ? 0.9f : 1.0f;
+            frames.push_back({p, seq - kDemoRoleDeathSeq});
+        }
+        return frames;
+    }
+    if (seq < kDemoRoleDeathSeq + 16) {
+        HeroPose p;
+        p.roll = 90, p.tint = 0.8f;
+        return {{p, seq - kDemoRoleDeathSeq - 8}, {p, seq - kDemoRoleDeathSeq - 8}};
+    }
+    if (seq >= kHeroAlertGroup && seq < kHeroAlertGroup + 8) {
+        HeroPose a, b;
+        a.raised = b.raised = true;
+        b.bob = -0.5f;
+        return {{a, seq - kHeroAlertGroup}, {b, seq - kHeroAlertGroup}};
+    }
+    if (seq >= kHeroWalkGroup && seq < kHeroWalkGroup + 8) {
+        for (int f = 0; f < 4; ++f) {
+            HeroPose p;
+            p.swing = std::sin(static_cast<float>(f) * std::numbers::pi_v<float> / 2) * 4.0f;
+            frames.push_back({p, seq - kHeroWalkGroup});
+        }
+        return frames;
+    }
+    // The groups start 4 past a multiple of 8, and turning steps through
+    // runs of eight from a multiple of 8: sequence s faces (s - 100) mod 8,
+    // so every run turns the figure round.
+    return stand(((seq - kHeroStandGroup) % 8 + 8) % 8);
+}
+
+// The part's frame table and animation table; its animation's ResId.
+uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount) {
+    std::vector<std::string> pictures;
+    std::vector<std::pair<int32_t, int32_t>> at;
+    std::vector<std::string> keys;  // one picture per distinct pose and facing
+    std::vector<AnimSeqSpec> seqs(static_cast<size_t>(seqCount));
+    for (int32_t s = 0; s < seqCount; ++s)
+        for (const auto& [pose, dir] : HeroSequence(s)) {
+            const bool alone = s < kDemoRoleDeathSeq;
+            const std::string key = std::to_string(dir) + "/" + std::to_string(pose.swing) + "/" +
+                                    std::to_string(pose.bob) + "/" + std::to_string(pose.roll) + "/" +
+                                    std::to_string(pose.tint) + "/" + std::to_string(pose.raised) + "/" +
+                                    std::to_string(alone);
+            size_t i = 0;
+            while (i < keys.size() && keys[i] != key) ++i;
+            if (i == keys.size()) {
+                const HeroPicture p = HeroPart(dir, pose, part, weapon, alone);
+                keys.push_back(key);
+                pictures.push_back(EncodeFrame(p.image));
+                at.push_back({p.x, p.y});
+            }
+            AnimFrameSpec fr;
+            fr.delay = 3;
+            fr.resId = static_cast<uint32_t>(i + 1) << 24;  // the frame table's entry goes in below
+            fr.x = at[i].first;
+            fr.y = at[i].second;
+            seqs[size_t(s)].frames.push_back(fr);
+        }
+    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
+    entries->push_back(BuildFrameTable(pictures));
+    for (AnimSeqSpec& s : seqs)
+        for (AnimFrameSpec& fr : s.frames) fr.resId |= (lib & 0xF) << 20 | frameEntry;
+    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
+    entries->push_back(BuildAnimTable(seqs));
+    return (lib & 0xF) << 20 | animEntry;
 }
 
 std::vector<std::string> ReadListNames(const std::string& path) {
@@ -98,7 +292,7 @@ std::vector<std::string> ReadListNames(const std::string& path) {
 
 } // namespace
 
-bool WriteDemoRoleSprite(const std::string& nativeProgramFolder) {
+bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions) {
     std::string root = nativeProgramFolder;
     if (!root.empty() && root.back() != '/') root += '/';
     const std::string idx = root + "Zy/idx.lib";
@@ -109,18 +303,15 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder) {
     if (slot == names.size()) names.push_back(kDemoRoleLibName);
     if (slot > 15) return false;
 
-    // Parts of distinct colours around the feet at (0, 0).
+    // A shaded figure turned for each of 8 directions (see HeroSequence).
     std::vector<std::string> entries;
     const uint32_t lib = static_cast<uint32_t>(slot);
-    // Each part stands, kneels and lies (the death and lying sequences).
-    const auto posed = [&](uint16_t colour, RolePartBox stand, RolePartBox kneel, RolePartBox lie, uint8_t alpha = 0) {
-        return AddPosedRolePartEntries(&entries, lib, {colour, {stand, kneel, lie}, DemoPoseSequences(), 3, alpha});
-    };
-    const uint32_t body = posed(Rgb16(40, 80, 220), {16, 24, -8, -24}, {18, 14, -9, -14}, {28, 10, -16, -10});
-    const uint32_t head = posed(Rgb16(240, 200, 60), {10, 10, -5, -34}, {10, 10, -5, -24}, {10, 10, 12, -11});
-    const uint32_t sword = posed(Rgb16(220, 40, 40), {4, 26, 6, -30}, {4, 20, 8, -20}, {26, 4, -14, 2});
-    const uint32_t axe = posed(Rgb16(160, 160, 170), {8, 22, 5, -28}, {8, 18, 7, -18}, {22, 8, -12, 1});
-    const uint32_t glow = posed(Rgb16(60, 230, 90), {6, 6, 5, -33}, {6, 6, 7, -23}, {6, 6, -17, 1}, 0xA0);
+    const int32_t seqs = directions ? kHeroSeqCount : kDemoRoleDeathSeq + 16;
+    const uint32_t body = AddHeroPart(&entries, lib, kHeroBody, kSword, seqs);
+    const uint32_t head = AddHeroPart(&entries, lib, kHeroHead, kSword, seqs);
+    const uint32_t sword = AddHeroPart(&entries, lib, kHeroWeapon, kSword, seqs);
+    const uint32_t axe = AddHeroPart(&entries, lib, kHeroWeapon, kAxe, seqs);
+    const uint32_t glow = AddHeroPart(&entries, lib, kHeroGlow, kSword, seqs);
 
     std::vector<SprRoleItem> items = {
         {kDemoRoleName, "BD", "001", static_cast<int32_t>(body), "BODY"},

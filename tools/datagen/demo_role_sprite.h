@@ -1,6 +1,7 @@
 #pragma once
 // Role sprite test and demo data: part animations of solid-colour boxes in a
-// resource library, and the demo role "HERO" (header, PLI file, library).
+// resource library, and the demo role "HERO" (header, PLI file, library),
+// a shaded figure drawn by procedure.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,9 +44,14 @@ struct RolePartPoses {
 };
 uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t libSlot, const RolePartPoses& art);
 
-// The demo role's death animation: sequences 2-9 (one per facing) fall from
-// standing through kneeling to lying, 10-17 lie ("Role.txt" columns 19 = 2
-// and 43 below 3).
+// The demo role's sequences: 0 and 1 its PLI file's two actions (standing,
+// facing the viewer); 2-9 (one per facing) fall onto the back, 10-17 lie
+// ("Role.txt" columns 19 = 2 and 43 below 3). With `directions`, eight per
+// direction follow from the groups of "Role.txt" columns 7 (100, standing),
+// 8 (108, on guard) and 9 (116, walking), 124 in all; the sequences between
+// stand. Each part's picture holds only what the figure shows of it in that
+// direction (a weapon behind the body is hidden by its picture, not by the
+// drawing order), except in sequences 0 and 1.
 inline constexpr int32_t kDemoRoleDeathSeq = 2;
 
 // The demo role: main parts "BD" (body, the main part), "HD" (head), "WP"
@@ -59,6 +65,6 @@ inline constexpr char kDemoRoleLibName[] = "role";
 // "slr/HERO/HERO_001.PLI" and "Zy/role.lib"; "role" is appended to the
 // library list "Zy/idx.lib" (written by WriteDemoLibraries, which must run
 // first) unless it is already listed. False on failure.
-bool WriteDemoRoleSprite(const std::string& nativeProgramFolder);
+bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions = true);
 
 } // namespace datagen

@@ -125,11 +125,13 @@ bool WriteDemoWorld(const std::string& nativeFolder) {
     BldInitSpec fieldBld;
     fieldBld.modelFile = kDemoBldModelFile;
     fieldBld.records = {{3, kDemoPortalPart, 6, 12, 0, "", -1, ""}};
+    MapSpec field = BuildMapFromAscii(art);
+    AddDemoTileBlends(&field);
     return WriteIni(cj + "Start.scn", BuildScnDesc(DemoStartDesc()), false) &&
            WriteIni(cj + "Start.obj", BuildScnObjList(DemoStartObjects()), false) &&
            WriteIni(cj + "Field.scn", BuildScnDesc(DemoFieldDesc()), false) &&
            WriteIni(cj + "Field.obj", BuildScnObjList(DemoFieldObjects()), false) &&
-           WriteMap(cj + "Field.map", BuildMapFromAscii(art)) && WriteBldInit(cj + "Field.int", fieldBld);
+           WriteMap(cj + "Field.map", field) && WriteBldInit(cj + "Field.int", fieldBld);
 }
 
 } // namespace datagen

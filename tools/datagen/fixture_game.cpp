@@ -306,7 +306,9 @@ bool WriteFixtureGame(const std::string& folder, const FixtureGame& g, std::stri
     // demo's serve, with its role sprite and its building model.
     if (!WriteDemoUiTables(root)) return fail("mb/ panel and font tables");
     if (!WriteDemoLibraries(root)) return fail("Zy/ libraries");
-    if (!WriteDemoRoleSprite(root)) return fail("slr/ role sprite");
+    // Without the per-direction groups: the recorded runs keep their
+    // animation timing.
+    if (!WriteDemoRoleSprite(root, false)) return fail("slr/ role sprite");
     if (!WriteDemoEffectTextures(root)) return fail("th/ effect textures");
     if (!WriteDemoBuildings(root)) return fail("the demo building model");
     if (!WriteLib(root + "Zy/maptile.lib", DemoTileEntries())) return fail("Zy/maptile.lib");

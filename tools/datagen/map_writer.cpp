@@ -1,5 +1,7 @@
 #include "datagen/map_writer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "datagen/bytes.h"
@@ -74,34 +76,137 @@ uint32_t Hash(int x, int y, int k) {
     return h ^ (h >> 15);
 }
 
-// A 64 x 32 diamond: row r is inside for |x - 32| up to its half-width
-// (2 + 2r in the upper half, mirrored below); the rest is the colour key.
+// Diamond coordinates of tile pixel (x, y): p grows towards the lower-right
+// edge, q towards the lower-left one, each -0.5 .. 0.5 inside the diamond.
+// Patterns periodic in p and q tile without seams.
+struct Diag {
+    float p, q;
+};
+Diag DiagAt(int x, int y) {
+    const float fx = (static_cast<float>(x) + 0.5f - 32) / 64, fy = (static_cast<float>(y) + 0.5f - 16) / 32;
+    return {fx + fy, fy - fx};
+}
+
+bool InDiamond(int x, int y) { return std::abs(x - 32) <= (y < 16 ? 2 + 2 * y : 2 + 2 * (31 - y)); }
+
+// Smooth noise 0 .. 1 periodic over the tile: a lattice of n x n values in
+// diamond coordinates, bilinear between them.
+float Noise(Diag d, int n, int seed) {
+    const float u = (d.p + 0.5f) * static_cast<float>(n), v = (d.q + 0.5f) * static_cast<float>(n);
+    const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
+    const float fu = u - static_cast<float>(iu), fv = v - static_cast<float>(iv);
+    const auto at = [&](int a, int b) {
+        return static_cast<float>(Hash(((a % n) + n) % n, ((b % n) + n) % n, seed) % 1024) / 1023.0f;
+    };
+    const float su = fu * fu * (3 - 2 * fu), sv = fv * fv * (3 - 2 * fv);
+    const float top = at(iu, iv) + (at(iu + 1, iv) - at(iu, iv)) * su;
+    const float bottom = at(iu, iv + 1) + (at(iu + 1, iv + 1) - at(iu, iv + 1)) * su;
+    return top + (bottom - top) * sv;
+}
+
+uint16_t Mix(int r, int g, int b, float k) {
+    const auto c = [&](int v) { return std::clamp(static_cast<int>(static_cast<float>(v) * k), 0, 255); };
+    return Rgb16(c(r), c(g), c(b));
+}
+
+// The ground kinds' pixels at tile pixel (x, y).
+uint16_t GroundPixel(int kind, int x, int y) {
+    const Diag d = DiagAt(x, y);
+    const float big = Noise(d, 4, kind * 7 + 1), mid = Noise(d, 8, kind * 7 + 2), fine = Noise(d, 32, kind * 7 + 3);
+    switch (kind) {
+    case kTileGrass: {
+        // Patches of lighter and darker grass, then blades: short strokes
+        // of a lit tip over a dark root.
+        float k = 0.80f + 0.25f * big + 0.12f * mid;
+        const uint32_t h = Hash(((x + 64) % 64) / 2, (y + 2 * ((x / 64) % 2)) % 32, 91);
+        if (h % 9 == 0) k *= 1.22f;
+        else if (h % 9 == 1) k *= 0.74f;
+        k += (fine - 0.5f) * 0.12f;
+        const float yellow = std::max(0.0f, big - 0.65f) * 80;
+        return Mix(62 + static_cast<int>(yellow), 138, 48, k);
+    }
+    case kTileRoad: {
+        // Packed earth, ruts along the way and pebbles.
+        float k = 0.88f + 0.16f * big + 0.10f * (fine - 0.5f);
+        const float rut = std::abs(std::sin(d.p * 6.2832f * 3));
+        if (rut < 0.10f) k *= 0.86f;
+        const float peb = Noise(d, 16, 77);
+        if (peb > 0.80f) return Mix(170, 160, 146, 0.9f + (peb - 0.8f) * 1.5f);
+        if (peb < 0.12f) return Mix(120, 92, 62, 0.9f);
+        return Mix(166, 128, 84, k);
+    }
+    case kTileWater: {
+        // Deep blue with a lighter swell and bright ripple crests.
+        const float swell = 0.5f * big + 0.5f * mid;
+        // Ripples lie across the view (p + q grows downwards), bent by the
+        // swell and broken into short crests.
+        const float wave = std::sin((d.p + d.q) * 6.2832f * 6 + swell * 8.0f);
+        if (wave > 0.90f && fine > 0.45f) return Mix(170, 210, 250, 1.0f);
+        return Mix(36, 86 + static_cast<int>(swell * 40), 168 + static_cast<int>(swell * 40), 0.85f + 0.15f * mid);
+    }
+    default: {
+        // Flagstones: a 4 x 4 lattice in diamond coordinates, each stone
+        // its own shade, dark mortar between and a lit upper edge.
+        const float u = (d.p + 0.5f) * 4, v = (d.q + 0.5f) * 4;
+        const float fu = u - std::floor(u), fv = v - std::floor(v);
+        const int su = static_cast<int>(std::floor(u)), sv = static_cast<int>(std::floor(v));
+        if (fu < 0.07f || fv < 0.07f) return Mix(64, 62, 58, 1.0f);
+        const float shade = 0.80f + 0.25f * static_cast<float>(Hash((su + 4) % 4, (sv + 4) % 4, 5) % 100) / 100.0f;
+        const float edge = (fu < 0.16f || fv < 0.16f) ? 1.15f : (fu > 0.90f || fv > 0.90f) ? 0.85f : 1.0f;
+        return Mix(150, 146, 136, shade * edge * (0.94f + 0.12f * fine));
+    }
+    }
+}
+
+// A 64 x 32 diamond of one ground kind: row r is inside for |x - 32| up to
+// its half-width (2 + 2r in the upper half, mirrored below); the rest is the
+// colour key.
 ImageFrame Diamond(int kind) {
     ImageFrame f;
     f.width = 64;
     f.height = 32;
     f.rle = true;
     f.pixels.assign(64 * 32, kKey565);
-    for (int y = 0; y < 32; ++y) {
-        const int half = y < 16 ? 2 + 2 * y : 2 + 2 * (31 - y);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (InDiamond(x, y)) f.pixels[size_t(y) * 64 + size_t(x)] = GroundPixel(kind, x, y);
+    return f;
+}
+
+// Grass reaching over the edges of a cell of another kind: the edges of
+// `mask` (kEdge*) get a ragged band of grass, with a rim of the kind's own
+// border colour (a dark earth line, a wet bank) between; the rest is keyed,
+// so the cell's own tile shows through.
+ImageFrame Fringe(int kind, int mask) {
+    ImageFrame f;
+    f.width = 64;
+    f.height = 32;
+    f.rle = true;
+    f.pixels.assign(64 * 32, kKey565);
+    const float reach = kind == kTileWater ? 0.16f : 0.12f, rim = kind == kTileWater ? 0.07f : 0.035f;
+    for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) {
-            if (std::abs(x - 32) > half) continue;
-            const uint32_t n = Hash(x, y, kind) % 16;
-            uint16_t px = 0;
-            switch (kind) {
-                case kTileGrass: px = Rgb16(40 + int(n) * 2, 120 + int(n) * 4, 40); break;
-                case kTileRoad: px = Rgb16(150 + int(n) * 3, 120 + int(n) * 2, 80); break;
-                case kTileWater:
-                    px = ((x + 2 * y) % 16 == 0) ? Rgb16(150, 190, 255) : Rgb16(30, 70 + int(n) * 2, 170 + int(n) * 3);
-                    break;
-                default:
-                    px = (y % 8 == 0 || (x + (y / 8) * 8) % 16 == 0) ? Rgb16(70, 70, 70)
-                                                                      : Rgb16(140 + int(n) * 2, 140 + int(n) * 2, 130);
-                    break;
-            }
-            f.pixels[size_t(y) * 64 + size_t(x)] = px;
+            if (!InDiamond(x, y)) continue;
+            const Diag d = DiagAt(x, y);
+            // Distance to each edge of the mask; the band's width wanders
+            // along the edge (noise along that edge only, so it meets the
+            // next cell's band where the edges join).
+            float best = 1.0f, along = 0;
+            const struct {
+                int bit;
+                float dist, pos;
+            } edges[] = {{kEdgeUpperRight, d.q + 0.5f, d.p}, {kEdgeLowerRight, 0.5f - d.p, d.q},
+                         {kEdgeLowerLeft, 0.5f - d.q, d.p}, {kEdgeUpperLeft, d.p + 0.5f, d.q}};
+            for (const auto& e : edges)
+                if ((mask & e.bit) && e.dist < best) best = e.dist, along = e.pos;
+            if (best >= 1.0f) continue;
+            const float wobble = Noise({along, 0.37f * static_cast<float>(mask)}, 8, 40 + kind) - 0.5f;
+            const float edge = reach + wobble * 0.10f;
+            if (best < edge) f.pixels[size_t(y) * 64 + size_t(x)] = GroundPixel(kTileGrass, x, y);
+            else if (best < edge + rim)
+                f.pixels[size_t(y) * 64 + size_t(x)] =
+                    kind == kTileWater ? Mix(120, 104, 70, 0.9f + 0.2f * Noise(d, 32, 9)) : Mix(70, 60, 40, 1.0f);
         }
-    }
     return f;
 }
 
@@ -111,6 +216,39 @@ std::vector<std::string> DemoTileEntries() {
     std::vector<std::string> entries;
     for (int k = 0; k < kDemoTileCount; ++k) entries.push_back(EncodeFrame(Diamond(k)));
     return entries;
+}
+
+uint16_t DemoGroundPixel(int kind, int x, int y) {
+    x = ((x % 64) + 64) % 64, y = ((y % 32) + 32) % 32;
+    if (!InDiamond(x, y)) x = (x + 32) % 64, y = (y + 16) % 32;
+    return GroundPixel(kind, x, y);
+}
+
+std::vector<std::string> DemoMapTileEntries() {
+    std::vector<std::string> entries = DemoTileEntries();
+    for (int k = kTileRoad; k < kDemoTileCount; ++k)
+        for (int mask = 1; mask < 16; ++mask) entries.push_back(EncodeFrame(Fringe(k, mask)));
+    return entries;
+}
+
+void AddDemoTileBlends(MapSpec* map) {
+    while (map->ids.size() < static_cast<size_t>(kDemoMapTileCount))
+        map->ids.push_back(static_cast<uint16_t>(map->ids.size()));
+    const int w = map->width, h = map->height;
+    const auto tile = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+        return map->cells[size_t(y) * w + x].tile0;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            MapCellSpec& c = map->cells[size_t(y) * w + x];
+            if (c.tile0 == kTileGrass || c.tile0 >= kDemoTileCount) continue;
+            const int mask = (tile(x, y - 1) == kTileGrass ? kEdgeUpperRight : 0) |
+                             (tile(x + 1, y) == kTileGrass ? kEdgeLowerRight : 0) |
+                             (tile(x, y + 1) == kTileGrass ? kEdgeLowerLeft : 0) |
+                             (tile(x - 1, y) == kTileGrass ? kEdgeUpperLeft : 0);
+            if (mask) c.tile1 = static_cast<uint16_t>(DemoFringeTile(c.tile0, mask));
+        }
 }
 
 std::vector<std::string> DemoMapArt() {
@@ -137,8 +275,9 @@ std::vector<std::string> DemoMapArt() {
 
 bool WriteDemoMap(const std::string& nativeFolder) {
     const std::string root = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/");
-    return WriteLib(root + "Zy/maptile.lib", DemoTileEntries()) &&
-           WriteMap(root + "cj/Start.map", BuildMapFromAscii(DemoMapArt()));
+    MapSpec map = BuildMapFromAscii(DemoMapArt());
+    AddDemoTileBlends(&map);
+    return WriteLib(root + "Zy/maptile.lib", DemoMapTileEntries()) && WriteMap(root + "cj/Start.map", map);
 }
 
 } // namespace datagen

@@ -61,11 +61,31 @@ enum DemoTile : uint16_t { kTileGrass = 0, kTileRoad = 1, kTileWater = 2, kTileW
 // library's entries) unless given.
 MapSpec BuildMapFromAscii(const std::vector<std::string>& rows, const std::string& libName = "maptile.lib");
 
-// The demo's 64 x 32 diamond tiles (grass, road, water, wall), corners
-// outside the diamond keyed, as library entries 0-3.
+// The demo's 64 x 32 diamond tiles (grass, road, water, wall), textured,
+// corners outside the diamond keyed, as library entries 0-3.
 std::vector<std::string> DemoTileEntries();
-// "Zy/maptile.lib" and the 64 x 64 demo map "cj/Start.map" (a road cross,
-// a pond and a walled yard with a gate) under the native folder.
+
+// Where the demo's ground kinds meet, grass reaches over the other kind's
+// edges: a second tile (tile 1 of the cell) drawn over the first, one per
+// kind and set of grass-side edges. An edge of cell (x, y) borders the
+// cell (x, y - 1) upper right, (x + 1, y) lower right, (x, y + 1) lower
+// left and (x - 1, y) upper left.
+enum DemoTileEdge : int { kEdgeUpperRight = 1, kEdgeLowerRight = 2, kEdgeLowerLeft = 4, kEdgeUpperLeft = 8 };
+// Tile number of the fringe over `kind` (road, water, wall) with grass on
+// the edges of `mask` (1-15).
+inline constexpr int DemoFringeTile(int kind, int mask) { return kDemoTileCount + (kind - 1) * 15 + (mask - 1); }
+inline constexpr int kDemoMapTileCount = DemoFringeTile(kTileWall, 15) + 1;
+// The ground pattern of `kind` at pixel (x, y) of a cell's 64 x 32 box; the
+// corners outside the diamond show the neighbouring cells' pattern.
+uint16_t DemoGroundPixel(int kind, int x, int y);
+// DemoTileEntries, then the fringes in DemoFringeTile order.
+std::vector<std::string> DemoMapTileEntries();
+// Lists the fringe tiles in the map's ids and sets tile 1 of every cell of
+// another kind bordering grass.
+void AddDemoTileBlends(MapSpec* map);
+// "Zy/maptile.lib" (DemoMapTileEntries) and the 64 x 64 demo map
+// "cj/Start.map" (a road cross, a pond and a walled yard with a gate, its
+// edges blended) under the native folder.
 bool WriteDemoMap(const std::string& nativeFolder);
 // The demo map's ASCII art (64 rows of 64).
 std::vector<std::string> DemoMapArt();

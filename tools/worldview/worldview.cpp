@@ -3,7 +3,7 @@
 // running game paints it (the lit display). A looking aid.
 //
 //   worldview DATA OUT.png [--scene S] [--ticks N] [--hour H] [--weather K] [--drop PROP] [--at X,Y]
-//             [--corpse] [--hero] [--magic ID,X,Y]...
+//             [--corpse] [--hero] [--magic ID,X,Y]... [--sheet]
 //
 // DATA is a data folder (tools/mkdemo writes one). The view is centred on
 // the scene's "NULL" portal (else the map's middle). --ticks runs N logic
@@ -17,7 +17,10 @@
 // character (model 1) on the centre cell, as a joining client's would stand;
 // --magic builds the "SkillChild.ini" object ID at map cell (X, Y), aimed at
 // the view's centre and at the role standing there (repeatable; built
-// before the ticks, so a projectile is drawn where it has flown to).
+// before the ticks, so a projectile is drawn where it has flown to);
+// --sheet draws the hero's sprite over the frame instead, a row per
+// animation group (standing, on guard, walking, falling, lying) and a column
+// per facing, each at its first frame and, below, its middle one.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,7 +63,7 @@ constexpr int32_t kW = 800, kH = 600;
 int Usage() {
     std::fprintf(stderr,
                  "usage: worldview DATA OUT.png [--scene S] [--ticks N] [--hour H] [--weather K] [--drop PROP] "
-                 "[--at X,Y] [--corpse] [--hero] [--magic ID,X,Y]...\n");
+                 "[--at X,Y] [--corpse] [--hero] [--magic ID,X,Y]... [--sheet]\n");
     return 2;
 }
 
@@ -116,6 +119,30 @@ bool WriteFrame(CSurface& s, const std::string& path) {
     return plat::WritePngRgb(path, kW, kH, rgb.data());
 }
 
+// The hero's sprite, group by group and facing by facing, on a grey panel.
+void DrawHeroSheet(CSurface& frame) {
+    CRoleSprite* spr = CreateRoleSprite("HERO", "001", "001*001*001");
+    if (!spr) {
+        std::fprintf(stderr, "worldview: the hero's sprite was not made\n");
+        return;
+    }
+    frame.FillAll(0x8410);
+    const int groups[] = {100, 108, 116, 2, 10};
+    CTrailAnim* anim = GetRoleSpriteAnim(spr);
+    for (int row = 0; row < 5; ++row)
+        for (int half = 0; half < 2; ++half)
+            for (int d = 0; d < 8; ++d) {
+                const int seq = groups[row] + d;
+                if (!anim || seq >= anim->m_SeqCount) continue;
+                anim->m_CurSeq = seq;
+                CAnimPlayer* p = anim->Player(seq);
+                if (!p) continue;
+                p->m_CurFrame = half ? p->m_FrameCount / 2 : 0;
+                DrawRoleSprite(spr, &frame, 60 + 90 * d, 70 + 110 * row + 50 * half, nullptr);
+            }
+    DestroyRoleSprite(&spr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,15 +151,15 @@ int main(int argc, char** argv) {
     int ticks = 30, hour = -1, weatherKind = -1, drop = -1;
     int atX = -1, atY = -1;
     int killX = -1, killY = -1, killMode = 0;
-    bool corpse = false, hero = false;
+    bool corpse = false, hero = false, sheet = false;
     struct MagicAt {
         int id, x, y;
     };
     std::vector<MagicAt> magics;
     for (int i = 3; i < argc; i += 2) {
         const std::string opt = argv[i];
-        if (opt == "--corpse" || opt == "--hero") {  // take no value
-            (opt == "--corpse" ? corpse : hero) = true;
+        if (opt == "--corpse" || opt == "--hero" || opt == "--sheet") {  // take no value
+            (opt == "--corpse" ? corpse : opt == "--hero" ? hero : sheet) = true;
             --i;
             continue;
         }
@@ -238,6 +265,7 @@ int main(int argc, char** argv) {
         CSurface frame(kW, kH, 1);
         frame.FillAll(0);
         const int drawn = painter.Paint(&frame, &world, &weather);
+        if (sheet) DrawHeroSheet(frame);
         if (std::getenv("WORLDVIEW_VERBOSE"))
             std::fprintf(stderr, "%d objects drawn, %d buildings, centre cell %d,%d\n", drawn, painter.m_BuildingCount, centre.x, centre.y);
         CMapGrid& grid = world.m_MapGrid;

@@ -460,7 +460,10 @@ TEST_F(BldFileTest, DemoInitFileBuildsItsBuildingsInFileOrder) {
         kinds.push_back(b->m_Kind);
         blds.push_back(b);
     }
-    ASSERT_EQ(kinds, (std::vector<int32_t>{11, 12, 12, 11, 11, 13}));
+    // The six buildings, then the trees (plain buildings).
+    std::vector<int32_t> want{11, 12, 12, 11, 11, 13};
+    want.resize(want.size() + std::size(datagen::kDemoTreeCells), 11);
+    ASSERT_EQ(kinds, want);
     EXPECT_EQ(Mng().FindFirstObjByName("5"), blds[1]);  // the chest's own shape text
     EXPECT_EQ(blds[1]->m_ModelId, 132);
     EXPECT_EQ(blds[3]->GetPart()->m_LightKind, 2);

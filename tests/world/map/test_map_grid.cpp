@@ -311,8 +311,8 @@ TEST_F(MapGridTest, DemoMapLoadsWithItsTiles) {
     ASSERT_EQ(grid.LoadMap("cj\\Start.map"), 1);
     ASSERT_EQ(grid.Width(), 64);
     ASSERT_EQ(grid.Height(), 64);
-    ASSERT_EQ(grid.Tiles().Count(), datagen::kDemoTileCount);
-    for (int32_t t = 0; t < datagen::kDemoTileCount; ++t) {
+    ASSERT_EQ(grid.Tiles().Count(), datagen::kDemoMapTileCount);
+    for (int32_t t = 0; t < datagen::kDemoMapTileCount; ++t) {
         CImage* img = grid.Tiles().GetTileImage(t);
         ASSERT_NE(img, nullptr) << t;
         EXPECT_EQ(img->m_Width, 64);
