@@ -91,13 +91,15 @@ TEST_F(XTitle, TheCursorShowsAtTheRestingPointerBeforeAnyMove) {
     const auto cursorShown = [&] {
         if (!x->Screenshot(&screen, &why)) return false;
         const vtest::Rgb edge = screen.At(sx(100), sy(412)), fill = screen.At(sx(103), sy(410));
-        return edge.r < 40 && edge.g < 40 && edge.b < 40 && fill.r > 180 && fill.g > 150;
+        // Nowhere near the frame's corner either. The pointer's free-draw
+        // trail may still streak from the corner, where the pointer stood
+        // until the system reported it, on a loaded machine: it fades.
+        const vtest::Rgb corner = screen.At(sx(3), sy(10));
+        return edge.r < 40 && edge.g < 40 && edge.b < 40 && fill.r > 180 && fill.g > 150 &&
+               !(corner.r > 180 && corner.g > 150);
     };
     EXPECT_TRUE(WaitFor(cursorShown, 20000)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "title-cursor.png"));
-    // Nowhere near the frame's corner either.
-    const vtest::Rgb corner = screen.At(sx(3), sy(10));
-    EXPECT_FALSE(corner.r > 180 && corner.g > 150);
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
