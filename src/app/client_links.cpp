@@ -58,19 +58,14 @@ void InstallClientHooks() {
     g_ClientHooks.showMessagePanel = [] {
         if (CJM* panel = g_JMMng.GetJM(kRowMessagePanel)) panel->Show(1, 0);
     };
-    // The timer and the minimap are stand-in panels without their
-    // operations yet: setTimer and setMiniMapActive stay unset.
+    // The minimap is a stand-in panel without its operations yet:
+    // setMiniMapActive stays unset.
     g_ClientHooks.showVersusBanner = [](int on) {
         if (g_JMNotice) g_JMNotice->ShowVersusBanner(on);
     };
     g_ClientHooks.setPaused = [](int on) { g_GameHost.SetPaused(on); };
 
-    // The HUD's calls answer "none" until the HUD exists.
-    g_ClientHooks.getLeftSkill = [] { return int32_t{-1}; };
-    g_ClientHooks.getRightSkill = [] { return int32_t{-1}; };
-    g_ClientHooks.hasSelectedSlot = [] { return 0; };
-    g_ClientHooks.getRightSkillTarget = [] { return int32_t{-1}; };
-    g_ClientHooks.getJM16Center = [](int32_t*, int32_t*) { return -1; };
+    // The HUD's calls and the timer: app/hud_hooks.cpp.
     g_ClientHooks.isPanelAt = [](int32_t x, int32_t y) { return g_JMMng.GetTargetPanel(x, y) ? 1 : 0; };
     g_ClientHooks.takeClick = [] { g_JMMng.m_ClickTaken = 1; };
     g_ClientHooks.loadFonts = [] { g_JMMng.LoadFonts(); };

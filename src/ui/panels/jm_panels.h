@@ -10,12 +10,6 @@ public:
     int Draw(CSurface* surface) override;
 };
 
-// Row 0: hit-combo counter.
-class CJMComboCounter : public CJMPanel {};
-
-// Row 2: nearby enemy bars.
-class CJMNearbyBars : public CJMPanel {};
-
 // Row 1: minimap.
 class CJMMiniMap : public CJMPanel {};
 
@@ -49,9 +43,6 @@ class CJMCharPage : public CJMPanel {};
 // Row 103: travel map.
 class CJMTravelMap : public CJMPanel {};
 
-// Row 3: head-up display.
-class CJMHud : public CJMPanel {};
-
 // A placeholder that a key or a button opens. It is modal while shown, so
 // no click or key reaches past it, and Escape or a right click closes it and
 // hands the keys back: a panel with nothing to choose must not be a dead end.
@@ -83,18 +74,6 @@ class CJMChoice : public CJMPanel {};
 // Row 40: talk window.
 class CJMTalk : public CJMPanel {};
 
-// Row 44: skill list.
-class CJMSkillList : public CJMPanel {};
-
-// Row 60: prompt.
-class CJMPrompt : public CJMPanel {};
-
-// Row 57: timer.
-class CJMTimer : public CJMPanel {};
-
-// Row 58: blank click-catcher.
-class CJMBlank : public CJMPanel {};
-
 // Row 219: game-completion sequence.
 class CJMEnding : public CJMPanel {};
 
@@ -105,6 +84,9 @@ class CJMSystemMenu : public CJMPlaceholderDialog {};
 class CJMQuest : public CJMPanel {};
 
 #include "ui/framework/jm_dialogs.h"
+#include "ui/hud/jm_hud.h"
+#include "ui/hud/jm_skill_list.h"
+#include "ui/play/jm_play_panels.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"
