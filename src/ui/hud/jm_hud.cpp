@@ -85,7 +85,8 @@ CRole* JMPlayerRole() {
 CRoleData* JMPlayerRecord() { return g_JMHooks.localPlayerRecord ? g_JMHooks.localPlayerRecord() : nullptr; }
 
 int32_t SkillIcon(int32_t skill) {
-    if (skill < 0) return -skill - 1;
+    // -(skill + 1): -n-1 stands for icon n, and no negation overflows.
+    if (skill < 0) return -(skill + 1);
     const CSkillGopDef* g = g_SkillGopTable.GetAt(skill);
     return g ? g->GetIcon() : 0;
 }

@@ -272,6 +272,13 @@ int CJMTimer::Draw(CSurface* surface) {
 
 // ---------------------------------------------------------------- prompt
 
+std::vector<uint8_t> CJMPrompt::RevivePacket() {
+    PacketFields f;
+    f.type = kPacketRevive;
+    f.sub = 0;
+    return WritePacket(f);
+}
+
 void CJMPrompt::Show(int shown, int mode) {
     const int was = m_Shown;
     CJM::Show(shown, mode);
@@ -289,10 +296,8 @@ void CJMPrompt::Update() {
     CJM::Update();
     if (!m_Shown || !g_KeyState.IsNewPress(plat::VK_ESCAPE)) return;
     g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
-    PacketFields f;
-    f.type = kPacketRevive;
-    f.sub = 0;
-    const std::vector<uint8_t> bytes = WritePacket(f);
+    const std::vector<uint8_t> bytes = RevivePacket();
+    plat::DebugPrintf("prompt: revive request\n");
     if (g_Client && !bytes.empty()) g_Client->Send(bytes.data());
     Show(0, 0);
 }

@@ -2,6 +2,7 @@
 // The small panels of play: the hit-combo counter, the nearby enemy bars,
 // the scene timer, the blank click-catcher and the death prompt.
 #include <cstdint>
+#include <vector>
 
 #include "gfx/anim.h"
 #include "ui/framework/jm.h"
@@ -79,6 +80,8 @@ public:
 // Row 60: the death prompt. Escape asks the server to revive the player.
 class CJMPrompt : public CJM {
 public:
+    // The revive request: packet 241 with byte 1 = 0.
+    static std::vector<uint8_t> RevivePacket();
     void Update() override;
     int Draw(CSurface* surface) override;
     void Show(int shown, int mode) override;
