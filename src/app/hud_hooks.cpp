@@ -1,6 +1,8 @@
 #include "app/hud_hooks.h"
 
 #include "app/game_main.h"
+#include "core/txt_table.h"
+#include "platform/text.h"
 #include "client/client_hooks.h"
 #include "host/game_host.h"
 #include "roles/record/record_hooks.h"
@@ -9,6 +11,24 @@
 #include "ui/framework/jm_mng.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/play/jm_play_panels.h"
+
+namespace {
+
+// The journal's FindQuestRow until the journal is built: the first
+// "TriggerQuest.txt" row whose stage (column 3) is set, whose flag (column
+// 2) is the name and whose stage the value has reached; -1 for none.
+int QuestRowFor(const char* flag, int32_t value) {
+    if (!flag) return -1;
+    for (int i = 0; i < g_TriggerQuestTable.GetRowCount(); ++i) {
+        const CTxtRow* row = g_TriggerQuestTable.GetRowAt(i);
+        const char* name = row ? row->GetString(2) : nullptr;
+        if (!row || !row->HasValue(3) || !name || !plat::EqualsNoCase(name, flag)) continue;
+        if (row->GetInt(3) <= value) return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 void InstallHudHooks() {
     g_JMHooks.hitCount = [] { return static_cast<int>(g_GameMain.m_HitCount); };
@@ -41,8 +61,9 @@ void InstallHudHooks() {
         if (g_JMMsgList && text) g_JMMsgList->AddMessageLine(text, x, y, follow, static_cast<uint16_t>(role), kind);
     };
 
-    g_RecordHooks.announceQuest = [](const char*, int32_t value) {
-        if (g_JMHud) g_JMHud->AnnounceQuest(value);
+    g_RecordHooks.announceQuest = [](const char* flag, int32_t value) {
+        const int row = QuestRowFor(flag, value);
+        if (g_JMHud && row >= 0) g_JMHud->AnnounceQuest(row);
     };
     g_RecordHooks.setHudSkills = [](int32_t left, int32_t right) {
         if (!g_JMHud) return;

@@ -34,7 +34,6 @@ constexpr int kHudRowSlots1 = 38, kHudRowSlots2 = 39;
 constexpr int kHudRowMiniMap = 1, kHudRowInputLine = 18, kHudRowItemGrid = 20, kHudRowSystemMenu = 45, kHudRowExchange = 61;
 constexpr int kHudRowGauges = 92, kHudRowQuest = 99, kHudRowCharPage = 125;
 constexpr int kFirstBeltSlot = kSlotQuick;  // 50
-constexpr int kQuestOpenValue = 120;
 
 const CSkillDef* HudSkillRecord(int32_t skill) {
     if (skill < 0) return nullptr;
@@ -255,9 +254,11 @@ void CJMHud::SelectShortcut(int i) {
 void CJMHud::AnnounceQuest(int32_t quest) {
     if (auto* b = dynamic_cast<CJMButton*>(Child(kHudRowQuestButton)); b && !b->m_pHighlight) b->SetHighlight(1);
     PlayEffect(142, 0, 100, 0);
+    // The journal opens on its quest tab with the quest's row, which it
+    // takes from its user value.
     if (CJM* q = g_JMMng.GetJM(kHudRowQuest)) {
         q->SetUserValue(quest);
-        q->Show(1, kQuestOpenValue);
+        q->Show(1, 0);
     }
 }
 
@@ -553,7 +554,8 @@ void CJMHud::DrawSkillIcon(CSurface* surface, CRole* role, int rowId, int32_t sk
                              rowId == kHudRowLeftIcon ? 1 : 0);
 }
 
-std::string CJMHud::TipText(CJM* child, int cx, int cy) {
+std::string CJMHud::TipText(CJM* child, int cx, int cy, CJM** shownFor) {
+    if (shownFor) *shownFor = child;
     CRole* role = JMPlayerRole();
     const int slot = SlotAt(cx, cy);
     if (slot >= 0) {
@@ -577,6 +579,7 @@ std::string CJMHud::TipText(CJM* child, int cx, int cy) {
         else if (drawn(qi)) row = kHudRowQi;
         else return "";
         child = row == kHudRowHealth ? health : qi;
+        if (shownFor) *shownFor = child;
     }
     const char* name = HudText(child->Col(16));
     if (row == kHudRowExp || row == kHudRowRage || row == kHudRowHealth || row == kHudRowQi || row == kHudRowRun) {
@@ -639,11 +642,15 @@ int CJMHud::Draw(CSurface* surface) {
     const plat::Point c = HudCursor();
     CJM* hover = m_Hovered ? FindChildAt() : nullptr;
     if (m_Hovered && (hover || SlotAt(c.x, c.y) >= 0)) {
-        const std::string tip = TipText(hover, c.x, c.y);
+        CJM* shownFor = nullptr;
+        const std::string tip = TipText(hover, c.x, c.y, &shownFor);
         if (!tip.empty()) {
-            CJM* at = hover ? hover : this;
-            // Above the child's top centre, as the base's default place.
-            DrawTip(surface, tip, at->m_X + at->m_Width / 2, at->m_Y - 20, 1);
+            // Above the slot's or the child's top centre, as the base's
+            // default place.
+            const int slot = SlotAt(c.x, c.y);
+            CGameRect r = slot >= 0 ? m_Slots[slot].rect : CGameRect{m_X, m_Y, m_Width, m_Height};
+            if (slot < 0 && shownFor) r = {shownFor->m_X, shownFor->m_Y, shownFor->m_Width, shownFor->m_Height};
+            DrawTip(surface, tip, r.x + r.width / 2, r.y - 20, 1);
         }
     }
     return 1;

@@ -117,8 +117,10 @@ public:
     CJM* Child(int rowId) const;
     // The belt slot under a point, -1 none.
     int SlotAt(int x, int y) const;
-    // The tip text for the child under the cursor (empty: none).
-    std::string TipText(CJM* child, int cx, int cy);
+    // The tip text for the child under the cursor (empty: none); `shownFor`
+    // takes the child whose values it shows (the inner-power bar through
+    // the health bar's transparent pixels).
+    std::string TipText(CJM* child, int cx, int cy, CJM** shownFor = nullptr);
 
 private:
     void UpdateBars(CRole* role);

@@ -303,3 +303,45 @@ TEST_F(HudKeyTest, TheNewGameHooksFillAndClearTheBelt) {
 }
 
 } // namespace hud_test
+
+namespace hud_test {
+
+TEST_F(HudKeyTest, TheUnderlayDrawsTheRightSkillsGroupAsAFadingColumnAtTheRightEdge) {
+    const int w = list_->m_Width, h = list_->m_Height;
+    const int x = 640 - w - 5;
+    auto draw = [&] {
+        CSurface s(640, 480, 1);
+        s.FillAll(0);
+        hud_->DrawUnderlay(&s);
+        return Pixels(s);
+    };
+    auto at = [&](const std::vector<uint16_t>& px, int px_, int py) { return px[static_cast<size_t>(py) * 640 + px_]; };
+    hud_->SetRightSkill(2);
+    EXPECT_EQ(draw(), std::vector<uint16_t>(640 * 480, 0)) << "a plain right skill has no underlay";
+    hud_->m_Groups[0] = {1, 2, 4};
+    hud_->SetRightSkill(-1);
+    const std::vector<uint16_t> px = draw();
+    for (int k = 0; k < 3; ++k) EXPECT_NE(at(px, x + w / 2, 35 + k * h + h / 2), 0) << k;
+    EXPECT_EQ(at(px, x + w / 2, 35 + 3 * h + h / 2), 0) << "three icons only";
+    EXPECT_EQ(at(px, x - 2, 35 + h / 2), 0);
+}
+
+TEST_F(HudKeyTest, AnAnnouncedQuestLightsTheQuestButtonAndOpensTheJournal) {
+    auto* button = dynamic_cast<CJMButton*>(hud_->Child(10));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->m_pHighlight, nullptr);
+    hud_->AnnounceQuest(7);
+    EXPECT_NE(button->m_pHighlight, nullptr);
+    CJM* journal = g_JMMng.GetJM(99);
+    EXPECT_TRUE(journal->IsShown());
+    EXPECT_EQ(journal->GetUserValue(), 7);
+    // The character page's button glows while the record has skill points.
+    record_->m_SkillPoints = 2;
+    hud_->Update();
+    EXPECT_NE(dynamic_cast<CJMButton*>(hud_->Child(13))->m_pHighlight, nullptr);
+    record_->m_SkillPoints = 0;
+    hud_->Update();
+    EXPECT_EQ(dynamic_cast<CJMButton*>(hud_->Child(13))->m_pHighlight, nullptr);
+}
+
+} // namespace hud_test
