@@ -103,6 +103,8 @@ void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firs
     };
     put(kDemoHudAnim, BuildAnimTable({one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfMarker), one(kHfSceneSign)}));
     put(kDemoHudFlashAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
+    put(kDemoComboBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1)}}}));
+    put(kDemoComboBigBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
     put(kDemoHudHealthAnim, BuildAnimTable({one(kHfHealth)}));
     put(kDemoHudQiAnim, BuildAnimTable({one(kHfQi)}));
     put(kDemoHudExpAnim, BuildAnimTable({one(kHfExp)}));

@@ -29,6 +29,9 @@ constexpr uint32_t kDemoSkillIconAnim = 759;  // one sequence per icon
 constexpr uint32_t kDemoComboAnim = 760;      // 2 sequences of 11 frames
 constexpr uint32_t kDemoNearbyAnim = 761;     // portraits
 constexpr uint32_t kDemoNearbyBarAnim = 762;  // empty, then full bars
+// The combo counter's bursts (fixed ids the counter binds).
+constexpr uint32_t kDemoComboBurstAnim = 458;
+constexpr uint32_t kDemoComboBigBurstAnim = 459;
 
 // The HUD (row 3) stands at the bottom: 640 x 60 from y = screen - 60.
 constexpr int kDemoHudHeight = 60;

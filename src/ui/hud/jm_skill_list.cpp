@@ -132,8 +132,13 @@ void CJMSkillList::Close() {
 
 void CJMSkillList::Show(int shown, int mode) {
     CJM::Show(shown, mode);
-    if (m_Shown)
+    if (m_Shown) {
         if (CJM* page = g_JMMng.GetJM(kListRowCharPage)) page->Show(0, 0);
+    } else {
+        // Hidden from outside (a new game state, a scene change): the list
+        // must not keep the input.
+        g_JMMng.SetFocusPanel(this, 0);
+    }
 }
 
 void CJMSkillList::DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x, int y, int drawMode, int level,
