@@ -137,8 +137,11 @@ void AddDemoHudRows(std::vector<PanelRow>& rows, int) {
             r.x = r.y = "0";
             r.width = r.height = std::to_string(kDemoSkillIconSize);
         } else if (r.id == "0") {
+            // Shown in play; it draws only while a combo runs.
             r.picture = std::to_string(kDemoComboAnim);
+            r.shown = "1";
         } else if (r.id == "2") {
+            r.shown = "1";
             r.picture = std::to_string(kDemoNearbyAnim) + "*" + std::to_string(kDemoNearbyBarAnim);
             r.y = "8*0";
             r.x = "8*0";
