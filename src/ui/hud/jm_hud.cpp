@@ -252,6 +252,7 @@ void CJMHud::SelectShortcut(int i) {
 }
 
 void CJMHud::AnnounceQuest(int32_t quest) {
+    plat::DebugPrintf("HUD quest %d\n", quest);
     if (auto* b = dynamic_cast<CJMButton*>(Child(kHudRowQuestButton)); b && !b->m_pHighlight) b->SetHighlight(1);
     PlayEffect(142, 0, 100, 0);
     // The journal opens on its quest tab with the quest's row, which it

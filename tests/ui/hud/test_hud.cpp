@@ -237,6 +237,14 @@ TEST_F(HudKeyTest, EachPanelKeyTogglesItsPanel) {
         Tap(k.vk);
         EXPECT_FALSE(Shown(k.row));
     }
+    // Enter opens the text input line unless the exchange panel is up.
+    g_JMMng.GetJM(61)->Show(1, 0);
+    Tap(plat::VK_RETURN);
+    EXPECT_FALSE(Shown(18));
+    g_JMMng.GetJM(61)->Show(0, 0);
+    Tap(plat::VK_RETURN);
+    EXPECT_TRUE(Shown(18));
+    g_JMMng.GetJM(18)->Show(0, 0);
     // Without a player role the keys do nothing.
     g_Role = nullptr;
     Tap('B');
