@@ -224,10 +224,9 @@ void CJMHud::RestoreRightSkill(CRoleData* record) {
     m_Selected = -1;
     int32_t back = m_PrevRightSkill;
     if (back == -1) {
-        CRole* role = JMPlayerRole();
-        const CTxtRow* row = role ? role->m_pSkillRow : nullptr;
-        (void)record;
-        back = row && row->HasValue(33) ? row->GetInt(33) : -1;
+        // The class's first right skill ("player\init.txt" column 33).
+        const CTxtRow* row = record ? record->m_pClassRow : nullptr;
+        back = row && row->HasValue(33) ? row->GetIntItem(33, 0) : -1;
     }
     SetRightSkill(back);
 }
