@@ -689,6 +689,34 @@ void MethodPointSeeds() {
         }) + "lone\t8\t-1.5\r\n");
 }
 
+// A HUD block at the tail of a slot file: u16 offset of the block, then
+// the file (a record's bytes, then the block).
+void HudBlockSeeds() {
+    auto join = [](const std::string& record, const std::string& block) {
+        datagen::Bytes b;
+        b.U16(static_cast<uint16_t>(record.size())).Raw(record).Raw(block);
+        return b.str();
+    };
+    datagen::SaveRecord r;
+    r.name = "hero";
+    r.skills = {1, 11, 12};
+    datagen::SaveHud hud;
+    hud.groups[0] = {1, 11};
+    hud.groups[3] = {12};
+    hud.left = 1;
+    hud.right = -1;
+    hud.selected = 6;
+    hud.prevRight = 11;
+    hud.hotkeys = {{1, 'Q', 1}, {12, 'W', 0}};
+    Put("hud_block", "slot_tail.bin", join(datagen::SaveRecordLayout(r), datagen::SaveHudLayout(hud)));
+    Put("hud_block", "empty.bin", join("", datagen::SaveHudLayout({})));
+    datagen::SaveHud full;
+    for (int i = 0; i < 256; ++i) full.groups[1].push_back(i);
+    for (int i = 0; i < 18; ++i) full.hotkeys.push_back({i, "QWERTYUIOASDFGHJKL"[i], i % 2});
+    full.selected = 11;
+    Put("hud_block", "full.bin", join("RECD", datagen::SaveHudLayout(full)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -718,6 +746,7 @@ int main(int argc, char** argv) {
     ItemTableSeeds();
     RoleRecordSeeds();
     SaveSeeds();
+    HudBlockSeeds();
     MethodPointSeeds();
     if (!g_ok) std::fprintf(stderr, "fuzz_make_seeds: some seeds were not written\n");
     return g_ok ? 0 : 1;

@@ -29,6 +29,12 @@ namespace {
 
 constexpr int kRowMessagePanel = 60;
 
+// The client's own role, without touching the current world.
+CRole* OwnRole() {
+    CClient* c = g_GameHost.m_pClient;
+    return c && c->m_pSelection ? c->m_pSelection->GetRole() : nullptr;
+}
+
 // The client's own role, its world made current; null without one.
 CRole* SelectedRole() {
     CClient* c = g_GameHost.m_pClient;
@@ -58,8 +64,6 @@ void InstallClientHooks() {
     g_ClientHooks.showMessagePanel = [] {
         if (CJM* panel = g_JMMng.GetJM(kRowMessagePanel)) panel->Show(1, 0);
     };
-    // The timer is a stand-in panel without its operations yet: setTimer
-    // stays unset.
     g_ClientHooks.setMiniMapActive = [](int on) {
         if (g_JMMiniMap) g_JMMiniMap->SetActive(on);
     };
@@ -68,12 +72,7 @@ void InstallClientHooks() {
     };
     g_ClientHooks.setPaused = [](int on) { g_GameHost.SetPaused(on); };
 
-    // The HUD's calls answer "none" until the HUD exists.
-    g_ClientHooks.getLeftSkill = [] { return int32_t{-1}; };
-    g_ClientHooks.getRightSkill = [] { return int32_t{-1}; };
-    g_ClientHooks.hasSelectedSlot = [] { return 0; };
-    g_ClientHooks.getRightSkillTarget = [] { return int32_t{-1}; };
-    g_ClientHooks.getJM16Center = [](int32_t*, int32_t*) { return -1; };
+    // The HUD's calls and the timer: app/hud_hooks.cpp.
     g_ClientHooks.isPanelAt = [](int32_t x, int32_t y) { return g_JMMng.GetTargetPanel(x, y) ? 1 : 0; };
     g_ClientHooks.takeClick = [] { g_JMMng.m_ClickTaken = 1; };
     g_ClientHooks.loadFonts = [] { g_JMMng.LoadFonts(); };
@@ -101,10 +100,10 @@ void InstallClientHooks() {
     // The magic code's action records reach the controller only for the
     // player's own role.
     g_RoleHooks.recordAction = [](CGameObj* role, int32_t group, int32_t dir, int32_t flag) {
-        if (g_PlayerControl && role && role == SelectedRole()) g_PlayerControl->RecordAction(group, dir, flag);
+        if (g_PlayerControl && role && role == OwnRole()) g_PlayerControl->RecordAction(group, dir, flag);
     };
     g_RoleHooks.stampActionTick = [](CGameObj* role) {
-        if (g_PlayerControl && role && role == SelectedRole()) g_PlayerControl->StampActionTick();
+        if (g_PlayerControl && role && role == OwnRole()) g_PlayerControl->StampActionTick();
     };
     g_RecordHooks.setGestureStyle = [](int32_t a, int32_t b) { g_GestureInput.SetTrailStyle(a, b); };
 

@@ -1,5 +1,6 @@
 // The panels' calls up into the game object and the game host.
 #include "app/game_main.h"
+#include "app/hud_hooks.h"
 #include "app/links.h"
 #include "app/startup_config.h"
 #include "app/sequences.h"
@@ -46,4 +47,5 @@ void InstallUiHooks() {
     g_JMSettingsHooks.getZoomSwitch = [] { return static_cast<int>(g_GameMain.m_ZoomCap); };
     g_JMSettingsHooks.setZoomSwitch = [](int on) { g_GameMain.m_ZoomCap = on; };
     g_JMSettingsHooks.getBrightness = [] { return g_GameMain.GetBrightness(); };
+    InstallHudHooks();
 }

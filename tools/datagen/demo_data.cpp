@@ -9,6 +9,7 @@
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_gesture.h"
 #include "datagen/demo_maps.h"
+#include "datagen/demo_hud.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
@@ -152,6 +153,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (int i = 0; i < 3; ++i) text[static_cast<size_t>(kDemoQuestText + i)][1] = kDemoQuestTexts[i];
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";
+    AddDemoHudTexts(text);
     if (!WriteTable(root + "mb/Text.txt", text)) return fail("mb/Text.txt");
     if (!WriteTable(root + "mb/trigger/scene/Start.txt", BuildSceneScript(DemoStartTriggers())))
         return fail("mb/trigger/scene/Start.txt");
@@ -167,6 +169,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
             for (const auto& row : DemoFighterRoleRows()) t.rows.push_back(row);
         }
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);
+        AdjustDemoHudTable(t.path, t.rows);
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 

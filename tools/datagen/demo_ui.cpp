@@ -1,6 +1,7 @@
 #include "datagen/demo_ui.h"
 
 #include "datagen/demo_maps.h"
+#include "datagen/demo_hud.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -122,6 +123,7 @@ std::vector<std::string> BuildDemoUiFrames() {
         f.push_back(EncodeFrame(FramedBox(w, h, p.r, p.g, p.b)));
     }
     for (std::string& t : BuildDemoTitleFrames()) f.push_back(std::move(t));
+    for (std::string& t : BuildDemoHudFrames()) f.push_back(std::move(t));
     return f;
 }
 
@@ -153,6 +155,7 @@ void AddDemoUiAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t first
         ++i;
     }
     AddDemoTitleAnims(anim, lib, firstEntry + kFirstPanelFrame + i);
+    AddDemoHudAnims(anim, lib, firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()));
 }
 
 std::vector<PanelRow> DemoPanelRows(int screenWidth) {
@@ -221,6 +224,7 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
     }
     AddDemoTitleRows(rows, screenWidth);
     AddDemoMapRows(rows, screenWidth);
+    AddDemoHudRows(rows, screenWidth);
     // The table indexes keys below its row count + 20 only, as the game's
     // own tables, which hold every control, always had rows enough. The
     // demo's rows for controls not built yet are spare rows.

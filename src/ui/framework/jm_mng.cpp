@@ -197,6 +197,8 @@ void CJMMng::Update() {
 }
 
 void CJMMng::Draw(CSurface* surface) {
+    // The HUD's underlay lies under every panel.
+    if (auto* hud = dynamic_cast<CJMHud*>(GetJM(kRowHud)); hud && hud->IsShown()) hud->DrawUnderlay(surface);
     for (CObjNode* n = Head(); n; n = n->Next()) static_cast<CJM*>(n)->Draw(surface);
 }
 

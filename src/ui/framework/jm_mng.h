@@ -21,6 +21,7 @@ constexpr int kRowHud = 3;
 constexpr int kStateInGame = 3;
 
 class CSurface;
+class CRoleData;
 namespace plat { class Font; }
 
 // Calls of the panels into the game object and the game host, installed by
@@ -47,6 +48,12 @@ struct CJMHooks {
     int (*setMonthDay)(int month, int day) = nullptr;
     void (*newGame)(const char* name, int difficulty) = nullptr;
     int (*gameCompleted)() = nullptr;
+    // The play panels' calls: the game object's hit counter
+    // (CGameMain::CountHit counts it), the game host's paused flag and
+    // the local player's record (null without one).
+    int (*hitCount)() = nullptr;
+    int (*isHostPaused)() = nullptr;
+    CRoleData* (*localPlayerRecord)() = nullptr;
 };
 extern CJMHooks g_JMHooks;
 

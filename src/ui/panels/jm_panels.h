@@ -10,12 +10,6 @@ public:
     int Draw(CSurface* surface) override;
 };
 
-// Row 0: hit-combo counter.
-class CJMComboCounter : public CJMPanel {};
-
-// Row 2: nearby enemy bars.
-class CJMNearbyBars : public CJMPanel {};
-
 // Row 18: text input line.
 class CJMInputLine : public CJMPanel {};
 
@@ -43,8 +37,6 @@ class CJMAttribSheet : public CJMPanel {};
 // Row 125: character page.
 class CJMCharPage : public CJMPanel {};
 
-// Row 3: head-up display.
-class CJMHud : public CJMPanel {};
 
 // A placeholder that a key or a button opens. It is modal while shown, so
 // no click or key reaches past it, and Escape or a right click closes it and
@@ -77,18 +69,6 @@ class CJMChoice : public CJMPanel {};
 // Row 40: talk window.
 class CJMTalk : public CJMPanel {};
 
-// Row 44: skill list.
-class CJMSkillList : public CJMPanel {};
-
-// Row 60: prompt.
-class CJMPrompt : public CJMPanel {};
-
-// Row 57: timer.
-class CJMTimer : public CJMPanel {};
-
-// Row 58: blank click-catcher.
-class CJMBlank : public CJMPanel {};
-
 // Row 219: game-completion sequence.
 class CJMEnding : public CJMPanel {};
 
@@ -101,6 +81,9 @@ class CJMQuest : public CJMPanel {};
 #include "ui/framework/jm_dialogs.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"
+#include "ui/hud/jm_hud.h"
+#include "ui/hud/jm_skill_list.h"
+#include "ui/play/jm_play_panels.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"

@@ -1,0 +1,216 @@
+#include "ui/hud/jm_skill_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/key_state.h"
+#include "core/txt_table.h"
+#include "platform/debug.h"
+#include "platform/input.h"
+#include "roles/record/role_data.h"
+#include "roles/role.h"
+#include "roles/tables/skill_table.h"
+#include "ui/framework/jm_mng.h"
+#include "ui/hud/jm_hud.h"
+
+CJMSkillList* g_JMSkillList = nullptr;
+
+const char kSkillListLetters[18] = {'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O',
+                                    'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
+
+namespace {
+
+constexpr int kListRowCharPage = 125;
+constexpr int kListBands = 5;
+
+bool IsListLetterKey(int32_t key) {
+    return std::find(std::begin(kSkillListLetters), std::end(kSkillListLetters), key) != std::end(kSkillListLetters);
+}
+
+bool EntryContains(const SkillListEntry& e, int x, int y) {
+    return x >= e.x && x <= e.x + e.width - 1 && y >= e.y && y <= e.y + e.height - 1;
+}
+
+// The tooltip of a skill group: its name and the learnt row's name.
+std::string EntryTipText(const SkillListEntry& e) {
+    if (e.id < 0) return "";
+    std::string text;
+    if (CRoleData* record = JMPlayerRecord())
+        if (const CTxtRow* row = record->GetLearnedSkillRow(e.id))
+            if (const char* name = row->GetString(0)) text = name;
+    if (text.empty())
+        if (const CSkillGopDef* g = g_SkillGopTable.GetAt(e.id)) text = g->name;
+    return text;
+}
+
+} // namespace
+
+CJMSkillList::CJMSkillList() { g_JMSkillList = this; }
+
+CJMSkillList::~CJMSkillList() {
+    m_Entries.clear();
+    if (g_JMSkillList == this) g_JMSkillList = nullptr;
+}
+
+void CJMSkillList::Open(int mode) {
+    Build(mode);
+    Show(1, 0);
+    // The opening tick: the click that opened the list does not choose.
+    m_Free2 = g_JMMng.TickCount();
+    g_JMMng.SetFocusPanel(this, 1);
+}
+
+void CJMSkillList::Build(int mode) {
+    m_Entries.clear();
+    m_pHovered = nullptr;
+    CRole* role = JMPlayerRole();
+    const CTxtRow* row = role ? role->m_pSkillRow : nullptr;
+    m_Mode = static_cast<uint32_t>(mode);
+    if (row) {
+        const int n = std::clamp(row->GetInt(1), 0, 200);
+        for (int i = 0; i < n; ++i) {
+            if (!row->HasValue(2 + i)) continue;
+            const int32_t g = row->GetInt(2 + i);
+            if (role->GetSkillLevel(g) == -1) continue;
+            const CSkillGopDef* def = g_SkillGopTable.GetAt(g);
+            if (!def || def->category >= 2 || (mode == 1 && def->category != 1)) continue;
+            if (def->timeMs < 0 || def->timeMs > 4999) {
+                plat::DebugPrintf("skill list: group %d has time %d outside 0-4999, not listed\n", g, def->timeMs);
+                continue;
+            }
+            SkillListEntry e;
+            e.id = g;
+            e.icon = def->GetIcon();
+            e.row = def->timeMs / 1000;
+            e.order = def->rowIndex;
+            if (!CanRoleUseSkill(role, g)) {
+                e.drawMode = 4;
+                e.drawLevel = 32;
+            }
+            auto at = std::find_if(m_Entries.begin(), m_Entries.end(),
+                                   [&e](const SkillListEntry& o) { return o.order > e.order; });
+            m_Entries.insert(at, e);
+        }
+    }
+    if (mode == 0 && g_JMHud) {
+        for (int s = 0; s < 4; ++s) {
+            const HudShortcut* slot = g_JMHud->GetBeltSlot(s);
+            if (!slot || slot->icon <= 0) continue;
+            SkillListEntry e;
+            e.id = -1 - s;
+            e.icon = s;
+            e.order = 10000;
+            m_Entries.push_back(e);
+        }
+    }
+    const int w = m_Width, h = m_Height;
+    const int sw = g_JMMng.ScreenWidth(), sh = g_JMMng.ScreenHeight();
+    int r = 0;
+    for (int band = 0; band < kListBands; ++band) {
+        int k = 0;
+        for (SkillListEntry& e : m_Entries) {
+            if (e.row != band) continue;
+            if (k == 0) ++r;
+            e.y = sh - 102 - h * r;
+            e.width = w;
+            e.height = h;
+            e.x = mode == 1 ? w * (k + 1) : sw - 2 * w - w * k;
+            ++k;
+        }
+    }
+}
+
+void CJMSkillList::Close() {
+    const SkillListEntry* chosen = m_pHovered;
+    const int32_t id = chosen ? chosen->id : 0;
+    Show(0, 0);
+    g_JMMng.SetFocusPanel(this, 0);
+    if (!chosen || !g_JMHud) return;
+    if (m_Mode == 1) g_JMHud->SetLeftSkill(id);
+    else g_JMHud->SetRightSkill(id);
+}
+
+void CJMSkillList::Show(int shown, int mode) {
+    CJM::Show(shown, mode);
+    if (m_Shown) {
+        if (CJM* page = g_JMMng.GetJM(kListRowCharPage)) page->Show(0, 0);
+    } else {
+        // Hidden from outside (a new game state, a scene change): the list
+        // must not keep the input.
+        g_JMMng.SetFocusPanel(this, 0);
+    }
+}
+
+void CJMSkillList::DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x, int y, int drawMode, int level,
+                             int showKey, int mode) {
+    int seq = icon;
+    if (seq < 0 || seq >= m_Pic.m_SeqCount) seq = 0;
+    if (CAnimPlayer* p = m_Pic.Player(seq))
+        if (CAnimFrame* f = p->FrameAt(0)) f->Draw(surface, x, y, drawMode, level, nullptr);
+    if (!showKey || !g_JMHud) return;
+    const HudHotkey* h = g_JMHud->FindHotkeyOfSkill(id);
+    if (!h || h->kind != mode || !IsListLetterKey(h->key)) return;
+    const char letter[2] = {static_cast<char>(h->key), 0};
+    const plat::TextSize size = MeasureText(surface, letter);
+    const uint32_t old = m_TextColor;
+    SetTextColor(255, 255, 80);
+    DrawColorText(surface, x + m_Width - size.cx, y, letter, 0);
+    m_TextColor = old;
+}
+
+int CJMSkillList::Draw(CSurface* surface) {
+    if (!IsShown()) return 0;
+    if (!JMPlayerRole() || !JMPlayerRecord()) return 1;
+    for (const SkillListEntry& e : m_Entries)
+        DrawEntry(surface, e.icon, e.id, e.x, e.y, e.drawMode, e.drawLevel, 1, static_cast<int>(m_Mode));
+    if (m_pHovered) {
+        const std::string text = EntryTipText(*m_pHovered);
+        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        DrawTip(surface, text, m_pHovered->x + 22, m_pHovered->y + 25 * lines, 1);
+    }
+    return 1;
+}
+
+int CJMSkillList::OnMouseMove(int, int x, int y) {
+    m_pHovered = nullptr;
+    for (const SkillListEntry& e : m_Entries)
+        if (EntryContains(e, x, y)) {
+            m_pHovered = &e;
+            break;
+        }
+    return 1;
+}
+
+int CJMSkillList::OnLButtonDown(int, int, int) {
+    if (std::abs(g_JMMng.TickCount() - m_Free2) > 5) m_Armed = 1;
+    return 1;
+}
+
+int CJMSkillList::OnLButtonUp(int flags, int x, int y) {
+    if (!m_Armed) return 1;
+    OnMouseMove(flags, x, y);
+    Close();
+    return 1;
+}
+
+void CJMSkillList::Update() {
+    CJM::Update();
+    if (!m_Shown) return;
+    if (g_KeyState.IsDown(plat::VK_CONTROL) || g_KeyState.IsDown(plat::VK_SHIFT)) return;
+    if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
+        g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
+        Close();
+        return;
+    }
+    for (char letter : kSkillListLetters) {
+        if (!g_KeyState.IsNewPress(letter)) continue;
+        plat::Point c{};
+        plat::GetCursorPos(&c);
+        for (const SkillListEntry& e : m_Entries)
+            if (EntryContains(e, c.x, c.y)) {
+                if (g_JMHud) g_JMHud->SetHotkey(e.id, letter, static_cast<int32_t>(m_Mode));
+                break;
+            }
+        break;
+    }
+}

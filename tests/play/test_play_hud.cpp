@@ -1,0 +1,125 @@
+// The head-up display in the headless demo: its bars' filled widths, the
+// tip of the overlapping health and inner-power bars, a golden crop of the
+// bar, the panel keys, F1 on the belt, the skill list from the right-skill
+// icon and Escape's system menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datagen/demo_hud.h"
+#include "play/play_timeline.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/test_env.h"
+
+namespace play_hud {
+
+using HudPlay = playtl::DemoFolderTest;
+
+using playtl::At;
+using playtl::Click;
+using playtl::StartFromTitle;
+
+constexpr int kHudY = 480 - datagen::kDemoHudHeight;
+
+std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key) + At(ms + 100, "keyup " + key); }
+std::string Move(int ms, int x, int y) { return At(ms, "move " + std::to_string(x) + " " + std::to_string(y)); }
+
+// Columns of row y from x0 on (for `width` pixels) whose colour is near `c`.
+int Filled(const vtest::RgbImage& im, int x0, int y, int width, vtest::Rgb c) {
+    int n = 0;
+    for (int x = x0; x < x0 + width; ++x)
+        if (vtest::PixelNear(im, x, y, c, 16)) ++n;
+    return n;
+}
+
+// The white pixels (text) above the bars' left part, as y x 1000 + x.
+std::vector<int> TextPixels(const vtest::RgbImage& im) {
+    std::vector<int> out;
+    for (int y = kHudY - 60; y < kHudY + datagen::kDemoHudHealth.y; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const vtest::Rgb p = im.At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) out.push_back(y * 1000 + x);
+        }
+    return out;
+}
+
+TEST_F(HudPlay, TheHudShowsItsBarsTipsKeysAndSkillList) {
+    using datagen::kDemoHudHealth;
+    using datagen::kDemoHudQi;
+    const int bx = kDemoHudHealth.x + 20;
+    const int opaqueY = kHudY + kDemoHudHealth.y + 2;
+    const int clearY = kHudY + kDemoHudHealth.y + datagen::kDemoHudHealthOpaqueRows + 1;  // over the inner-power bar
+    const int qiOnlyY = kHudY + kDemoHudQi.y + kDemoHudQi.h - 2;
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += At(6200, "frame hud.png");
+    t += Move(6300, bx, clearY) + At(6450, "frame tip_clear.png");
+    t += Move(6500, bx, qiOnlyY) + At(6650, "frame tip_qi.png");
+    t += Move(6700, bx, opaqueY) + At(6850, "frame tip_health.png");
+    t += Move(6900, 320, 200);
+    int ms = 7000;
+    for (const char* k : {"b", "tab", "v", "n", "c"}) {
+        t += Key(ms, k) + Key(ms + 300, k);
+        ms += 600;
+    }
+    t += Key(10000, "f1") + Key(10300, "f1");
+    const int iconX = datagen::kDemoHudRightIcon.x + 12, iconY = kHudY + datagen::kDemoHudRightIcon.y + 12;
+    t += Click(11000, iconX, iconY) + At(11400, "frame list.png");
+    // The right list: group 12 (time 2000) alone in the third filled row,
+    // at the right edge.
+    const int s = datagen::kDemoSkillIconSize;
+    t += Click(11800, 640 - 2 * s + 4, 480 - 102 - 3 * s + 4) + At(12200, "frame chosen.png");
+    t += Key(12400, "esc") + At(12800, "frame menu.png") + At(13000, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    vtest::RgbImage hud;
+    ASSERT_TRUE(hud.Load(Dir() + "hud.png"));
+    // A new hero: health and inner power full (120 of 120 columns), no
+    // experience yet (0 columns: the bar's place shows the HUD's body).
+    const vtest::Rgb red{datagen::kDemoHudHealthRgb[0], datagen::kDemoHudHealthRgb[1], datagen::kDemoHudHealthRgb[2]};
+    const vtest::Rgb blue{datagen::kDemoHudQiRgb[0], datagen::kDemoHudQiRgb[1], datagen::kDemoHudQiRgb[2]};
+    const vtest::Rgb body{datagen::kDemoHudRgb[0], datagen::kDemoHudRgb[1], datagen::kDemoHudRgb[2]};
+    EXPECT_EQ(Filled(hud, kDemoHudHealth.x, opaqueY, kDemoHudHealth.w, red), kDemoHudHealth.w * 100 / 100);
+    EXPECT_EQ(Filled(hud, kDemoHudQi.x, qiOnlyY, kDemoHudQi.w, blue), kDemoHudQi.w * 100 / 100);
+    EXPECT_EQ(Filled(hud, datagen::kDemoHudExp.x, kHudY + datagen::kDemoHudExp.y + 2, datagen::kDemoHudExp.w, body),
+              datagen::kDemoHudExp.w);
+    EXPECT_TRUE(vtest::MatchesGolden(hud, 0, kHudY, 320, datagen::kDemoHudHeight, "hud_bar_left", {24, 40}));
+    EXPECT_TRUE(vtest::MatchesGolden(hud, 320, kHudY, 320, datagen::kDemoHudHeight, "hud_bar_right", {24, 40}));
+
+    // Over a transparent pixel of the health bar the tip is the inner
+    // power's, exactly as over the inner-power bar alone; over the health
+    // bar's own pixels it is another text. The tips' white text is
+    // compared; the scene's light changes behind them.
+    vtest::RgbImage clear, qi, health;
+    ASSERT_TRUE(clear.Load(Dir() + "tip_clear.png"));
+    ASSERT_TRUE(qi.Load(Dir() + "tip_qi.png"));
+    ASSERT_TRUE(health.Load(Dir() + "tip_health.png"));
+    const std::vector<int> a = TextPixels(clear), b = TextPixels(qi), c = TextPixels(health), none = TextPixels(hud);
+    EXPECT_GT(a.size(), 20u) << "a tip is shown";
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c) << "the health tip is another text";
+    EXPECT_GT(c.size(), 20u);
+
+    for (const char* row : {"20", "1", "125", "99", "92"}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(vtest::LinesInOrder(run.err, {std::string("JM show ") + row + "\n", std::string("JM hide ") + row + "\n"}));
+    }
+    // The hero starts with skills 1 and 11; F1 takes the arrows' skill (1)
+    // from slot 6 and F1 again gives 11 back; the list's click chooses 12.
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"HUD left 1\n", "HUD right 11\n", "HUD right 1\n", "HUD right 11\n",
+                                              "JM show 44\n", "JM focus 44\n", "JM hide 44\n", "HUD right 12\n",
+                                              "JM show 45\n"}))
+        << run.err;
+
+    vtest::RgbImage list;
+    ASSERT_TRUE(list.Load(Dir() + "list.png"));
+    // The list's icons stand at the right edge above the HUD.
+    EXPECT_GT(vtest::CountDifferingPixels(list.Crop(640 - 2 * s, 480 - 102 - 3 * s, s, 3 * s),
+                                          hud.Crop(640 - 2 * s, 480 - 102 - 3 * s, s, 3 * s), 8),
+              s * s);
+}
+
+} // namespace play_hud

@@ -1,0 +1,85 @@
+// The small panels of play on the demo tables: the combo counter's digits
+// and fade, the timer counting up, down and standing still while paused,
+// the death prompt's revive request and the blank click-catcher.
+#include "../hud/hud_fixture.h"
+
+using namespace hudtest;
+
+namespace play_panels_test {
+
+using PlayPanelsTest = HudTest;
+
+TEST_F(PlayPanelsTest, AComboOf100Shows99AndACountOf2StartsTheFade) {
+    CJMComboCounter* combo = g_JMComboCounter;
+    ASSERT_NE(combo, nullptr);
+    combo->Show(1, 0);
+    g_Hits = 100;
+    combo->Update();
+    EXPECT_EQ(combo->m_ShownCount, 99);
+    EXPECT_EQ(combo->m_Visible, 1);
+    EXPECT_EQ(combo->m_Pic.m_CurSeq, 0);
+    g_Hits = 3;
+    combo->Update();
+    EXPECT_EQ(combo->m_ShownCount, 3);
+    g_Hits = 2;
+    combo->Update();
+    EXPECT_EQ(combo->m_Pic.m_CurSeq, 1) << "the fade-out";
+    EXPECT_EQ(combo->m_Fade, 15);
+    EXPECT_EQ(combo->m_ShownCount, 3) << "the last combo stays on show while it fades";
+    for (int i = 0; i < 14; ++i) combo->Update();
+    EXPECT_EQ(combo->m_Visible, 1);
+    combo->Update();
+    EXPECT_EQ(combo->m_Visible, 0);
+}
+
+TEST_F(PlayPanelsTest, ATimerOf0CountsUpAndOf90CountsDownToZeroAndStandsStillWhilePaused) {
+    CJMTimer* timer = g_JMTimer;
+    ASSERT_NE(timer, nullptr);
+    timer->SetTime(0);
+    EXPECT_TRUE(timer->IsShown());
+    for (int i = 0; i < 27; ++i) timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 0);
+    timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 1);
+
+    timer->SetTime(90);
+    EXPECT_EQ(timer->m_Seconds, 90);
+    timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 89);
+    g_HostPaused = 1;
+    for (int i = 0; i < 100; ++i) timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 89);
+    g_HostPaused = 0;
+    for (int i = 0; i < 90 * 28; ++i) timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 0);
+    const int32_t frames = timer->m_Frames;
+    for (int i = 0; i < 100; ++i) timer->Update();
+    EXPECT_EQ(timer->m_Seconds, 0) << "it stops at 0";
+    EXPECT_EQ(timer->m_Frames, frames);
+    timer->SetTime(-1);
+    EXPECT_FALSE(timer->IsShown());
+}
+
+TEST_F(PlayPanelsTest, ThePromptsEscapeSendsTheTwoByteReviveRequestAndCloses) {
+    EXPECT_EQ(CJMPrompt::RevivePacket(), (std::vector<uint8_t>{241, 0}));
+    CJM* prompt = g_JMMng.GetJM(60);
+    ASSERT_NE(prompt, nullptr);
+    prompt->Show(1, 0);
+    EXPECT_EQ(g_JMMng.m_pFocus, prompt);
+    EXPECT_TRUE(uitest::g_Paused.empty()) << "the prompt does not pause the game";
+    plat::ClearDebugCapture();
+    Press(plat::VK_ESCAPE);
+    prompt->Update();
+    EXPECT_FALSE(prompt->IsShown());
+    EXPECT_EQ(g_JMMng.m_pFocus, nullptr);
+    EXPECT_NE(Captured().find("prompt: revive request\n"), std::string::npos);
+}
+
+TEST_F(PlayPanelsTest, TheBlankPanelTakesClicksUnderItAndDrawsNothing) {
+    CJM* blank = g_JMMng.GetJM(58);
+    ASSERT_NE(dynamic_cast<CJMBlank*>(blank), nullptr);
+    EXPECT_EQ(blank->OnLButtonDown(0, 1, 1), 1);
+    EXPECT_EQ(blank->OnLButtonUp(0, 1, 1), 1);
+}
+
+} // namespace play_panels_test

@@ -1,0 +1,230 @@
+#include "datagen/demo_hud.h"
+
+#include "datagen/fixture_game.h"
+#include "datagen/image_encoder.h"
+#include "datagen/record_tables.h"
+
+namespace datagen {
+
+namespace {
+
+uint16_t HudPx(int r, int g, int b) { return Rgb16(r, g, b); }
+
+ImageFrame HudBox(int w, int h, uint16_t body, uint16_t edge, int border) {
+    ImageFrame f;
+    f.width = w;
+    f.height = h;
+    f.rle = true;
+    f.pixels.assign(static_cast<size_t>(w) * h, body);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < border || y < border || x >= w - border || y >= h - border) f.pixels[static_cast<size_t>(y) * w + x] = edge;
+    return f;
+}
+
+ImageFrame HudSolid(int w, int h, int r, int g, int b) { return HudBox(w, h, HudPx(r, g, b), HudPx(r, g, b), 0); }
+
+// Lighter border, as the other panels.
+ImageFrame HudFramed(int w, int h, int r, int g, int b) {
+    return HudBox(w, h, HudPx(r, g, b), HudPx(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2), 2);
+}
+
+// An icon: a coloured square with a lighter diagonal, so icons differ.
+ImageFrame HudIcon(int i) {
+    const int r = 60 + (i * 70) % 190, g = 200 - (i * 45) % 160, b = 80 + (i * 110) % 170;
+    ImageFrame f = HudFramed(kDemoSkillIconSize, kDemoSkillIconSize, r, g, b);
+    for (int k = 3; k < kDemoSkillIconSize - 3; ++k) f.pixels[static_cast<size_t>(k) * kDemoSkillIconSize + k] = HudPx(255, 255, 255);
+    return f;
+}
+
+// A digit picture: a bar whose height grows with the digit (10: a plus).
+ImageFrame HudDigit(int d, int r, int g, int b) {
+    ImageFrame f = HudBox(14, 20, kKey565, kKey565, 0);
+    const int top = d == 10 ? 8 : 18 - d * 18 / 9;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const bool on = d == 10 ? (x >= 5 && x <= 8) || (y >= 8 && y <= 11) : (y >= top && x >= 3 && x <= 10);
+            if (on) f.pixels[static_cast<size_t>(y) * 14 + x] = HudPx(r, g, b);
+        }
+    return f;
+}
+
+enum HudFrame : uint32_t {
+    kHfHudBar, kHfMarker, kHfSceneSign, kHfFlash0, kHfFlash1, kHfFlash2, kHfHealth, kHfQi, kHfExp, kHfRun, kHfGauge,
+    kHfRage0, kHfButton0 = kHfRage0 + 10, kHfIcon0 = kHfButton0 + 3, kHfDigit0 = kHfIcon0 + kDemoSkillIconCount,
+    kHfPortrait = kHfDigit0 + 22, kHfNearBar0
+};
+
+} // namespace
+
+std::vector<std::string> BuildDemoHudFrames() {
+    std::vector<ImageFrame> f;
+    f.push_back(HudFramed(640, kDemoHudHeight, kDemoHudRgb[0], kDemoHudRgb[1], kDemoHudRgb[2]));
+    f.push_back(HudBox(kDemoHudSlots1.w + 2, kDemoHudSlots1.h + 2, kKey565, HudPx(255, 255, 80), 1));
+    f.push_back(HudFramed(16, 16, 40, 160, 60));
+    for (int i = 0; i < 3; ++i) f.push_back(HudFramed(24, 24, 255, 255 - 40 * i, 120));
+    ImageFrame health = HudSolid(kDemoHudHealth.w, kDemoHudHealth.h, kDemoHudHealthRgb[0], kDemoHudHealthRgb[1],
+                              kDemoHudHealthRgb[2]);
+    for (size_t p = static_cast<size_t>(kDemoHudHealthOpaqueRows) * kDemoHudHealth.w; p < health.pixels.size(); ++p)
+        health.pixels[p] = kKey565;
+    f.push_back(health);
+    f.push_back(HudSolid(kDemoHudQi.w, kDemoHudQi.h, kDemoHudQiRgb[0], kDemoHudQiRgb[1], kDemoHudQiRgb[2]));
+    f.push_back(HudSolid(kDemoHudExp.w, kDemoHudExp.h, 220, 220, 60));
+    f.push_back(HudSolid(kDemoHudRun.w, kDemoHudRun.h, 60, 200, 80));
+    f.push_back(HudSolid(94, 94, 240, 140, 30));
+    for (int i = 0; i < 10; ++i) f.push_back(HudFramed(24, 24, 120 + 13 * i, 60, 40));
+    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 90, 70, 40));
+    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 50, 40, 20));
+    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 200, 160, 60));
+    for (int i = 0; i < kDemoSkillIconCount; ++i) f.push_back(HudIcon(i));
+    for (int s = 0; s < 2; ++s)
+        for (int d = 0; d <= 10; ++d) f.push_back(s == 0 ? HudDigit(d, 255, 220, 60) : HudDigit(d, 160, 160, 160));
+    f.push_back(HudFramed(20, 20, 150, 110, 80));
+    f.push_back(HudSolid(100, 6, 70, 70, 70));
+    f.push_back(HudSolid(100, 6, 220, 40, 40));
+    f.push_back(HudSolid(100, 6, 230, 140, 30));
+    f.push_back(HudSolid(100, 6, 230, 220, 40));
+    std::vector<std::string> out;
+    for (const ImageFrame& i : f) out.push_back(EncodeFrame(i));
+    return out;
+}
+
+void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
+    const auto frame = [lib, firstEntry](uint32_t entry) {
+        AnimFrameSpec s;
+        s.delay = 4;
+        s.resId = (lib << 20) | (firstEntry + entry);
+        return s;
+    };
+    const auto one = [&](uint32_t entry) { return AnimSeqSpec{0, {frame(entry)}}; };
+    const auto put = [&anim](uint32_t id, std::string table) {
+        if (anim.size() <= id) anim.resize(id + 1);
+        anim[id] = std::move(table);
+    };
+    put(kDemoHudAnim, BuildAnimTable({one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfMarker), one(kHfSceneSign)}));
+    put(kDemoHudFlashAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
+    put(kDemoComboBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1)}}}));
+    put(kDemoComboBigBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
+    put(kDemoHudHealthAnim, BuildAnimTable({one(kHfHealth)}));
+    put(kDemoHudQiAnim, BuildAnimTable({one(kHfQi)}));
+    put(kDemoHudExpAnim, BuildAnimTable({one(kHfExp)}));
+    put(kDemoHudRunAnim, BuildAnimTable({one(kHfRun)}));
+    put(kDemoHudGaugeAnim, BuildAnimTable({one(kHfGauge)}));
+    std::vector<AnimSeqSpec> rage;
+    for (uint32_t i = 0; i < 10; ++i) rage.push_back(one(kHfRage0 + i));
+    put(kDemoHudRageAnim, BuildAnimTable(rage));
+    put(kDemoHudButtonAnim, BuildAnimTable({one(kHfButton0), one(kHfButton0 + 1), one(kHfButton0 + 2)}));
+    std::vector<AnimSeqSpec> icons;
+    for (uint32_t i = 0; i < kDemoSkillIconCount; ++i) icons.push_back(one(kHfIcon0 + i));
+    put(kDemoSkillIconAnim, BuildAnimTable(icons));
+    std::vector<AnimSeqSpec> digits(2);
+    for (uint32_t s = 0; s < 2; ++s)
+        for (uint32_t d = 0; d <= 10; ++d) digits[s].frames.push_back(frame(kHfDigit0 + 11 * s + d));
+    put(kDemoComboAnim, BuildAnimTable(digits));
+    put(kDemoNearbyAnim, BuildAnimTable({one(kHfPortrait)}));
+    put(kDemoNearbyBarAnim,
+        BuildAnimTable({{0, {frame(kHfNearBar0), frame(kHfNearBar0 + 1), frame(kHfNearBar0 + 2), frame(kHfNearBar0 + 3)}}}));
+}
+
+void AddDemoHudRows(std::vector<PanelRow>& rows, int) {
+    for (PanelRow& r : rows) {
+        if (r.id == "3") {
+            r.picture = std::to_string(kDemoHudAnim) + "*" + std::to_string(kDemoHudFlashAnim);
+            r.width = "640";
+            r.height = std::to_string(kDemoHudHeight);
+        } else if (r.id == "44") {
+            r.picture = std::to_string(kDemoSkillIconAnim);
+            r.x = r.y = "0";
+            r.width = r.height = std::to_string(kDemoSkillIconSize);
+        } else if (r.id == "0") {
+            // Shown in play; it draws only while a combo runs.
+            r.picture = std::to_string(kDemoComboAnim);
+            r.shown = "1";
+        } else if (r.id == "2") {
+            r.shown = "1";
+            r.picture = std::to_string(kDemoNearbyAnim) + "*" + std::to_string(kDemoNearbyBarAnim);
+            r.y = "8*0";
+            r.x = "8*0";
+        } else if (r.id == "60") {
+            r.tip = std::to_string(kDemoHudPromptText);
+        }
+    }
+    auto child = [&rows](int id, const char* kind, uint32_t picture, int x, int y, int w, int h, int tip, bool shown) {
+        PanelRow r;
+        r.name = "Hud" + std::to_string(id);
+        r.id = std::to_string(id);
+        r.kind = kind;
+        if (picture) r.picture = std::to_string(picture);
+        r.x = std::to_string(x);
+        r.y = std::to_string(y);
+        r.width = std::to_string(w);
+        r.height = std::to_string(h);
+        r.shown = shown ? "1" : "0";
+        if (tip) r.tip = std::to_string(tip);
+        rows.push_back(r);
+    };
+    const DemoHudPlace bars[4] = {kDemoHudHealth, kDemoHudQi, kDemoHudExp, kDemoHudRun};
+    const uint32_t barAnims[4] = {kDemoHudHealthAnim, kDemoHudQiAnim, kDemoHudExpAnim, kDemoHudRunAnim};
+    const int barTexts[4] = {kDemoHudHealthText, kDemoHudHealthText + 2, kDemoHudHealthText + 1, kDemoHudHealthText + 4};
+    for (int i = 0; i < 4; ++i) child(bars[i].id, "1", barAnims[i], bars[i].x, bars[i].y, bars[i].w, bars[i].h, barTexts[i], true);
+    child(7, "0", kDemoHudGaugeAnim, 250, -56, 94, 94, kDemoHudHealthText + 3, true);
+    child(8, "7", kDemoHudRageAnim, 350, 8, 24, 24, 0, false);
+    for (int k = 0; k < 6; ++k)
+        child(9 + k, "6", kDemoHudButtonAnim, kDemoHudButtonX + kDemoHudButtonStep * k, kDemoHudButtonY, kDemoHudButtonW,
+              kDemoHudButtonH, 0, true);
+    for (const DemoHudPlace& p : {kDemoHudLeftIcon, kDemoHudRightIcon, kDemoHudSlots1, kDemoHudSlots2})
+        child(p.id, "0", 0, p.x, p.y, p.w, p.h, 0, true);
+    child(17, "0", 0, 0, 0, 1, 1, 0, false);
+}
+
+void AddDemoHudTexts(Table& text) {
+    const std::pair<int, const char*> texts[] = {
+        {kDemoHudHealthText, "\xC9\xFA\xC3\xFC"},      // health
+        {kDemoHudHealthText + 1, "\xBE\xAD\xD1\xE9"},  // experience
+        {kDemoHudHealthText + 2, "\xC4\xDA\xC1\xA6"},  // inner power
+        {kDemoHudHealthText + 3, "\xC5\xAD\xC6\xF8"},  // rage
+        {kDemoHudHealthText + 4, "\xCC\xE5\xC1\xA6"},  // running
+        {kDemoHudPromptText, "\xB0\xB4" "Esc" "\xBC\xFC\xB8\xB4\xBB\xEE"},  // press Esc to revive
+    };
+    for (const auto& [id, gbk] : texts)
+        if (static_cast<size_t>(id) < text.size() && text[static_cast<size_t>(id)].size() > 1) text[static_cast<size_t>(id)][1] = gbk;
+}
+
+void AdjustDemoHudTable(const std::string& path, Table& rows) {
+    if (path == "Player/init.txt") {
+        std::vector<PlayerInitSpec> classes = DefaultClassRows();
+        for (PlayerInitSpec& c : classes) {
+            c.leftSkill = 1;
+            c.rightSkills = std::to_string(kDemoLeftGroup2) + "*" + std::to_string(kDemoRightGroup);
+            // Herbs on the first belt slot, arrows (with a skill) on slot 56.
+            c.items = "10*3*20*5";
+        }
+        rows = PlayerInitTable(classes);
+    } else if (path == "Player/Skill.txt") {
+        for (int id : {kDemoLeftGroup2, kDemoRightGroup}) {
+            PlayerSkillSpec s;
+            s.name = id == kDemoRightGroup ? "Whirlwind" : "Volley";
+            s.id = s.baseId = s.group = id;
+            rows.push_back(BuildPlayerSkillRow(s));
+        }
+    } else if (path == "Role.rmd") {
+        for (auto& r : rows)
+            if (!r.empty() && r[0] == "1")
+                r = RoleSkillListRow().Id(1).Skills({1, kDemoLeftGroup2, kDemoRightGroup}).Cells();
+    } else if (path == "Skill.gop") {
+        rows.push_back(SkillGopRow().ClassWord(7).Name("Volley").Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
+                           .Values({1}).Cells());
+        rows.push_back(SkillGopRow().ClassWord(7).Name("Whirlwind").Picture(3).Id(kDemoRightGroup).TimeMs(2000)
+                           .Category(0).Values({1}).Cells());
+    } else if (path == "PropMdl.txt") {
+        for (auto& r : rows) {
+            if (r.size() < 2 || (r[1] != "10" && r[1] != "20")) continue;
+            if (r.size() < 11) r.resize(11);
+            r[5] = r[1] == "10" ? "5" : "6";
+            // The arrows' skill: the strike.
+            if (r[1] == "20") r[10] = "1";
+        }
+    }
+}
+
+} // namespace datagen
