@@ -19,9 +19,6 @@ class CJMNearbyBars : public CJMPanel {};
 // Row 1: minimap.
 class CJMMiniMap : public CJMPanel {};
 
-// Row 18: text input line.
-class CJMInputLine : public CJMPanel {};
-
 // Row 91: accessory window.
 class CJMAccessory : public CJMPanel {};
 
@@ -77,12 +74,6 @@ protected:
 };
 
 
-// Row 41: scrolling text box.
-class CJMChoice : public CJMPanel {};
-
-// Row 40: talk window.
-class CJMTalk : public CJMPanel {};
-
 // Row 44: skill list.
 class CJMSkillList : public CJMPanel {};
 
@@ -109,5 +100,8 @@ class CJMQuest : public CJMPanel {};
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"
 #include "ui/title/jm_title.h"
+#include "ui/talk/jm_choice.h"
+#include "ui/talk/jm_input_line.h"
+#include "ui/talk/jm_talk.h"
 
 extern CJMTitleMenu* g_JMTitleMenu;
