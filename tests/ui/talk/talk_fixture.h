@@ -80,6 +80,7 @@ protected:
             return g_PlayerResult;
         };
         g_TalkClickBlock = 0;
+        screen_ = std::make_unique<CSurface>(640, 480, 1);
         ASSERT_EQ(g_JMMng.CreatePanels(), 1);
         ASSERT_NE(g_JMTalk, nullptr);
         ASSERT_NE(g_JMChoice, nullptr);
@@ -94,6 +95,7 @@ protected:
         g_OnAction = nullptr;
         g_Roles.clear();
         g_TextTable.Clear();
+        screen_.reset();
         UiTest::TearDown();
     }
 
@@ -119,7 +121,7 @@ protected:
     // The window's layout, then a click at the centre of the line of that
     // step (armed when the tick is over 10 past the build).
     void ClickStep(int id) {
-        g_JMTalk->Draw(display_.get());
+        g_JMTalk->Draw(screen_.get());
         for (CObjNode* n = g_JMTalk->m_Children.Head(); n; n = n->Next()) {
             auto* line = dynamic_cast<CJMControl*>(static_cast<CJM*>(n));
             if (line && line->m_Value == id) {
@@ -141,6 +143,8 @@ protected:
     }
 
     std::unique_ptr<CGameObj> player_, talker_;
+    // The back buffer the panels draw into.
+    std::unique_ptr<CSurface> screen_;
 };
 
 } // namespace talktest

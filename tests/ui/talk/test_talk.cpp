@@ -90,7 +90,7 @@ TEST_F(TalkTest, ANarrationShowsTheOfferedOpeningLinesAtItsPoint) {
     EXPECT_EQ(g_JMTalk->m_Player, kTalkNarration);
     EXPECT_EQ(g_JMTalk->m_AnchorX, 320);
     EXPECT_EQ(g_JMTalk->m_AnchorY, 96);
-    g_JMTalk->Draw(display_.get());
+    g_JMTalk->Draw(screen_.get());
     const CGameRect box = g_JMTalk->Box();
     EXPECT_GT(box.width, 0);
     EXPECT_LE(box.y + box.height, 96 + 4);
@@ -220,7 +220,7 @@ TEST_F(TalkTest, ANarrationIgnoresTheRightButtonAndOutsideClicksAConversationClo
     for (const bool right : {true, false}) {
         g_Actions.clear();
         g_JMTalk->LoadTalkScript("Talk");
-        g_JMTalk->Draw(display_.get());
+        g_JMTalk->Draw(screen_.get());
         g_Tick = g_JMTalk->m_Free2 + 20;
         Cursor(5, 470);
         if (right) {
@@ -233,7 +233,7 @@ TEST_F(TalkTest, ANarrationIgnoresTheRightButtonAndOutsideClicksAConversationClo
         EXPECT_TRUE(g_Actions.empty()) << right;
 
         Converse("Talk");
-        g_JMTalk->Draw(display_.get());
+        g_JMTalk->Draw(screen_.get());
         g_Tick = g_JMTalk->m_Free2 + 20;
         if (right) {
             g_JMMng.OnRButtonDown(0, 5, 470);
@@ -268,7 +268,7 @@ TEST_F(TalkTest, TheBoxFollowsItsTalker) {
     Converse("Talk");
     g_JMTalk->m_AnchorX = 100;
     g_JMTalk->m_AnchorY = 150;
-    g_JMTalk->Draw(display_.get());
+    g_JMTalk->Draw(screen_.get());
     EXPECT_EQ(g_JMTalk->m_AnchorX, 320);
     EXPECT_EQ(g_JMTalk->m_AnchorY, 300);
     const CGameRect box = g_JMTalk->Box();
