@@ -98,10 +98,8 @@ void CJMChoice::Update() {
     CJM::Update();
     if (ChoiceTick() % 4 == 0) m_Offset -= m_Speed;
     if (CAnimPlayer* p = m_Picture.CurrentPlayer()) p->StepLoop();
-    if (m_Talker && g_TalkHooks.headPoint) {
-        int x = 0, y = 0;
-        if (g_TalkHooks.headPoint(m_Talker, &x, &y)) SetAnchor(x, y);
-    }
+    int x = 0, y = 0;
+    if (m_Talker && g_JMTalk && g_JMTalk->TalkerPoint(m_Talker, &x, &y)) SetAnchor(x, y);
     if (-m_Offset > m_Box.height + m_TextHeight) {
         Close();
         return;

@@ -183,10 +183,12 @@ void CJMTalk::LoadRoleTalkScript(CGameObj* player, CGameObj* talker) {
     if (!LoadSteps(picture)) return;
     m_Player = static_cast<int32_t>(player->m_Handle);
     m_Talker = talker->m_Handle;
-    int x = 0, y = 0;
-    if (g_TalkHooks.headPoint && g_TalkHooks.headPoint(m_Talker, &x, &y)) {
+    int x = 0, y = 0, top = 0;
+    m_HeadRise = 0;
+    if (g_TalkHooks.headPoint && g_TalkHooks.headPoint(m_Talker, &x, &y, &top)) {
+        m_HeadRise = std::max(0, y - top);
         m_AnchorX = x;
-        m_AnchorY = y;
+        m_AnchorY = y - m_HeadRise;
     }
     g_JMMng.SetFocusPanel(this, 1);
     SetTalkPair(player, talker, 1);
@@ -405,19 +407,25 @@ void CJMTalk::Layout(CSurface* surface) {
         c->m_Width = b.width;
         c->m_Height = b.height;
     }
-    m_X = left;
+    // A little room between the widest line and the frame.
+    m_X = left - 4;
     m_Y = top;
-    m_Width = std::max(1, widest);
+    m_Width = std::max(1, widest) + 8;
     // The lowest block reaches 2 pixels below the anchor.
     m_Height = m_AnchorY + 4 - top;
 }
 
-void CJMTalk::FollowTalker() {
-    if (!m_Talker || !g_TalkHooks.headPoint) return;
+int CJMTalk::TalkerPoint(uint32_t handle, int* x, int* y) const {
+    if (!handle || !g_TalkHooks.headPoint || !g_TalkHooks.headPoint(handle, x, y, nullptr)) return 0;
+    *y -= m_HeadRise;
+    return 1;
+}
+
+bool CJMTalk::FollowTalker() {
     int x = 0, y = 0;
-    if (!g_TalkHooks.headPoint(m_Talker, &x, &y)) return;
+    if (!TalkerPoint(m_Talker, &x, &y)) return false;
     const int dx = x - m_AnchorX, dy = y - m_AnchorY;
-    if (dx == 0 && dy == 0) return;
+    if (dx == 0 && dy == 0) return false;
     m_AnchorX += dx;
     m_AnchorY += dy;
     m_X += dx;
@@ -427,12 +435,23 @@ void CJMTalk::FollowTalker() {
         c->m_X += dx;
         c->m_Y += dy;
     }
+    return true;
 }
 
 int CJMTalk::Draw(CSurface* surface) {
     if (!IsShown()) return 0;
-    if (m_Width == 0) Layout(surface);
-    FollowTalker();
+    const bool laidOut = m_Width == 0;
+    if (laidOut) Layout(surface);
+    const bool moved = FollowTalker();
+    // Where the lines went, for the debugger (and the play tests' clicks).
+    if (laidOut || moved) {
+        plat::DebugPrintf("talk box %d %d %d %d\n", m_X, m_Y, m_Width, m_Height);
+        for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
+            const CJM* c = static_cast<CJM*>(n);
+            if (auto* line = dynamic_cast<const CJMControl*>(c))
+                plat::DebugPrintf("talk line %d %d %d\n", line->m_Value, c->m_X + c->m_Width / 2, c->m_Y + c->m_Height / 2);
+        }
+    }
     DrawDimBox(surface, CGameRect{m_X, m_Y, m_Width, m_Height}, 1);
     for (CObjNode* n = m_Children.Tail(); n; n = n->Prev()) {
         auto* line = dynamic_cast<CJMControl*>(static_cast<CJM*>(n));

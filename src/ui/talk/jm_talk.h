@@ -55,6 +55,8 @@ public:
     // talker's picture name.
     void LoadRoleTalkScript(CGameObj* player, CGameObj* talker);
     void NextTalk(int id);
+    // The point the box stands on above a talker; 0 when it is gone.
+    int TalkerPoint(uint32_t handle, int* x, int* y) const;
     // The substituted text of a talk text, "????" for 0, null for 65535 or
     // a text the table lacks. Valid until the next call.
     const char* ParseTalkText(int id);
@@ -86,6 +88,10 @@ public:
     const CTxtRow* m_pCurRow = nullptr;
     std::string m_Title;
     std::string m_TextTableName;
+    // How far above the talker's point its head was when the talk began:
+    // the box keeps that height, so it neither covers the talker nor bobs
+    // with the talker's animation frames.
+    int32_t m_HeadRise = 0;
     // Counts script loads: a step whose action started another talk finds
     // its own row gone.
     uint32_t m_ScriptSerial = 0;
@@ -96,7 +102,8 @@ private:
     void DeleteLines();
     void AddLine(int id, const std::string& text);
     void Layout(CSurface* surface);
-    void FollowTalker();
+    // True when the box moved.
+    bool FollowTalker();
     CGameObj* Talker() const;
     CGameObj* Player() const;
 };

@@ -1,7 +1,5 @@
 #include "ui/talk/talk_hooks.h"
 
-#include <algorithm>
-
 #include "client/client.h"
 #include "client/selection.h"
 #include "roles/record/record_hooks.h"
@@ -37,15 +35,13 @@ int DefaultExecute(const char* text) {
 
 CGameObj* DefaultFindRole(uint32_t handle) { return GetRoleByHandle(handle); }
 
-// Above the role's picture: its screen position is at its feet (raised by
-// its height above the ground), and a box there would cover the role.
-int DefaultHeadPoint(uint32_t handle, int* x, int* y) {
+int DefaultHeadPoint(uint32_t handle, int* x, int* y, int* top) {
     CGameObj* role = GetRoleByHandle(handle);
     if (!role) return 0;
     role->UpdateScreenRect();
     *x = role->m_ScreenX;
     *y = role->m_ScreenY - role->m_Height;
-    if (role->m_ScreenRect.height > 0) *y = std::min(*y, static_cast<int>(role->m_ScreenRect.y));
+    if (top) *top = role->m_ScreenRect.height > 0 ? static_cast<int>(role->m_ScreenRect.y) : *y;
     return 1;
 }
 

@@ -15,8 +15,10 @@ struct CTalkHooks {
     int (*executeActions)(const char* text) = nullptr;
     // A role of the current world by handle; null when gone.
     CGameObj* (*findRole)(uint32_t handle) = nullptr;
-    // A role's head point on the screen; 0 when the role is gone.
-    int (*headPoint)(uint32_t handle, int* x, int* y) = nullptr;
+    // A role's point on the screen (its feet, raised by its height above
+    // the ground); 0 when the role is gone. With `top`, also the top of its
+    // picture's screen rectangle (the point's y without a picture).
+    int (*headPoint)(uint32_t handle, int* x, int* y, int* top) = nullptr;
     // The input line's action string in the player's scene with the
     // player's role acting: -1 without a player record, else what
     // ExecuteActions returned (0 when no role or no scene).

@@ -66,10 +66,11 @@ protected:
             auto it = g_Roles.find(h);
             return it == g_Roles.end() ? static_cast<CGameObj*>(nullptr) : it->second;
         };
-        g_TalkHooks.headPoint = [](uint32_t h, int* x, int* y) {
+        g_TalkHooks.headPoint = [](uint32_t h, int* x, int* y, int* top) {
             if (!g_Roles.count(h)) return 0;
             *x = 320;
             *y = 300;
+            if (top) *top = 300;
             return 1;
         };
         g_TalkHooks.getHiddenFlag = [](int which) { return g_Flags[which == 1 ? 1 : 2]; };

@@ -34,8 +34,21 @@ TEST_F(ChoiceTest, TheBoxOpensAboveItsAnchorAndScrollsFasterWithSpace) {
     EXPECT_EQ(box.x, 320 - box.width / 2);
     EXPECT_EQ(box.y, std::max(5, 96 - box.height));
     EXPECT_EQ(g_JMChoice->m_Offset, -20);
+    // Scrolled well into the box: no text outside it.
+    g_JMChoice->m_Offset = -box.height - 10;
+    screen_->FillAll(0);
     g_JMChoice->Draw(screen_.get());
     EXPECT_GT(g_JMChoice->m_TextHeight, 0);
+    const std::vector<uint16_t> px = Pixels(*screen_);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = box.x + 4; x < box.x + box.width - 4; ++x) {
+            if (px[size_t(y) * 640 + size_t(x)] != 0xFFFF) continue;
+            (y >= box.y + 5 && y < box.y + box.height ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    g_JMChoice->m_Offset = -20;
     // One pixel every fourth tick; three more a tick while Space is down.
     for (int i = 0; i < 8; ++i) {
         ++g_Tick;
