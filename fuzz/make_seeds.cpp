@@ -25,6 +25,8 @@
 #include "datagen/save_writer.h"
 #include "datagen/packet_stream.h"
 #include "datagen/trigger_writer.h"
+#include "datagen/demo_talk.h"
+#include "datagen/talk_writer.h"
 #include "datagen/scn_writer.h"
 #include "datagen/sound_table_writer.h"
 #include "datagen/table_writer.h"
@@ -640,6 +642,29 @@ void TriggerSeeds() {
 }
 
 // Packets: a loading flag, then a recorded stream.
+// Talk: a talk script, a talk text table and "Dialog_Private.txt", joined
+// by form feeds.
+void TalkSeeds() {
+    using datagen::BuildTable;
+    const auto join = [](const datagen::Table& a, const datagen::Table& b, const datagen::Table& c) {
+        return BuildTable(a) + "\f" + BuildTable(b) + "\f" + BuildTable(c);
+    };
+    Put("talk", "demo.txt",
+        join(datagen::BuildTalkSteps(datagen::DemoTalkSteps()), datagen::BuildTalkTextTable(datagen::DemoTalkTexts()),
+             datagen::BuildPrivateDialogTable(datagen::DemoPrivateTexts())));
+    // Fields the table lacks, a long field, a '%' in a replacement; a step
+    // that talks again, a group that ends on a step without text, a step
+    // the script lacks.
+    Put("talk", "faults.txt",
+        join(datagen::BuildTalkSteps({{1, "", 0, 1, 2, 2, "talk Fuzz", 1},
+                                      {2, "false", 0, 2, 1, 3, "", 0},
+                                      {3, "", 2, 0, 0, 0, "", 0},
+                                      {4, "", 0, 3, 4, 1, "", 0},
+                                      {5, "", 0, 2, 2, 9, "", 0}}),
+             datagen::BuildTalkTextTable({{1, "%1%%9%%12345%"}, {2, "%2% and %2%"}, {3, "%%%%"}}),
+             datagen::BuildPrivateDialogTable({{1, {"a%", "b", "c", "d", "e"}}, {2, {"%1%", "x", "y", "z", "w"}}})));
+}
+
 void PacketSeeds() {
     using namespace datagen;
     const std::vector<std::vector<uint8_t>> play = {
@@ -726,6 +751,7 @@ int main(int argc, char** argv) {
     IniSeeds();
     TableSeeds();
     TriggerSeeds();
+    TalkSeeds();
     PacketSeeds();
     PackSeeds();
     TextureSeeds();

@@ -1,4 +1,5 @@
 #include "app/game_main.h"
+#include "world/scene/world_globals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -546,7 +547,13 @@ void CGameMain::DrawLoadingProgress(int n) {
     if (!g_JMLoading) return;
     g_JMLoading->AddProgress(n);
     if (!g_AppActive) return;
-    DrawUi();
+    {
+        // The bar draws in the middle of a scene's build; the panels may
+        // make the client's world current, which must not leak into the
+        // build (its roles would be filed in another world).
+        CCurrentWorldKeeper keep;
+        DrawUi();
+    }
     if (g_Screen.m_pDisplay) g_Screen.Present(plat::GetMainWindow());
 }
 

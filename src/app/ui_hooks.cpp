@@ -7,6 +7,8 @@
 #include "host/game_host.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/talk/talk_hooks.h"
+#include "world/scene/scene_hooks.h"
 
 int32_t g_SceneChangeFlag = 0;
 
@@ -39,6 +41,23 @@ void InstallUiHooks() {
     g_RoleHooks.setLinkedJM = [](int32_t id, int32_t a, int32_t b, int32_t c) {
         if (CJM* jm = g_JMMng.GetJM(id)) jm->SetLinkedJM(a, b, c);
     };
+    // The talk window, the scrolling text box and the input line; the two
+    // hidden developer flags of the input line's command words (the first
+    // also switches developer mode on; the second is the flag the scene
+    // reads before its random notice).
+    InstallTalkPanelHooks();
+    g_TalkHooks.getHiddenFlag = [](int which) {
+        return static_cast<int>(which == 1 ? g_GameMain.HiddenModeFlag1 : g_GameMain.HiddenModeFlag2);
+    };
+    g_TalkHooks.setHiddenFlag = [](int which) {
+        if (which == 1) {
+            g_GameMain.HiddenModeFlag1 = 1;
+            g_GameMain.m_DevMode = 1;
+        } else {
+            g_GameMain.HiddenModeFlag2 = 1;
+        }
+    };
+    g_SceneHooks.isNoticeFlagSet = [] { return static_cast<int>(g_GameMain.HiddenModeFlag2); };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

@@ -188,6 +188,8 @@ void CClient::OnOwnRoleCreated() {
     m_pSelection->Clear();
     if (GetRecordMode() != 2) m_pSelection->SelectOnly(m_RoleHandle & 0xFFFF);
     if (m_pViewPort) m_pViewPort->SetFollow(1);
+    // The talk marks: who offers a talk is known once the player is there.
+    if (m_pWorld) m_pWorld->m_ObjMng.RefreshRoleMarks();
     if (g_ClientHooks.setMiniMapActive) g_ClientHooks.setMiniMapActive(1);
 }
 

@@ -36,9 +36,6 @@ Point HeroMarker(const vtest::RgbImage& im) {
 using MapTabPlay = playtl::DemoFolderTest;
 
 TEST_F(MapTabPlay, TabShowsTheMinimapWithTheHerosMarkerWhichFollowsAWalkAndASecondTabHidesIt) {
-#if !__has_include("ui/hud/jm_hud.h")
-    GTEST_SKIP() << "needs the head-up display (Tab opens the minimap)";
-#endif
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += At(7000, "keydown tab") + At(7100, "keyup tab") + At(7300, "frame k1.png");
     // Hold the button to the lower right of the hero for a second.

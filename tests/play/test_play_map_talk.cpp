@@ -4,7 +4,9 @@
 // build), and Tab then shows the minimap with Field's picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "datagen/demo_maps.h"
@@ -19,10 +21,8 @@ using playtl::At;
 using playtl::Click;
 using playtl::StartFromTitle;
 
-// The elder on the screen once the game has started, and the travel line:
-// the last of the talk's opening lines.
+// The elder on the screen once the game has started.
 constexpr int kElderX = 256, kElderY = 108;
-constexpr int kTravelLineX = 256, kTravelLineY = 149;
 constexpr char kAway[] = "move 600 400";
 constexpr int kTravelX = (640 - datagen::kDemoTravelW) / 2;
 constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
@@ -32,12 +32,21 @@ constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTr
 using MapTalkPlay = playtl::DemoFolderTest;
 
 TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
-#if !__has_include("datagen/demo_talk.h") || !__has_include("ui/hud/jm_hud.h")
-    GTEST_SKIP() << "needs the talk window with the elder's travel line and the head-up display";
-#endif
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Click(6300, kElderX, kElderY) + At(7900, kAway);
-    t += Click(8200, kTravelLineX, kTravelLineY) + At(8500, kAway) + At(8800, "frame tm.png");
+    // The talk window tells where its lines went; the run up to here is the
+    // same every time, so a first run finds the travel line.
+    const vtest::GameRun opening = vtest::RunGame(VANTREL_EXE, Dir(), t + At(8000, "close"));
+    ASSERT_EQ(opening.exitCode, 0) << opening.err;
+    int lineX = -1, lineY = -1;
+    for (const std::string& l : opening.ErrLines("talk line ")) {
+        int id = 0, x = 0, y = 0;
+        if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &x, &y) == 3 && id == datagen::kDemoTravelTalkStep)
+            lineX = x, lineY = y;
+    }
+    ASSERT_GE(lineX, 0) << "no travel line in the elder's talk\n" << opening.err;
+    std::filesystem::remove_all(Dir() + "Save");
+    t += Click(8200, lineX, lineY) + At(8500, kAway) + At(8800, "frame tm.png");
     t += Click(9000, kFieldX, kFieldY);
     t += At(11000, "keydown tab") + At(11100, "keyup tab") + At(11400, "frame tf.png") + At(11500, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);

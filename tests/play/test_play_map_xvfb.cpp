@@ -24,9 +24,6 @@ using vtest::WaitFor;
 class XMiniMap : public vtest::XGameTest {};
 
 TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
-#if !__has_include("ui/hud/jm_hud.h")
-    GTEST_SKIP() << "needs the head-up display (Tab opens the minimap)";
-#endif
     // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
     VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
     vtest::ChildProcess game;

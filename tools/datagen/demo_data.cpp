@@ -13,6 +13,7 @@
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
+#include "datagen/demo_talk.h"
 #include "datagen/demo_ui.h"
 #include "datagen/demo_world.h"
 #include "datagen/ini_writer.h"
@@ -63,7 +64,8 @@ std::vector<TableFile> StartupTables() {
         {"PropMdl.txt", DemoPropTable()},
         {"randprop.txt", Join({{"Name", "Id"}, {"None", "1"}}, DemoFighterDropRows())},
         // The act's revive scene and where return gates stand in it.
-        {"ActMdl.txt", {{"Name", "Id", "Revive", "GateX", "GateY"}, {"Stand", "1", "Start", "20", "24"}}},
+        {"ActMdl.txt",
+         {{"Name", "Id", "Revive", "GateX", "GateY", "Talk"}, {"Stand", "1", "Start", "20", "24", kDemoTalkTextTable}}},
         // Columns 3 and 4: walking and running speed, so a clicked hero walks.
         {"RolePrivate.txt",
          Join({{"Name", "Id", "Col2", "Speed", "Run"}, {"Hero", "1", "0", "16", "24"}}, DemoFighterLevelRows())},
@@ -154,6 +156,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";
     AddDemoHudTexts(text);
+    text[kDemoHiddenWordRow][1] = kDemoHiddenWord;
     if (!WriteTable(root + "mb/Text.txt", text)) return fail("mb/Text.txt");
     if (!WriteTable(root + "mb/trigger/scene/Start.txt", BuildSceneScript(DemoStartTriggers())))
         return fail("mb/trigger/scene/Start.txt");
@@ -181,6 +184,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     if (options.libraries && !WriteDemoTrailPicture(root)) return fail("th/effect.bmp");
     if (options.libraries && !WriteDemoBuildings(root)) return fail("Zy/bld.lib, mb/Start.mdl, cj/Start.int");
     if (!WriteDemoWorld(root)) return fail("cj/ scenes Start and Field");
+    if (!WriteDemoTalk(root)) return fail("mb/ talk script and tables");
     if (options.sounds && !WriteDemoSounds(root + "SY")) return fail("SY/ sounds");
     if (options.music && !WriteDemoMusic(root)) return fail("yy/ music");
     return true;

@@ -222,6 +222,15 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
         r.centred = "1";
         rows.push_back(r);
     }
+    // The input line's edit box: the line places it across the screen.
+    PanelRow inputEdit;
+    inputEdit.name = "InputEdit";
+    inputEdit.id = "158";
+    inputEdit.kind = "11";
+    inputEdit.picture = std::to_string(kDemoCaretAnim);
+    inputEdit.width = "400";
+    inputEdit.height = "20";
+    rows.push_back(inputEdit);
     AddDemoTitleRows(rows, screenWidth);
     AddDemoMapRows(rows, screenWidth);
     AddDemoHudRows(rows, screenWidth);

@@ -5,6 +5,7 @@
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_maps.h"
+#include "datagen/demo_talk.h"
 #include "datagen/map_writer.h"
 
 namespace datagen {
@@ -36,7 +37,7 @@ ScnObjListSpec DemoStartObjects() {
     ScnObjListSpec s;
     s.bldMdl = kDemoBldModelFile;
     s.bld = 6;
-    ScnObjRecord elder = ObjRecord(12, 1, 18, 24, 0, "Elder");
+    ScnObjRecord elder = ObjRecord(12, 1, 18, 24, 0, kDemoTalkerPicture);
     elder.dir = 2;
     s.cha = {elder, Roamer(1, 36, 36, "Guard", 2)};
     s.bea = {Roamer(20001, 40, 44, "Bird1", 1), Roamer(20001, 44, 40, "Bird2", 1),

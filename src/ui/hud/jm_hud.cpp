@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "client/client.h"
 #include "client/client_hooks.h"
-#include "client/selection.h"
 #include "core/key_state.h"
 #include "core/txt_table.h"
 #include "gfx/image.h"
@@ -78,10 +76,10 @@ bool HudInside(const CGameRect& r, int x, int y) {
 
 // ---------------------------------------------------------------- helpers
 
-// Read straight from the selection: the world's getSelectedRole makes the
-// client's world current, and panels draw while a scene is being built
-// (the loading bar), where that would pull the build into another world.
-CRole* JMPlayerRole() { return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr; }
+CRole* JMPlayerRole() {
+    CGameObj* o = g_WorldHooks.getSelectedRole ? g_WorldHooks.getSelectedRole() : nullptr;
+    return dynamic_cast<CRole*>(o);
+}
 
 CRoleData* JMPlayerRecord() { return g_JMHooks.localPlayerRecord ? g_JMHooks.localPlayerRecord() : nullptr; }
 

@@ -95,10 +95,10 @@ const std::vector<int>& JMRequiredControlRows() {
     // title menu's buttons, the class choice's portraits, the new-game
     // form's boxes and buttons, and the settings window's sliders and
     // buttons; the head-up display's bars, gauge, buttons, skill icons and
-    // shortcut rows; the travel map's tabs, close button and destination
-    // buttons.
+    // shortcut rows; the input line's edit box; the travel map's tabs,
+    // close button and destination buttons.
     static const std::vector<int> rows = [] {
-        std::vector<int> r = {42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
+        std::vector<int> r = {158, 42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
                               157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178,
                               4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  38,
                               39,  43};

@@ -10,8 +10,6 @@ public:
     int Draw(CSurface* surface) override;
 };
 
-// Row 18: text input line.
-class CJMInputLine : public CJMPanel {};
 
 // Row 91: accessory window.
 class CJMAccessory : public CJMPanel {};
@@ -63,11 +61,6 @@ protected:
 };
 
 
-// Row 41: scrolling text box.
-class CJMChoice : public CJMPanel {};
-
-// Row 40: talk window.
-class CJMTalk : public CJMPanel {};
 
 // Row 219: game-completion sequence.
 class CJMEnding : public CJMPanel {};
@@ -88,5 +81,8 @@ class CJMQuest : public CJMPanel {};
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"
 #include "ui/title/jm_title.h"
+#include "ui/talk/jm_choice.h"
+#include "ui/talk/jm_input_line.h"
+#include "ui/talk/jm_talk.h"
 
 extern CJMTitleMenu* g_JMTitleMenu;

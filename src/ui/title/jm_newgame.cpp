@@ -13,10 +13,10 @@ CJMNewGame* g_JMNewGame = nullptr;
 namespace {
 
 constexpr int kVkReturn = 0x0D;
-constexpr int kRowStartMenu = 26;
+constexpr int kNewGameRowStartMenu = 26;
 constexpr int kEditName = 157, kEditMonth = 223, kEditDay = 224;
 constexpr int kButtonStart = 160, kButtonBack = 161, kButtonNext = 179, kSelector = 159;
-constexpr int kGameStateInGame = 3;
+constexpr int kNewGameStateInGame = 3;
 
 int OrZero(int v) { return v == kJMNone ? 0 : v; }
 
@@ -160,7 +160,7 @@ void CJMNewGame::StartNewGame() {
     if (name.find_first_of("*.") != std::string::npos) return refuse(kTextBadName);
     plat::DebugPrintf("JM new game difficulty %d\n", m_Difficulty);
     if (g_JMHooks.newGame) g_JMHooks.newGame(name.c_str(), m_Difficulty);
-    if (g_JMHooks.requestState) g_JMHooks.requestState(kGameStateInGame);
+    if (g_JMHooks.requestState) g_JMHooks.requestState(kNewGameStateInGame);
 }
 
 int CJMNewGame::OnLButtonUp(int, int, int) {
@@ -171,7 +171,7 @@ int CJMNewGame::OnLButtonUp(int, int, int) {
     case kButtonNext: StepDifficulty(1); break;
     case kButtonStart: StartNewGame(); break;
     case kButtonBack:
-        if (CJM* menu = g_JMMng.GetJM(kRowStartMenu)) menu->Show(1, 0);
+        if (CJM* menu = g_JMMng.GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
         Show(0, 0);
         break;
     case kEditName:
@@ -187,7 +187,7 @@ void CJMNewGame::Update() {
     if (CAnimPlayer* p = m_Portraits.Player(m_PortraitIndex)) p->Step();
     if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
-        if (CJM* menu = g_JMMng.GetJM(kRowStartMenu)) menu->Show(1, 0);
+        if (CJM* menu = g_JMMng.GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
         Show(0, 0);
     }
     if (g_KeyState.IsNewPress(kVkReturn)) g_KeyState.m_Held[kVkReturn] = 1;

@@ -29,7 +29,7 @@ CJMSettings* g_JMSettings = nullptr;
 namespace {
 constexpr int kRowEffect = 171, kRowMusic = 172, kRowBright = 173;
 constexpr int kRow640 = 174, kRow800 = 175, kRowZoomOn = 176, kRowZoomOff = 177, kRowClose = 178;
-constexpr int kRowTitle = 25;
+constexpr int kSettingsRowTitle = 25;
 constexpr const char* kKey = "?";
 // Label texts, drawn at the items 1-9 of columns 5 and 6.
 constexpr int kLabels[9] = {150, 151, 152, 144, 145, 146, 147, 148, 149};
@@ -201,7 +201,7 @@ void CJMSettings::Show(int shown, int mode) {
 
 void CJMSettings::Close() {
     if (GameState() != kStateInGame) {
-        if (CJM* title = g_JMMng.GetJM(kRowTitle)) title->Show(1, 0);
+        if (CJM* title = g_JMMng.GetJM(kSettingsRowTitle)) title->Show(1, 0);
         Show(0, 0);
         return;
     }

@@ -1,0 +1,56 @@
+// The input line's command words reach the game object: the first flag
+// also switches developer mode on, the second starts clear and is the flag
+// the scene reads before its random "1-6s" notice.
+#include <gtest/gtest.h>
+
+#include "app/game_main.h"
+#include "app/sequences.h"
+#include "host/game_host.h"
+#include "roles/record/record_hooks.h"
+#include "roles/role_hooks.h"
+#include "ui/framework/jm_mng.h"
+#include "ui/title/jm_settings.h"
+#include "ui/talk/talk_hooks.h"
+#include "world/scene/scene_hooks.h"
+
+namespace {
+
+TEST(HiddenFlags, StartClearAndTheWordsSetThemWithDeveloperMode) {
+    CGameMain fresh;
+    EXPECT_EQ(fresh.HiddenModeFlag1, 0);
+    EXPECT_EQ(fresh.HiddenModeFlag2, 0);
+    EXPECT_EQ(fresh.m_DevMode, 0);
+
+    // Everything the install touches comes back after the test.
+    const CJMHooks jm = g_JMHooks;
+    const CRoleHooks roles = g_RoleHooks;
+    const CRecordHooks record = g_RecordHooks;
+    const auto host = g_HostUiHooks;
+    const auto settings = g_JMSettingsHooks;
+    const CSceneHooks scene = g_SceneHooks;
+    InstallUiHooks();
+    ASSERT_NE(g_TalkHooks.setHiddenFlag, nullptr);
+    ASSERT_NE(g_SceneHooks.isNoticeFlagSet, nullptr);
+    const int32_t keep[3] = {g_GameMain.HiddenModeFlag1, g_GameMain.HiddenModeFlag2, g_GameMain.m_DevMode};
+    g_GameMain.HiddenModeFlag1 = g_GameMain.HiddenModeFlag2 = g_GameMain.m_DevMode = 0;
+    EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 0);
+    g_TalkHooks.setHiddenFlag(2);
+    EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 1);
+    EXPECT_EQ(g_TalkHooks.getHiddenFlag(2), 1);
+    EXPECT_EQ(g_GameMain.m_DevMode, 0);
+    g_TalkHooks.setHiddenFlag(1);
+    EXPECT_EQ(g_GameMain.HiddenModeFlag1, 1);
+    EXPECT_EQ(g_GameMain.m_DevMode, 1);
+    g_GameMain.HiddenModeFlag1 = keep[0];
+    g_GameMain.HiddenModeFlag2 = keep[1];
+    g_GameMain.m_DevMode = keep[2];
+    ResetTalkHooks();
+    g_JMHooks = jm;
+    g_RoleHooks = roles;
+    g_RecordHooks = record;
+    g_HostUiHooks = host;
+    g_JMSettingsHooks = settings;
+    g_SceneHooks = scene;
+}
+
+} // namespace

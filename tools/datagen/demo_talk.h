@@ -1,0 +1,44 @@
+#pragma once
+// The demo's talk: the elder beside the hero's start, its talk script with
+// steps of every kind, the talk text table with %n% fields, the private
+// dialogue table with five hero columns, and the word of the first hidden
+// developer flag. Later demo steps add rows to DemoTalkSteps.
+#include <string>
+#include <vector>
+
+#include "datagen/talk_writer.h"
+
+namespace datagen {
+
+// The elder's picture name: order 19 talks only with a placement named
+// "auto", and its talk script is "trigger\talk\auto.txt".
+inline constexpr char kDemoTalkerPicture[] = "auto";
+// The act's talk text table ("ActMdl.txt" column 5): "mb\TalkText.txt".
+inline constexpr char kDemoTalkTextTable[] = "TalkText";
+// "Text.txt" row 326, the word of the first hidden developer flag.
+inline constexpr int kDemoHiddenWordRow = 326;
+inline constexpr char kDemoHiddenWord[] = "Quillomantic";
+
+// Steps: 1 the elder's talk id (opens the opening lines under the greeting
+// title); the opening lines 10 (kind 2, group 1), 11 (kind 1, the legend
+// scrolls), 12 (kind 3), 13 (kind 4, a floating reply), 14 (kind 0, also
+// the goodbye step); group 1: 20 (kind 4), 21 (kind 2, back to group 0).
+inline constexpr int kDemoTalkEntryStep = 1;
+inline constexpr int kDemoTalkGroupStep = 10;
+inline constexpr int kDemoTalkScrollStep = 11;
+inline constexpr int kDemoTalkCloseStep = 12;
+inline constexpr int kDemoTalkFloatStep = 13;
+inline constexpr int kDemoTalkByeStep = 14;
+inline constexpr int kDemoTalkWolvesStep = 20;
+inline constexpr int kDemoTalkBackStep = 21;
+
+// Ids stay small: a table indexes keys below its row count + 20 only.
+std::vector<TalkStep> DemoTalkSteps();
+std::vector<TalkText> DemoTalkTexts();
+std::vector<PrivateText> DemoPrivateTexts();
+
+// "mb/trigger/talk/auto.txt", "mb/TalkText.txt" and "mb/Dialog_Private.txt"
+// under `root` (native, ending in '/' or empty).
+bool WriteDemoTalk(const std::string& root);
+
+} // namespace datagen
