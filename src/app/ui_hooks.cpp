@@ -5,6 +5,7 @@
 #include "app/sequences.h"
 #include "host/game_host.h"
 #include "roles/role_hooks.h"
+#include "roles/save_mgr.h"
 #include "ui/framework/jm_mng.h"
 
 void InstallUiHooks() {
@@ -22,9 +23,9 @@ void InstallUiHooks() {
         // A new game: no save to load when the game starts.
         g_GameMain.m_SaveName.clear();
     };
-    // PLACEHOLDER until the game-completion sequence lands: no game is
-    // completed in a run.
-    g_JMHooks.gameCompleted = [] { return 0; };
+    g_JMHooks.gameCompleted = [] { return g_CompletedSaveName.empty() ? 0 : 1; };
+    g_JMHooks.playerRole = RunningPlayerRole;
+    g_JMHooks.setSaveToLoad = [](const char* name) { g_GameMain.m_SaveName = name ? name : ""; };
     // The trigger actions' panel calls (ShowJM and the panel links).
     g_RoleHooks.showJM = [](int32_t id) {
         CJM* jm = g_JMMng.GetJM(id);

@@ -20,6 +20,7 @@
 constexpr int kRowHud = 3;
 constexpr int kStateInGame = 3;
 
+class CGameObj;
 class CSurface;
 namespace plat { class Font; }
 
@@ -47,6 +48,11 @@ struct CJMHooks {
     int (*setMonthDay)(int month, int day) = nullptr;
     void (*newGame)(const char* name, int difficulty) = nullptr;
     int (*gameCompleted)() = nullptr;
+    // The running game's player role (null without one): the system menu
+    // and the ending save with it.
+    CGameObj* (*playerRole)() = nullptr;
+    // The save game state 3 loads when it starts (the load-game panel).
+    void (*setSaveToLoad)(const char* name) = nullptr;
 };
 extern CJMHooks g_JMHooks;
 

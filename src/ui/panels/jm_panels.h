@@ -69,13 +69,6 @@ private:
     void Close();
 };
 
-// Row 148: load-game panel, opened from the title menu, which it shows again
-// when it closes.
-class CJMSaveList : public CJMPlaceholderDialog {
-protected:
-    void AfterClose() override;
-};
-
 
 // Row 41: scrolling text box.
 class CJMChoice : public CJMPanel {};
@@ -95,16 +88,13 @@ class CJMTimer : public CJMPanel {};
 // Row 58: blank click-catcher.
 class CJMBlank : public CJMPanel {};
 
-// Row 219: game-completion sequence.
-class CJMEnding : public CJMPanel {};
-
-// Row 45: system menu, opened with Escape.
-class CJMSystemMenu : public CJMPlaceholderDialog {};
-
 // Row 99: journal.
 class CJMQuest : public CJMPanel {};
 
 #include "ui/framework/jm_dialogs.h"
+#include "ui/save/jm_ending.h"
+#include "ui/save/jm_save_list.h"
+#include "ui/save/jm_system_menu.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"
