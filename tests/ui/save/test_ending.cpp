@@ -5,6 +5,7 @@
 #include "save_ui_fixture.h"
 
 #include "save_role.h"
+#include "ui/title/jm_newgame.h"
 
 using namespace saveui;
 
@@ -128,6 +129,30 @@ TEST_F(EndingTest, AFinishAtDifficultyThreeSkipsTheClosingMessages) {
     EXPECT_FALSE(Shown(kPopup));
     EXPECT_TRUE(Shown(kTitle));
     EXPECT_EQ(g_CompletedSaveName, "fin");
+}
+
+TEST_F(EndingTest, AnyFinishMakesDifficultyThreeSelectableAndTheFormsDefault) {
+    // As the game answers it: a completed game's name is kept.
+    g_JMHooks.gameCompleted = [] { return g_CompletedSaveName.empty() ? 0 : 1; };
+    CJMNewGame* form = g_JMNewGame;
+    ASSERT_NE(form, nullptr);
+    form->Show(1, 0);
+    EXPECT_EQ(form->m_Difficulty, 1);
+    form->SetDifficulty(0);
+    form->StepDifficulty(-1);
+    EXPECT_EQ(form->m_Difficulty, 2) << "three difficulties before a finish";
+    form->Show(0, 0);
+
+    g_SaveMgr.m_Difficulty = 0;
+    ending_->Show(1, 0);
+    form->Show(1, 0);
+    EXPECT_EQ(form->m_Difficulty, 3);
+    EXPECT_EQ(form->m_DifficultyName, UiText(118));
+    form->SetDifficulty(0);
+    form->StepDifficulty(-1);
+    EXPECT_EQ(form->m_Difficulty, 3);
+    form->StepDifficulty(1);
+    EXPECT_EQ(form->m_Difficulty, 0);
 }
 
 TEST_F(EndingTest, NoToTheFirstMessageGoesBackToTheTitle) {
