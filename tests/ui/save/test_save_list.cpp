@@ -93,6 +93,20 @@ TEST_F(SaveListTest, DeleteAsksThenRemovesExactlyTheFiveFilesOfThatSave) {
     EXPECT_TRUE(Exists(Dir() + "abc.sav") == false);
 }
 
+TEST_F(SaveListTest, AGbkNameWhoseTrailByteIsABackslashIsListedAndDeletedWhole) {
+    const std::string name = "\x95\x5C";  // 昞: its trail byte is '\\'
+    WriteSave(name);
+    WriteSave("x");
+    list_->Show(1, 0);
+    EXPECT_EQ(Page(), (std::vector<std::string>{"x", name}));
+    ClickRow(1);
+    ClickOn(kLoad);
+    EXPECT_EQ(calls_.toLoad, std::vector<std::string>{name});
+    EXPECT_EQ(DeleteSaveFiles(g_SaveMgr.GetSaveDir(), name), 5);
+    EXPECT_FALSE(Exists(SavePath(name + ".sav")));
+    EXPECT_TRUE(Exists(SavePath("x.sav")));
+}
+
 TEST_F(SaveListTest, ADoubleClickIsTwoRowClicksWithinFourTicks) {
     EXPECT_EQ(g_DoubleClickTicks, 4);
     for (int gap : {0, 1, 3, 4, 5, 40}) {
