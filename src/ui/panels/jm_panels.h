@@ -52,24 +52,6 @@ class CJMTravelMap : public CJMPanel {};
 // Row 3: head-up display.
 class CJMHud : public CJMPanel {};
 
-// A placeholder that a key or a button opens. It is modal while shown, so
-// no click or key reaches past it, and Escape or a right click closes it and
-// hands the keys back: a panel with nothing to choose must not be a dead end.
-class CJMPlaceholderDialog : public CJMPanel {
-public:
-    void Update() override;
-    void Show(int shown, int mode) override;
-    int OnRButtonUp(int flags, int x, int y) override;
-
-protected:
-    // What the player sees once it closed.
-    virtual void AfterClose() {}
-
-private:
-    void Close();
-};
-
-
 // Row 41: scrolling text box.
 class CJMChoice : public CJMPanel {};
 
