@@ -11,7 +11,7 @@ using namespace saveui;
 
 namespace ending_test {
 
-constexpr int kEnding = 219, kTitle = 25, kStartMenu = 26, kScroller = 28, kPopup = 85;
+constexpr int kTitle = 25, kStartMenu = 26, kScroller = 28, kPopup = 85;
 
 TEST(EndingChoice, OwnOneAtAHundredWinsWhateverTheOtherFlagHolds) {
     const struct {
