@@ -615,6 +615,36 @@ void SaveSeeds() {
     Put("save", "trailer_no_hud.bin", join(datagen::BuildSaveSummary({}), datagen::BuildSaveSlot(r, nullptr)));
 }
 
+// The load-game list: operations, then the summaries of its seven names,
+// each part a u16 length and its bytes.
+std::string JoinParts(const std::vector<std::string>& parts) {
+    datagen::Bytes b;
+    for (const std::string& p : parts) b.U16(static_cast<uint16_t>(p.size())).Raw(p);
+    return b.str();
+}
+
+void SaveListSeeds() {
+    datagen::SaveSummary hero;
+    hero.sprite = "HERO";
+    hero.partFile = "001_001_001";
+    hero.level = 9;
+    hero.hours = 3;
+    hero.minutes = 7;
+    datagen::SaveSummary named = hero;
+    named.partFile = "HERO_001_001";
+    datagen::SaveSummary old;
+    old.version = "1.4";
+    // Page down and up, select, animate, draw, click rows, load, delete.
+    const std::string ops = std::string("\x00\x01\x0A\x03\x03\x04\x07\x27\x04\x05\x06", 11);
+    std::vector<std::string> six = {ops};
+    for (int i = 0; i < 6; ++i) six.push_back(datagen::BuildSaveSummary(i % 2 ? named : hero));
+    Put("save_list", "six_saves.bin", JoinParts(six));
+    Put("save_list", "mixed.bin",
+        JoinParts({std::string("\x0A\x05\x04\x00\x05", 5), datagen::BuildSaveSummary(hero), datagen::BuildSaveSummary(old),
+                   datagen::BuildSaveSummary(named), "", datagen::BuildSaveSummary({}, {true, datagen::SaveDamage::Cut, 9}),
+                   datagen::BuildSaveSummary({})}));
+}
+
 // Trigger scripts: a scene script and a talk script, joined by '\f'.
 void TriggerSeeds() {
     const std::vector<datagen::SceneTriggerRow> scene = {
@@ -773,6 +803,7 @@ int main(int argc, char** argv) {
     RoleRecordSeeds();
     SaveSeeds();
     HudBlockSeeds();
+    SaveListSeeds();
     MethodPointSeeds();
     if (!g_ok) std::fprintf(stderr, "fuzz_make_seeds: some seeds were not written\n");
     return g_ok ? 0 : 1;

@@ -57,9 +57,6 @@ void InstallHudHooks() {
     };
     g_RoleHooks.SaveHudState = [](FILE* file) { return g_JMHud ? g_JMHud->SaveHudState(file) : 1; };
     g_RoleHooks.LoadHudState = [](FILE* file) { return g_JMHud ? g_JMHud->LoadHudState(file) : 1; };
-    g_RoleHooks.addMessageLine = [](const char* text, int32_t x, int32_t y, int follow, uint32_t role, int32_t kind) {
-        if (g_JMMsgList && text) g_JMMsgList->AddMessageLine(text, x, y, follow, static_cast<uint16_t>(role), kind);
-    };
 
     g_RecordHooks.announceQuest = [](const char* flag, int32_t value) {
         const int row = QuestRowFor(flag, value);

@@ -9,6 +9,7 @@
 #include "client/selection.h"
 #include "roles/role.h"
 #include "core/directories.h"
+#include "core/log.h"
 #include "gfx/surface.h"
 #include "host/game_host.h"
 #include "platform/display.h"
@@ -137,6 +138,7 @@ int LoadSavedGame(const std::string& name) {
     if (g_SaveMgr.Load(name.c_str())) return 1;
     // The player learns why, and the title comes back instead of a game
     // with nothing running in it.
+    WriteLog(kLogFile, ("LoadSavedGame: " + name + " not loaded: " + g_SaveMgr.LastError() + "\n").c_str());
     plat::MessageBox(g_SaveMgr.LastError(), "vantrel", plat::MB_OK);
     g_GameMain.m_ReqState = GS_TITLE;
     return 0;

@@ -6,7 +6,11 @@
 #include "app/sequences.h"
 #include "host/game_host.h"
 #include "roles/role_hooks.h"
+#include "roles/save_mgr.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/save/jm_ending.h"
+#include "ui/talk/jm_choice.h"
+#include "ui/talk/jm_talk.h"
 #include "ui/talk/talk_hooks.h"
 #include "world/scene/scene_hooks.h"
 
@@ -28,9 +32,9 @@ void InstallUiHooks() {
         // A new game: no save to load when the game starts.
         g_GameMain.m_SaveName.clear();
     };
-    // PLACEHOLDER until the game-completion sequence lands: no game is
-    // completed in a run.
-    g_JMHooks.gameCompleted = [] { return 0; };
+    g_JMHooks.gameCompleted = [] { return g_CompletedSaveName.empty() ? 0 : 1; };
+    g_JMHooks.playerRole = RunningPlayerRole;
+    g_JMHooks.setSaveToLoad = [](const char* name) { g_GameMain.m_SaveName = name ? name : ""; };
     // The trigger actions' panel calls (ShowJM and the panel links).
     g_RoleHooks.showJM = [](int32_t id) {
         CJM* jm = g_JMMng.GetJM(id);
@@ -46,6 +50,14 @@ void InstallUiHooks() {
     // also switches developer mode on; the second is the flag the scene
     // reads before its random notice).
     InstallTalkPanelHooks();
+    // The ending's narration goes through the scrolling text box.
+    g_JMEndingNarration = [](int talkRow, const CGameRect& area, int picture, int action) {
+        if (!g_JMTalk || !g_JMChoice) return;
+        const char* text = g_JMTalk->ParseTalkText(talkRow);
+        g_JMChoice->Open(nullptr, 0, 0, text ? text : "", 0, 0);
+        g_JMChoice->SetArea(&area, 1);
+        g_JMChoice->SetPicture(picture, action);
+    };
     g_TalkHooks.getHiddenFlag = [](int which) {
         return static_cast<int>(which == 1 ? g_GameMain.HiddenModeFlag1 : g_GameMain.HiddenModeFlag2);
     };

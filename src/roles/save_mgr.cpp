@@ -21,6 +21,7 @@
 #include "world/scene/scene_hooks.h"
 
 CSaveMgr g_SaveMgr;
+std::string g_CompletedSaveName;
 
 namespace {
 
@@ -392,6 +393,15 @@ int CSaveMgr::ImportCharacter(const char* name) {
     CRoleData* local = g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr;
     if (local && g_SaveRecordOps.importInto) g_SaveRecordOps.importInto(local, old);
     return 1;
+}
+
+int ImportCharacterOfCompletedGame() {
+    if (g_SaveMgr.m_Difficulty != 3 || g_CompletedSaveName.empty()) return 0;
+    std::string name;
+    name.swap(g_CompletedSaveName);
+    if (g_SaveMgr.ImportCharacter(name.c_str())) return 1;
+    plat::DebugPrintf("save: the completed game %s was not imported\n", name.c_str());
+    return 0;
 }
 
 void CSaveMgr::SelectPreviewFrame(int mode) {

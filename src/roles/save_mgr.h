@@ -84,6 +84,14 @@ private:
 };
 
 extern CSaveMgr g_SaveMgr;
+// The save name of the game completed in this run (empty: none). The
+// ending sets it; a new game at difficulty 3 imports that character and
+// clears it (ImportCharacterOfCompletedGame).
+extern std::string g_CompletedSaveName;
+// At a new character's set-up: on difficulty 3 with a completed game, the
+// finished character's money, experience and best items come along
+// (ImportCharacter) and the name is cleared. 1 when imported.
+int ImportCharacterOfCompletedGame();
 
 // A save name that stays a plain file name inside "Save\": not empty, no
 // '\', '/', ':', "..", '*' or control characters (the trail byte of a GBK

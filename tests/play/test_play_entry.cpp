@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
 #include "support/image_check.h"
@@ -76,13 +77,16 @@ std::vector<std::string> BoxLines(const std::string& err) {
 // The demo's load panel (row 148): 400 x 320, centred, dark blue.
 const vtest::Rgb kLoadPanel{40, 40, 80};
 
-// Load on the title opens an empty panel; Escape or a right click closes
-// it and the title menu takes the clicks again (here: Quit).
-TEST_F(PlayEntry, TheEmptyLoadPanelClosesByEscapeOrRightClick) {
+// Load on the title opens the load-game list (empty: no saves yet);
+// Escape or its back button closes it and the title menu takes the clicks
+// again (here: Quit).
+TEST_F(PlayEntry, TheEmptyLoadPanelClosesByEscapeOrItsBackButton) {
+    const Pt back = {(640 - datagen::kDemoSaveListW) / 2 + datagen::kDemoSaveButtons[4].x + 40,
+                     (480 - datagen::kDemoSaveListH) / 2 + datagen::kDemoSaveButtonY + 12};
     const struct {
         const char* name;
         std::string close;
-    } cases[] = {{"escape", Escape(3000)}, {"right click", RightClick(3000, Pt{600, 20})}};
+    } cases[] = {{"escape", Escape(3000)}, {"back", Click(3000, back)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string t = "step 2\nlimit 600000\n";
@@ -93,8 +97,7 @@ TEST_F(PlayEntry, TheEmptyLoadPanelClosesByEscapeOrRightClick) {
         t += Click(4000, TitleButton(33));
         const vtest::GameRun run = Run(t);
         ExpectEndsCleanly(run);
-        EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 148\n", "JM focus 148\n", "JM hide 25\n", "JM hide 148\n",
-                                                  "JM focus -\n", "JM show 25\n"}))
+        EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 148\n", "JM hide 25\n", "JM show 25\n", "JM hide 148\n"}))
             << run.err;
         // Quit on the title ended the run, so the menu had the clicks back.
         EXPECT_NE(run.log.find("End JM_BeginOut()\n"), std::string::npos);
@@ -103,14 +106,16 @@ TEST_F(PlayEntry, TheEmptyLoadPanelClosesByEscapeOrRightClick) {
     }
 }
 
-// In a running game Escape shows the system menu (a placeholder); Escape or
-// a right click closes it, and a third Escape opens it again.
-TEST_F(PlayEntry, TheSystemMenuInGameClosesByEscapeOrRightClick) {
+// In a running game Escape shows the system menu; Escape or its resume
+// button closes it, and a third Escape opens it again.
+TEST_F(PlayEntry, TheSystemMenuInGameClosesByEscapeOrResume) {
     const Pt start = {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12};
+    const Pt resume = {(640 - 200) / 2 + datagen::kDemoMenuButtons[0].x + 40,
+                       (480 - 240) / 2 + datagen::kDemoMenuButtons[0].y + 12};
     const struct {
         const char* name;
         std::string close;
-    } cases[] = {{"escape", Escape(6000)}, {"right click", RightClick(6000, Pt{20, 20})}};
+    } cases[] = {{"escape", Escape(6000)}, {"resume", Click(6000, resume)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The game saves when its hero is placed: the next new game of that

@@ -12,6 +12,7 @@
 #include "datagen/demo_hud.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_title.h"
+#include "datagen/demo_save_panels.h"
 #include "datagen/demo_settings.h"
 #include "datagen/demo_talk.h"
 #include "datagen/demo_ui.h"
@@ -152,6 +153,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (const DemoText& t : kDemoTitleTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (const DemoText& t : kDemoSettingsTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (const DemoText& t : kDemoMapTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
+    for (const DemoText& t : kDemoSaveTexts) text[static_cast<size_t>(t.id)][1] = t.gbk;
     for (int i = 0; i < 3; ++i) text[static_cast<size_t>(kDemoQuestText + i)][1] = kDemoQuestTexts[i];
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";

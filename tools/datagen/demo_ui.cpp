@@ -2,6 +2,7 @@
 
 #include "datagen/demo_maps.h"
 #include "datagen/demo_hud.h"
+#include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -43,7 +44,7 @@ const DemoPanel kPanels[] = {
     {3, "Hud", 2, 0, 60, 640, 60, 60, 40, 20, true, true},
     {25, "TitleMenu", 5, 0, 0, kDemoTitleWidth, kDemoTitleHeight, kDemoTitleRgb[0], kDemoTitleRgb[1], kDemoTitleRgb[2],
      false, true},
-    {148, "SaveList", 5, 0, 0, 400, 320, 40, 40, 80, false, true},
+    {148, "SaveList", 5, 0, 0, 480, 420, 40, 40, 80, false, true},
     {152, "NumberEntry", 5, 0, 0, 240, 120, 50, 50, 50, false, true},
     {156, "NewGame", 5, 0, 0, 420, 320, 30, 50, 80, false, true},
     {26, "StartMenu", 5, 0, 0, 480, 320, 30, 60, 60, false, true},
@@ -234,6 +235,7 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
     AddDemoTitleRows(rows, screenWidth);
     AddDemoMapRows(rows, screenWidth);
     AddDemoHudRows(rows, screenWidth);
+    AddDemoSavePanelRows(rows);
     // The table indexes keys below its row count + 20 only, as the game's
     // own tables, which hold every control, always had rows enough. The
     // demo's rows for controls not built yet are spare rows.

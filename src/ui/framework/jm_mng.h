@@ -20,6 +20,7 @@
 constexpr int kRowHud = 3;
 constexpr int kStateInGame = 3;
 
+class CGameObj;
 class CSurface;
 class CRoleData;
 namespace plat { class Font; }
@@ -54,6 +55,11 @@ struct CJMHooks {
     int (*hitCount)() = nullptr;
     int (*isHostPaused)() = nullptr;
     CRoleData* (*localPlayerRecord)() = nullptr;
+    // The running game's player role (null without one): the system menu
+    // and the ending save with it.
+    CGameObj* (*playerRole)() = nullptr;
+    // The save game state 3 loads when it starts (the load-game panel).
+    void (*setSaveToLoad)(const char* name) = nullptr;
 };
 extern CJMHooks g_JMHooks;
 

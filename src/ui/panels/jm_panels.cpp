@@ -1,7 +1,5 @@
 #include "ui/panels/jm_panels.h"
 
-#include "core/key_state.h"
-#include "platform/input.h"
 #include "ui/framework/jm_mng.h"
 
 CJMTitleMenu* g_JMTitleMenu = nullptr;
@@ -11,35 +9,6 @@ int CJMPanel::Draw(CSurface* surface) {
     DrawPicture(surface);
     DrawChildren(surface);
     return 1;
-}
-
-void CJMPlaceholderDialog::Update() {
-    CJMPanel::Update();
-    // Marked held, so the manager does not open the system menu again on
-    // the same press.
-    if (!g_KeyState.IsNewPress(plat::VK_ESCAPE)) return;
-    g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
-    Close();
-}
-
-void CJMPlaceholderDialog::Show(int shown, int mode) {
-    CJMPanel::Show(shown, mode);
-    g_JMMng.SetFocusPanel(this, m_Shown);
-}
-
-int CJMPlaceholderDialog::OnRButtonUp(int, int, int) {
-    Close();
-    return 1;
-}
-
-void CJMPlaceholderDialog::Close() {
-    if (!m_Shown) return;
-    Show(0, 0);
-    AfterClose();
-}
-
-void CJMSaveList::AfterClose() {
-    if (CJM* title = g_JMMng.GetJM(25)) title->Show(1, 0);
 }
 
 namespace {
@@ -95,13 +64,14 @@ const std::vector<int>& JMRequiredControlRows() {
     // title menu's buttons, the class choice's portraits, the new-game
     // form's boxes and buttons, and the settings window's sliders and
     // buttons; the head-up display's bars, gauge, buttons, skill icons and
-    // shortcut rows; the input line's edit box; the travel map's tabs,
-    // close button and destination buttons.
+    // shortcut rows; the input line's edit box; the load-game panel's
+    // buttons and the system menu's; the travel map's tabs, close button and
+    // destination buttons.
     static const std::vector<int> rows = [] {
         std::vector<int> r = {158, 42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
                               157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178,
                               4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  38,
-                              39,  43};
+                              39,  43,  149, 150, 151, 162, 163, 46,  48,  49};
         for (int id = 104; id <= 118; ++id) r.push_back(id);
         for (int id = 183; id <= 206; ++id) r.push_back(id);
         return r;

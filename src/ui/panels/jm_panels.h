@@ -35,39 +35,6 @@ class CJMAttribSheet : public CJMPanel {};
 // Row 125: character page.
 class CJMCharPage : public CJMPanel {};
 
-
-// A placeholder that a key or a button opens. It is modal while shown, so
-// no click or key reaches past it, and Escape or a right click closes it and
-// hands the keys back: a panel with nothing to choose must not be a dead end.
-class CJMPlaceholderDialog : public CJMPanel {
-public:
-    void Update() override;
-    void Show(int shown, int mode) override;
-    int OnRButtonUp(int flags, int x, int y) override;
-
-protected:
-    // What the player sees once it closed.
-    virtual void AfterClose() {}
-
-private:
-    void Close();
-};
-
-// Row 148: load-game panel, opened from the title menu, which it shows again
-// when it closes.
-class CJMSaveList : public CJMPlaceholderDialog {
-protected:
-    void AfterClose() override;
-};
-
-
-
-// Row 219: game-completion sequence.
-class CJMEnding : public CJMPanel {};
-
-// Row 45: system menu, opened with Escape.
-class CJMSystemMenu : public CJMPlaceholderDialog {};
-
 // Row 99: journal.
 class CJMQuest : public CJMPanel {};
 
@@ -77,6 +44,9 @@ class CJMQuest : public CJMPanel {};
 #include "ui/hud/jm_hud.h"
 #include "ui/hud/jm_skill_list.h"
 #include "ui/play/jm_play_panels.h"
+#include "ui/save/jm_ending.h"
+#include "ui/save/jm_save_list.h"
+#include "ui/save/jm_system_menu.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"

@@ -1,0 +1,121 @@
+// Saving and loading in the real window under a virtual X display: a new
+// game, Escape, a click on "save and quit", the title's load button, then a
+// double click on the first row: the saved game is back on the screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "datagen/demo_save_panels.h"
+#include "datagen/demo_title.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_save_x {
+
+using vtest::WaitFor;
+
+class XSave : public vtest::XGameTest {
+protected:
+    size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
+    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    const auto sx = [](int v) { return 2 * v + 1; };
+    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    vtest::RgbImage screen;
+    std::string why;
+
+    // One click, held until the input pass saw each half.
+    size_t seen = 0;
+    const auto click = [&](int fx, int fy) {
+        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!x->Xdotool({"mousedown", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
+        seen = Err().find("input: ldown", seen) + 1;
+        if (!x->Xdotool({"mouseup", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    };
+
+    // A new game: title, class, form's start.
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
+    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();
+    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    const auto sceneShown = [&] {
+        if (!x->Screenshot(&screen, &why)) return false;
+        const vtest::Rgb grass = screen.At(sx(40), sy(40)), hero = screen.At(sx(320), sy(200));
+        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && hero.b > 150 && hero.r < 100;
+    };
+    ASSERT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
+
+    // Escape, held until the game has read the keyboard: the system menu.
+    ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 45\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
+    const datagen::DemoMenuButton quit = datagen::kDemoMenuButtons[1];
+    ASSERT_TRUE(click((640 - 200) / 2 + quit.x + 40, (480 - 240) / 2 + quit.y + 12)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; }, 30000)) << Log();
+
+    // The title's load button, then the list.
+    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[1].y + datagen::kDemoTitleButtonH / 2)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 148\n") != std::string::npos; }, 20000)) << Err();
+    const int listX = (640 - datagen::kDemoSaveListW) / 2, listY = (480 - datagen::kDemoSaveListH) / 2;
+    const int rowX = listX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2] - 40;
+    const int rowY = listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3] / 2;
+    const auto listShown = [&] {
+        return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, sx(listX + 10), sy(listY + 300), {40, 40, 80}, 8);
+    };
+    ASSERT_TRUE(WaitFor(listShown, 20000)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "load-list.png"));
+
+    // A double click on row 0. The game reads the button once a tick, so
+    // each half is held until the game saw it, and the next follows at
+    // once: the second press comes a tick or two after the first release.
+    // A machine that stalls longer than the double-click time between them
+    // gets another try.
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(rowX)), std::to_string(sy(rowY))}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto half = [&](const char* action, const char* line) {
+        if (!x->Xdotool({action, "1"})) return false;
+        if (!WaitFor([&] { return Err().find(line, seen) != std::string::npos; }, 20000)) return false;
+        seen = Err().find(line, seen) + 1;
+        return true;
+    };
+    for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(half("mousedown", "input: ldown")) << Err();
+            ASSERT_TRUE(half("mouseup", "input: lup")) << Err();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "BeforeStrategy() End\n") >= 2; }, 30000)) << Log() << Err();
+    EXPECT_NE(Err().find("JM hide 148\n"), std::string::npos);
+    EXPECT_EQ(Log().find("LoadSavedGame"), std::string::npos) << Log();
+    ASSERT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
+    ASSERT_TRUE(screen.Save(Dir() + "game-back.png"));
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_save_x
