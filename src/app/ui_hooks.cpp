@@ -6,6 +6,7 @@
 #include "host/game_host.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/items/item_links.h"
 
 void InstallUiHooks() {
     g_JMHooks.setPaused = [](int on) { g_GameHost.SetPaused(on); };
@@ -35,6 +36,8 @@ void InstallUiHooks() {
     g_RoleHooks.setLinkedJM = [](int32_t id, int32_t a, int32_t b, int32_t c) {
         if (CJM* jm = g_JMMng.GetJM(id)) jm->SetLinkedJM(a, b, c);
     };
+    // The mouse cursor carries the item grid's picture of the cursor item.
+    InstallItemCursorHook();
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

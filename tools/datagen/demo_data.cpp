@@ -7,6 +7,7 @@
 #include "datagen/demo_bld.h"
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
+#include "datagen/demo_items_ui.h"
 #include "datagen/demo_gesture.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_title.h"
@@ -149,6 +150,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (int i = 0; i < 3; ++i) text[static_cast<size_t>(kDemoQuestText + i)][1] = kDemoQuestTexts[i];
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";
+    AddDemoItemData("Text.txt", text);
     if (!WriteTable(root + "mb/Text.txt", text)) return fail("mb/Text.txt");
     if (!WriteTable(root + "mb/trigger/scene/Start.txt", BuildSceneScript(DemoStartTriggers())))
         return fail("mb/trigger/scene/Start.txt");
@@ -164,6 +166,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
             for (const auto& row : DemoFighterRoleRows()) t.rows.push_back(row);
         }
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);
+        AddDemoItemData(t.path, t.rows);
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 

@@ -93,9 +93,13 @@ const std::vector<JMPanelSpec>& JMDefaultPanels() {
 const std::vector<int>& JMRequiredControlRows() {
     // The pop-up's line and the number entry's edit box and buttons; the
     // title menu's buttons, the class choice's portraits, the new-game
-    // form's boxes and buttons, and the settings window's sliders and
-    // buttons.
+    // form's boxes and buttons, the settings window's sliders and buttons,
+    // and the item panels' controls.
     static const std::vector<int> rows = {42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
-                                          157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178};
+                                          157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178,
+                                          // The item panels' buttons and slots.
+                                          21,  22,  23,  90,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,
+                                          74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  87,  88,  89,  94,
+                                          95,  96,  97,  98,  181, 182};
     return rows;
 }
