@@ -23,13 +23,13 @@
 
 CJMItemHooks g_JMItemHooks;
 
-CRole* JMPlayerRole() {
+CRole* JMItemRole() {
     return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr;
 }
 
-CRoleData* JMPlayerRecord() {
+CRoleData* JMItemRecord() {
     if (g_JMItemHooks.getRecord) return g_JMItemHooks.getRecord();
-    const CRole* role = JMPlayerRole();
+    const CRole* role = JMItemRole();
     return role && g_SceneHooks.getRecord ? g_SceneHooks.getRecord(role->m_DataId) : nullptr;
 }
 

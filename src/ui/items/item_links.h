@@ -21,9 +21,9 @@ struct CJMItemHooks {
 };
 extern CJMItemHooks g_JMItemHooks;
 
-CRoleData* JMPlayerRecord();
+CRoleData* JMItemRecord();
 // The client's own role, null when gone.
-CRole* JMPlayerRole();
+CRole* JMItemRole();
 // The scene painter's focus mode (0 centre, 1 a quarter of the width).
 void JMSetFocusMode(int mode);
 CMerchantMng* JMMerchants();

@@ -52,7 +52,7 @@ void CJMAccessory::Preview(CRoleData* record, int slot, PropRec* item) {
 }
 
 void CJMAccessory::OnConfirm() {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     const int slot = SlotOfChild(m_pCompared);
     if (!record || slot < 0) return;
     if (record->m_Level >= m_RequiredLevel)

@@ -69,7 +69,7 @@ int CJMEquip::BeforeSlotClick(CJM* child) {
 }
 
 void CJMEquip::OnConfirm() {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     const int slot = SlotOfChild(m_pCompared);
     if (!record || slot < 0) return;
     const int result = record->EquipItem(slot - kSlotEquip, m_Fee, m_RequiredLevel);
@@ -113,7 +113,7 @@ int CJMEquip::Draw(CSurface* surface) {
                 f->Draw(surface, m_pFlashChild->m_X + (m_pFlashChild->m_Width - r.width) / 2,
                         m_pFlashChild->m_Y + (m_pFlashChild->m_Height - r.height) / 2, 2, -1, nullptr);
             }
-    if (CRoleData* record = JMPlayerRecord()) {
+    if (CRoleData* record = JMItemRecord()) {
         const int x = ColItem(5, 1), y = ColItem(6, 1);
         DrawColorText(surface, m_X + (x == kJMNone ? 0 : x), m_Y + (y == kJMNone ? 0 : y),
                       record->GetBankMoneyText(), 0);
@@ -139,7 +139,7 @@ void CJMEquip::Show(int shown, int mode) {
         if (g_JMItemHooks.endTalk) g_JMItemHooks.endTalk();
         return;
     }
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     const int weapons = record ? record->m_WeaponCount : 3, gear = record ? record->m_EquipCount : 3;
     for (int k = 0; k < 3; ++k) {
         if (CJM* c = g_JMMng.GetJM(76 + k)) c->Show(weapons >= 4 + k ? 1 : 0, 0);

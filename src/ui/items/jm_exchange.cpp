@@ -71,7 +71,7 @@ void CJMExchange::Show(int shown, int mode) {
     const int was = m_Shown;
     CJM::Show(shown, mode);
     if (was == m_Shown) return;
-    if (CRoleData* record = JMPlayerRecord()) record->ReturnExchangeItems();
+    if (CRoleData* record = JMItemRecord()) record->ReturnExchangeItems();
     if (!m_Shown) {
         if (g_JMItemHooks.endTalk) g_JMItemHooks.endTalk();
         return;
@@ -97,7 +97,7 @@ int CJMExchange::OnLButtonUp(int, int, int) {
         return 1;
     }
     const int i = ExchSlotIndex(m_pUnder);
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (i < 0 || !record) return 1;
     record->SetExchangeSlot(i, -1);
     JMSyncCursor(record);
@@ -107,12 +107,12 @@ int CJMExchange::OnLButtonUp(int, int, int) {
 int CJMExchange::OnRButtonUp(int, int, int) {
     m_pUnder = FindChildAt();
     const int i = ExchSlotIndex(m_pUnder);
-    if (CRoleData* record = JMPlayerRecord(); record && i >= 0) record->MoveSlotToBag(kSlotExchange + i);
+    if (CRoleData* record = JMItemRecord(); record && i >= 0) record->MoveSlotToBag(kSlotExchange + i);
     return 1;
 }
 
 int CJMExchange::Combine() {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record || Running(0)) return -2;
     for (int i = 0; i < kJMExchangeSlots; ++i) {
         const PropRec* item = record->GetItemInSlot(kSlotExchange + i);
@@ -154,7 +154,7 @@ int CJMExchange::Combine() {
 void CJMExchange::Update() {
     m_pUnder = FindChildAt();
     if (const int i = ExchSlotIndex(m_pUnder); i >= 0 && m_Hovered)
-        if (CRoleData* record = JMPlayerRecord())
+        if (CRoleData* record = JMItemRecord())
             JMPostDescription(record->GetItemInSlot(kSlotExchange + i), 0, m_pUnder->m_X + 12, m_pUnder->m_Y - 15);
     for (int k = 0; k < 3; ++k)
         if (Running(k)) m_Anims[k].CurrentPlayer()->Step();
@@ -167,7 +167,7 @@ int CJMExchange::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     const CAnimPlayer* combining = m_Anims[0].CurrentPlayer();
     const bool early = combining && !combining->IsAtEnd() && combining->m_CurFrame < kExchCombineFrames;
     if (record && g_JMItemGrid)

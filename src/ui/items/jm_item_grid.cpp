@@ -115,7 +115,7 @@ void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* i
 void CJMItemGrid::Update() {
     if (CAnimPlayer* glint = m_Glint.CurrentPlayer()) glint->StepLoop();
     if (m_HoverSlot >= 0 && m_Hovered)
-        if (CRoleData* record = JMPlayerRecord())
+        if (CRoleData* record = JMItemRecord())
             if (const PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverSlot)) {
                 int x = 0, y = 0;
                 CellPos(m_HoverSlot, &x, &y);
@@ -134,7 +134,7 @@ int CJMItemGrid::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    if (CRoleData* record = JMPlayerRecord()) {
+    if (CRoleData* record = JMItemRecord()) {
         for (int i = 0; i < kJMGridCells; ++i)
             if (const PropRec* item = record->GetItemInSlot(kSlotBag + i)) {
                 int x = 0, y = 0;
@@ -161,7 +161,7 @@ int CJMItemGrid::OnMouseMove(int, int x, int y) {
 }
 
 int CJMItemGrid::OnLButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return 1;
     m_pUnder = FindChildAt();
     m_HoverSlot = HitTest(x, y);
@@ -196,7 +196,7 @@ int CJMItemGrid::OnLButtonUp(int, int x, int y) {
 }
 
 int CJMItemGrid::OnRButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     m_HoverSlot = HitTest(x, y);
     if (!record || m_HoverSlot < 0) return 1;
     const int slot = kSlotBag + m_HoverSlot;
@@ -221,7 +221,7 @@ int CJMItemGrid::OnRButtonUp(int, int x, int y) {
 }
 
 void CJMItemGrid::OnConfirm() {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record || !g_JMNumberEntry) return;
     const int amount = std::min(g_JMNumberEntry->GetValue(), static_cast<int>(record->m_Money));
     if (amount <= 0) return;
@@ -233,7 +233,7 @@ void CJMItemGrid::OnConfirm() {
 }
 
 void CJMItemGrid::Show(int shown, int mode) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return;
     const int was = m_Shown;
     CJM::Show(shown, mode);

@@ -78,7 +78,7 @@ void CJMShop::Show(int shown, int mode) {
     SetMode(-1);
     if (g_JMItemHooks.getTalker) m_MerchantId = g_JMItemHooks.getTalker();
     // The trades name the buyer by the player's own role.
-    const CRole* role = JMPlayerRole();
+    const CRole* role = JMItemRole();
     m_MerchantKind = role ? static_cast<int32_t>(role->m_Handle) : 0;
     if (CJM* accessory = g_JMMng.GetJM(kShopRowAccessoryWindow)) accessory->Show(0, 0);
     JMSetFocusMode(0);
@@ -91,7 +91,7 @@ int CJMShop::OnMouseMove(int, int x, int y) {
 }
 
 int CJMShop::OnLButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return 1;
     m_pUnder = FindChildAt();
     m_HoverCell = CellAt(x, y);
@@ -115,7 +115,7 @@ int CJMShop::OnLButtonUp(int, int x, int y) {
 }
 
 int CJMShop::OnRButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     m_HoverCell = CellAt(x, y);
     if (!record || m_HoverCell < 0 || record->GetCursorItem()) return 1;
     RequestBuy(StockItem(m_HoverCell), 1);
@@ -144,7 +144,7 @@ void CJMShop::OnConfirm() {
                                                               m_PendingCell)
                                  : 0;
     if (result <= 0) ShowResult(result);
-    JMSyncCursor(JMPlayerRecord());
+    JMSyncCursor(JMItemRecord());
 }
 
 void CJMShop::Sell(PropRec* item) {
@@ -157,7 +157,7 @@ void CJMShop::Sell(PropRec* item) {
     } else if (g_JMNotice) {
         g_JMNotice->SplitAndAddMessage(UiText(77).c_str(), 0);
     }
-    JMSyncCursor(JMPlayerRecord());
+    JMSyncCursor(JMItemRecord());
     if (m_Mode == kShopRowBuyAtOnce) SetMode(-1);
 }
 
@@ -187,7 +187,7 @@ int CJMShop::Draw(CSurface* surface) {
         const int tip = m_pUnder->Col(16);
         if (tip != kJMNone) DrawTip(surface, UiText(tip), -10000, -10000, 1);
     }
-    if (CRoleData* record = JMPlayerRecord()) {
+    if (CRoleData* record = JMItemRecord()) {
         const std::string text = std::string("$Y") + record->GetBankMoneyText();
         DrawColorText(surface, m_X + ShopItem(*this, 5, 2), m_Y + ShopItem(*this, 6, 2), text, 0);
     }

@@ -67,7 +67,7 @@ int CJMStorage::OnMouseMove(int, int x, int y) {
 }
 
 int CJMStorage::OnLButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return 1;
     m_pUnder = FindChildAt();
     m_HoverCell = CellAt(x, y);
@@ -89,7 +89,7 @@ int CJMStorage::OnLButtonUp(int, int x, int y) {
 }
 
 int CJMStorage::OnRButtonUp(int, int x, int y) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     m_HoverCell = CellAt(x, y);
     if (!record || m_HoverCell < 0) return 1;
     record->MoveSlotToBag(kSlotStorage + m_HoverCell);
@@ -97,14 +97,14 @@ int CJMStorage::OnRButtonUp(int, int x, int y) {
 }
 
 void CJMStorage::OnConfirm() {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record || !g_JMNumberEntry || g_JMNumberEntry->GetValue() < 1) return;
     JMMoveBankToPurse(record, g_JMNumberEntry->GetValue());
 }
 
 void CJMStorage::Update() {
     if (m_HoverCell >= 0 && m_Hovered)
-        if (CRoleData* record = JMPlayerRecord()) {
+        if (CRoleData* record = JMItemRecord()) {
             int x = 0, y = 0;
             CellPos(m_HoverCell, &x, &y);
             JMPostDescription(record->GetItemInSlot(kSlotStorage + m_HoverCell), 0, x + 12, y - 15);
@@ -116,7 +116,7 @@ int CJMStorage::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return 1;
     if (g_JMItemGrid)
         for (int i = 0; i < kJMGridCells; ++i)

@@ -58,7 +58,7 @@ int CJMWornWindow::OnMouseMove(int, int, int) {
 void CJMWornWindow::Update() {
     m_pUnder = FindChildAt();
     if (m_pUnder && m_Hovered)
-        if (CRoleData* record = JMPlayerRecord())
+        if (CRoleData* record = JMItemRecord())
             if (const int slot = SlotOfChild(m_pUnder); slot >= 0)
                 JMPostDescription(record->GetItemInSlot(slot), 0, m_pUnder->m_X + 12, m_pUnder->m_Y - 15);
     CJM::Update();
@@ -68,7 +68,7 @@ int CJMWornWindow::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record || !g_JMItemGrid) return 1;
     for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
         CJM* child = static_cast<CJM*>(n);
@@ -81,7 +81,7 @@ int CJMWornWindow::Draw(CSurface* surface) {
 }
 
 int CJMWornWindow::OnLButtonUp(int, int, int) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record) return 1;
     CJM* child = FindChildAt();
     if (!child) return 1;
@@ -96,7 +96,7 @@ int CJMWornWindow::OnLButtonUp(int, int, int) {
 }
 
 void CJMWornWindow::Compare(PropRec* newItem, PropRec* oldItem) {
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = JMItemRecord();
     if (!record || !newItem) return;
     const int kind = newItem->GetKind();
     if (kind < m_KindLow || kind > m_KindHigh) return;
