@@ -38,6 +38,7 @@ void InstallUiHooks() {
     };
     // The mouse cursor carries the item grid's picture of the cursor item.
     InstallItemCursorHook();
+    g_JMItemHooks.getRecord = [] { return GetLocalPlayerRecord(); };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

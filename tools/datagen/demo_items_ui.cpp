@@ -72,6 +72,12 @@ const struct {
     int id;
     const char* gbk;
 } kItemTexts[] = {
+    {0, "\xC6\xB7\xBC\xB6"},                    // 品级
+    {3, "\xCA\xFD\xC1\xBF"},                    // 数量
+    {73, "\xBB\xD6\xB8\xB4\xC9\xFA\xC3\xFC"},  // 恢复生命
+    {74, "\xBB\xD6\xB8\xB4\xC4\xDA\xC1\xA6"},  // 恢复内力
+    {248, "\xCE\xE4\xC6\xF7"},                  // 武器
+    {249, "\xCA\xCE\xC6\xB7"},                  // 饰品
     {12, "\xC9\xFA\xC3\xFC\xBB\xD6\xB8\xB4"},  // 生命恢复
     {13, "\xC4\xDA\xC1\xA6\xBB\xD6\xB8\xB4"},  // 内力恢复
     {15, "\xC9\xFA\xC3\xFC\xC9\xCF\xCF\xDE"},  // 生命上限
@@ -266,10 +272,25 @@ void AddDemoItemData(const std::string& path, Table& rows) {
             }
         if (!haveAccessory) rows.push_back(jade);
     } else if (path == "Player/init.txt") {
-        // Column 30: three potions, the weapon and the accessory.
-        const std::string items = std::to_string(kDemoPotionId) + "*3*" + std::to_string(kDemoWeaponId) + "*1*" +
+        // Column 30: potions enough for three piles (the belt's two potion
+        // slots take two of them, one stays in the bag), the weapon and the
+        // accessory, after what the class rows give already.
+        const std::string items = std::to_string(kDemoPotionId) + "*21*" + std::to_string(kDemoWeaponId) + "*1*" +
                                   std::to_string(kDemoAccessoryId) + "*1";
-        for (size_t i = 1; i < rows.size(); ++i) SetItemCell(rows[i], 30, items);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const std::string had = rows[i].size() > 30 ? rows[i][30] : std::string();
+            const bool empty = had.find_first_not_of(' ') == std::string::npos;
+            SetItemCell(rows[i], 30, empty ? items : had + "*" + items);
+        }
+    } else if (path == "randprop.txt") {
+        // The merchants of model 1 (the elder) sell potions, the weapon and
+        // the accessory: columns 17 and 18 are the fixed stock.
+        for (auto& row : rows)
+            if (row.size() >= 2 && row[1] == "1") {
+                SetItemCell(row, 17, std::to_string(kDemoPotionId) + "*" + std::to_string(kDemoWeaponId) + "*" +
+                                         std::to_string(kDemoAccessoryId));
+                SetItemCell(row, 18, "3");
+            }
     }
 }
 

@@ -23,14 +23,15 @@
 
 CJMItemHooks g_JMItemHooks;
 
-CRole* JMItemRole() {
-    return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr;
-}
-
 CRoleData* JMItemRecord() {
     if (g_JMItemHooks.getRecord) return g_JMItemHooks.getRecord();
-    const CRole* role = JMItemRole();
+    const CRole* role = g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr;
     return role && g_SceneHooks.getRecord ? g_SceneHooks.getRecord(role->m_DataId) : nullptr;
+}
+
+CRole* JMItemRole() {
+    const CRoleData* record = JMItemRecord();
+    return record ? record->GetRole() : nullptr;
 }
 
 void JMSetFocusMode(int mode) {
