@@ -256,6 +256,7 @@ void AddDemoItemData(const std::string& path, Table& rows) {
             } else if (row[1] == std::to_string(kDemoWeaponId)) {
                 SetItemCell(row, 0, "\xE2\xB2\xD1\xC0");  // 獠牙 (fang)
                 SetItemCell(row, 5, "0");
+                SetItemCell(row, 9, "F");  // its upgrade key
                 SetItemCell(row, 10, "ATB AP 8 8*ATB HR 2 2");
                 SetItemCell(row, 11, "1");
                 SetItemCell(row, 12, "1");  // glints
@@ -265,18 +266,27 @@ void AddDemoItemData(const std::string& path, Table& rows) {
         std::vector<std::string> jade = {"\xD3\xF1\xC5\xE5", std::to_string(kDemoAccessoryId), "50", " ", " ", "2",
                                          "0",                "30",                             "1",  " ", "ATB DP 3",
                                          "2"};
+        // It takes the row of its id, else a spare row (the table's padding
+        // keeps the ids indexed), else a new one.
         for (auto& row : rows)
             if (!haveAccessory && row.size() >= 2 && row[1] == std::to_string(kDemoAccessoryId)) {
                 row = jade;
                 haveAccessory = true;
             }
+        for (auto& row : rows)
+            if (!haveAccessory && !row.empty() && row[0] == "Spare") {
+                row = jade;
+                haveAccessory = true;
+            }
         if (!haveAccessory) rows.push_back(jade);
     } else if (path == "Player/init.txt") {
-        // Column 30: potions enough for three piles (the belt's two potion
-        // slots take two of them, one stays in the bag), the weapon and the
-        // accessory, after what the class rows give already.
-        const std::string items = std::to_string(kDemoPotionId) + "*21*" + std::to_string(kDemoWeaponId) + "*1*" +
-                                  std::to_string(kDemoAccessoryId) + "*1";
+        // Column 30: seven piles of three potions (a new character's
+        // potions fill the six belt slots first, so the last pile is the
+        // bag's), the weapon and the accessory, after what the class rows
+        // give already.
+        std::string items;
+        for (int k = 0; k < 7; ++k) items += std::to_string(kDemoPotionId) + "*3*";
+        items += std::to_string(kDemoWeaponId) + "*1*" + std::to_string(kDemoAccessoryId) + "*1";
         for (size_t i = 1; i < rows.size(); ++i) {
             const std::string had = rows[i].size() > 30 ? rows[i][30] : std::string();
             const bool empty = had.find_first_not_of(' ') == std::string::npos;

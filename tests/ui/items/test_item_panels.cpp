@@ -12,6 +12,7 @@
 #include "world/objects/obj_mng.h"
 #include "world/scene/world_globals.h"
 #include "roles/items/merchant_mng.h"
+#include "roles/items/item_record.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/record_hooks.h"
 #include "roles/record/role_data.h"
@@ -41,6 +42,8 @@ protected:
         g_JMItemHooks = CJMItemHooks{};
         g_JMItemHooks.getRecord = [] { return g_Record; };
         g_RoleHooks.getLocalPlayerRecord = [] { return g_Record; };
+        // The recipes reach the record through the items' table.
+        InstallRecordItemOps();
         g_CursorPictures.clear();
         g_RecordHooks.setCursorPicture = [](int32_t i) { g_CursorPictures.push_back(i); };
         grid_ = g_JMItemGrid;
@@ -50,6 +53,7 @@ protected:
         g_JMItemHooks = CJMItemHooks{};
         g_RoleHooks.getLocalPlayerRecord = nullptr;
         g_RecordHooks = CRecordHooks{};
+        g_ItemRecordOps = CItemRecordOps{};
         g_JMMng.ClearUp();
         record_.reset();
         g_Record = nullptr;
@@ -372,6 +376,37 @@ TEST_F(ItemPanelTest, CombiningWithoutARecipeShowsText310AsARedResult) {
     g_JMExchange->Show(0, 0);
     EXPECT_EQ(R().GetItemInSlot(kSlotExchange), nullptr);
     EXPECT_GE(R().FindSlotOfItem(weapon->m_PoolIndex), 0);
+}
+
+TEST_F(ItemPanelTest, AFailedCombineShowsText311AndLosesAnIngredient) {
+    // One recipe over the weapon's key whose result never comes up.
+    ASSERT_TRUE(datagen::WriteTable(Dir() + "mb/PropUpgrade.txt", {{"Parts", "Result", "Lost"}, {"F", "X*0", " "}}));
+    PropRec* weapon = Add(datagen::kDemoWeaponId, 1, 0);
+    g_JMExchange->Show(1, 0);
+    R().SetExchangeSlot(0, weapon->m_PoolIndex);
+    ASSERT_EQ(R().GetItemInSlot(kSlotExchange), weapon);
+    EXPECT_EQ(g_JMExchange->Combine(), 1);
+    EXPECT_TRUE(RedResult());
+    EXPECT_NE(PopupText().find(UiText(311)), std::string::npos);
+    EXPECT_EQ(g_JMExchange->m_Countdown, 15);
+    // The snapshot keeps what the slots held when the combine began.
+    ASSERT_NE(g_JMExchange->m_Snapshot[0], nullptr);
+    EXPECT_EQ(g_JMExchange->m_Snapshot[0]->m_Id, datagen::kDemoWeaponId);
+    EXPECT_EQ(R().FindItemById(datagen::kDemoWeaponId), -1) << "the one ingredient is lost";
+}
+
+TEST_F(ItemPanelTest, TheEquipFlashRunsOverItsSlotAndStopsAtItsEnd) {
+    g_JMEquip->Show(1, 0);
+    ASSERT_TRUE(g_JMEquip->m_Flash.IsBound());
+    CJM* slot = g_JMMng.GetJM(73);
+    g_JMEquip->SetFlash(slot);
+    EXPECT_EQ(g_JMEquip->m_FlashShown, 1);
+    EXPECT_EQ(g_JMEquip->m_pFlashChild, slot);
+    for (int i = 0; i < 40 && g_JMEquip->m_FlashShown; ++i) g_JMEquip->Update();
+    EXPECT_EQ(g_JMEquip->m_FlashShown, 0);
+    // Hiding releases it; the window is not ready again until shown.
+    g_JMEquip->Show(0, 0);
+    EXPECT_FALSE(g_JMEquip->m_Flash.IsBound());
 }
 
 } // namespace
