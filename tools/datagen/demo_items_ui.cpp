@@ -258,7 +258,8 @@ void AddDemoItemData(const std::string& path, Table& rows) {
                 SetItemCell(row, 5, "0");
                 SetItemCell(row, 9, "F");  // its upgrade key
                 SetItemCell(row, 10, "ATB AP 8 8*ATB HR 2 2");
-                SetItemCell(row, 11, "1");
+                // Level 0: its roll adds at most 1, so a new hero wears it.
+                SetItemCell(row, 11, "0");
                 SetItemCell(row, 12, "1");  // glints
             }
         }
