@@ -28,6 +28,11 @@ public:
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
     int OnMouseMove(int flags, int x, int y) override;
+    // Off the panel: nothing of it stays hovered.
+    void OnMouseLeave() override {
+        m_HoverSlot = -1;
+        m_pUnder = nullptr;
+    }
     void OnConfirm() override;
 
     // The cell (0..49) under a screen point, -1 for none.

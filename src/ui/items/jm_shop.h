@@ -20,6 +20,11 @@ public:
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
     int OnMouseMove(int flags, int x, int y) override;
+    // Off the panel: nothing of it stays hovered.
+    void OnMouseLeave() override {
+        m_HoverCell = -1;
+        m_pUnder = nullptr;
+    }
     void OnConfirm() override;
 
     // -1, 87 or 88; the toggle of the mode shows pressed.

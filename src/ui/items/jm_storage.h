@@ -17,6 +17,11 @@ public:
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
     int OnMouseMove(int flags, int x, int y) override;
+    // Off the panel: nothing of it stays hovered.
+    void OnMouseLeave() override {
+        m_HoverCell = -1;
+        m_pUnder = nullptr;
+    }
     void OnConfirm() override;
 
     int CellAt(int x, int y) const;

@@ -179,6 +179,27 @@ TEST_F(ItemPanelTest, ClicksPickUpAndPutDownAndTheCursorShowsTheItemsPicture) {
     EXPECT_EQ(g_MouseCursor.m_pAttached, nullptr);
 }
 
+TEST_F(ItemPanelTest, TheHoveredItemsDescriptionIsALineForOneTick) {
+    Add(datagen::kDemoWeaponId, 1, 5);
+    grid_->Show(1, 0);
+    int x = 0, y = 0;
+    grid_->CellPos(5, &x, &y);
+    Move(x + 3, y + 3);
+    // The panel learns that it is the hovered one in its first tick.
+    g_JMMng.Update();
+    g_JMMng.Update();
+    ASSERT_FALSE(g_JMMsgList->m_Records.empty());
+    const CJMMsgList::Record& line = g_JMMsgList->m_Records.front();
+    EXPECT_EQ(line.follow, 0);
+    EXPECT_EQ(line.x, x + 12);
+    EXPECT_EQ(line.y, y - 15);
+    EXPECT_NE(line.text.find(JMItemName(R().GetItemInSlot(5))), std::string::npos) << line.text;
+    // Moved off the item: the next tick drops the line and adds none.
+    Move(x - 200, y + 3);
+    g_JMMng.Update();
+    EXPECT_TRUE(g_JMMsgList->m_Records.empty());
+}
+
 TEST_F(ItemPanelTest, EscapeClosesTheBagWithTheCursorItemKeptButNotWhileThePopUpIsOpen) {
     PropRec* weapon = Add(datagen::kDemoWeaponId, 1, 0);
     grid_->Show(1, 0);
