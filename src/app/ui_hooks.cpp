@@ -15,6 +15,7 @@
 #include "world/scene/scene_hooks.h"
 
 int32_t g_SceneChangeFlag = 0;
+#include "ui/items/item_links.h"
 
 void InstallUiHooks() {
     g_RoleHooks.setSceneChangeFlag = [](int on) { g_SceneChangeFlag = on; };
@@ -70,6 +71,15 @@ void InstallUiHooks() {
         }
     };
     g_SceneHooks.isNoticeFlagSet = [] { return static_cast<int>(g_GameMain.HiddenModeFlag2); };
+    // The mouse cursor carries the item grid's picture of the cursor item.
+    InstallItemCursorHook();
+    g_JMItemHooks.getRecord = [] { return GetLocalPlayerRecord(); };
+    // The shop's merchant is the talker; closing the shop or storage ends
+    // the talk that opened it.
+    g_JMItemHooks.getTalker = [] { return g_JMTalk ? static_cast<int32_t>(g_JMTalk->m_Talker) : -1; };
+    g_JMItemHooks.endTalk = [] {
+        if (g_JMTalk) g_JMTalk->EndTalk();
+    };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

@@ -46,8 +46,18 @@ inline Shift SceneShift(const vtest::RgbImage& before, const vtest::RgbImage& af
 
 // Grass in the corner and the hero's blue body at the centre.
 inline bool HeroAtCentre(const vtest::RgbImage& frame) {
-    const vtest::Rgb grass = frame.At(40, 40), hero = frame.At(320, 200);
-    return grass.g > grass.r + 30 && grass.g > grass.b + 30 && hero.b > 150 && hero.r < 100;
+    // The corners may hold a tree: grass in one of them will do.
+    const auto isGrass = [](vtest::Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; };
+    const bool grass = isGrass(frame.At(40, 40)) || isGrass(frame.At(600, 40)) || isGrass(frame.At(40, 380)) ||
+                       isGrass(frame.At(600, 380));
+    // The hero's blue tunic around the centre.
+    int tunic = 0;
+    for (int y = 180; y < 215; ++y)
+        for (int x = 305; x < 335; ++x) {
+            const vtest::Rgb c = frame.At(x, y);
+            tunic += c.b > 150 && c.r < 100 && c.g < 120;
+        }
+    return grass && tunic >= 10;
 }
 
 // A walk to the ground under (x, y) ends with that ground at about the

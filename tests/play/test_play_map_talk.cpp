@@ -10,6 +10,7 @@
 #include <string>
 
 #include "datagen/demo_maps.h"
+#include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
 #include "support/image_check.h"
 #include "support/play.h"
@@ -34,21 +35,30 @@ using MapTalkPlay = playtl::DemoFolderTest;
 TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Click(6300, kElderX, kElderY) + At(7900, kAway);
-    // The talk window tells where its lines went; the run up to here is the
-    // same every time, so a first run finds the travel line.
-    const vtest::GameRun opening = vtest::RunGame(VANTREL_EXE, Dir(), t + At(8000, "close"));
-    ASSERT_EQ(opening.exitCode, 0) << opening.err;
-    int lineX = -1, lineY = -1;
-    for (const std::string& l : opening.ErrLines("talk line ")) {
-        int id = 0, x = 0, y = 0;
-        if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &x, &y) == 3 && id == datagen::kDemoTravelTalkStep)
-            lineX = x, lineY = y;
-    }
-    ASSERT_GE(lineX, 0) << "no travel line in the elder's talk\n" << opening.err;
-    std::filesystem::remove_all(Dir() + "Save");
-    t += Click(8200, lineX, lineY) + At(8500, kAway) + At(8800, "frame tm.png");
-    t += Click(9000, kFieldX, kFieldY);
-    t += At(11000, "keydown tab") + At(11100, "keyup tab") + At(11400, "frame tf.png") + At(11500, "close");
+    // The talk window tells where its lines went ("talk line <step> <x>
+    // <y>"); the runs up to the open talk are the same every time, so a first
+    // run finds "other business" and a second, which clicks it, the travel
+    // line among the elder's business lines.
+    const auto lineOf = [&](const std::string& timeline, int step, int* x, int* y) {
+        const vtest::GameRun r = vtest::RunGame(VANTREL_EXE, Dir(), timeline);
+        std::filesystem::remove_all(Dir() + "Save");
+        *x = *y = -1;
+        for (const std::string& l : r.ErrLines("talk ")) {
+            int id = 0, lx = 0, ly = 0;
+            if (l.rfind("talk box ", 0) == 0) *x = *y = -1;
+            else if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly;
+        }
+        return *x >= 0 ? std::string() : r.err;
+    };
+    int tradeX = 0, tradeY = 0, lineX = 0, lineY = 0;
+    std::string err = lineOf(t + At(8000, "close"), datagen::kDemoTalkTradeStep, &tradeX, &tradeY);
+    ASSERT_TRUE(err.empty()) << "no business line in the elder's talk\n" << err;
+    t += Click(8200, tradeX, tradeY) + At(8500, kAway);
+    err = lineOf(t + At(8600, "close"), datagen::kDemoTravelTalkStep, &lineX, &lineY);
+    ASSERT_TRUE(err.empty()) << "no travel line among the elder's business\n" << err;
+    t += Click(8700, lineX, lineY) + At(9000, kAway) + At(9300, "frame tm.png");
+    t += Click(9500, kFieldX, kFieldY);
+    t += At(11500, "keydown tab") + At(11600, "keyup tab") + At(11900, "frame tf.png") + At(12000, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 40\n", "JM show 103\n", "JM hide 40\n", "travel: go Field -1\n",

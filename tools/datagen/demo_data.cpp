@@ -7,6 +7,7 @@
 #include "datagen/demo_bld.h"
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
+#include "datagen/demo_items_ui.h"
 #include "datagen/demo_gesture.h"
 #include "datagen/demo_maps.h"
 #include "datagen/demo_hud.h"
@@ -159,6 +160,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     text[123][1] = "\xBB\xF1\xB5\xC3";
     AddDemoHudTexts(text);
     text[kDemoHiddenWordRow][1] = kDemoHiddenWord;
+    AddDemoItemData("Text.txt", text);
     if (!WriteTable(root + "mb/Text.txt", text)) return fail("mb/Text.txt");
     if (!WriteTable(root + "mb/trigger/scene/Start.txt", BuildSceneScript(DemoStartTriggers())))
         return fail("mb/trigger/scene/Start.txt");
@@ -175,6 +177,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
         }
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);
         AdjustDemoHudTable(t.path, t.rows);
+        AddDemoItemData(t.path, t.rows);
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 

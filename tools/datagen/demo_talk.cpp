@@ -2,6 +2,8 @@
 
 #include "datagen/demo_maps.h"
 
+#include <string>
+
 namespace datagen {
 
 std::vector<TalkStep> DemoTalkSteps() {
@@ -12,11 +14,15 @@ std::vector<TalkStep> DemoTalkSteps() {
         {kDemoTalkScrollStep, "", 0, 3, 1, 10, "", 0},
         {kDemoTalkCloseStep, "", 0, 4, 3, 0, "", 0},
         {kDemoTalkFloatStep, "", 0, 5, 4, 11, "", 0},
+        {kDemoTalkTradeStep, "", 0, 15, 2, 2, "", 0},
         {kDemoTalkByeStep, "", 0, 6, 0, 0, "", 0},
         {kDemoTalkWolvesStep, "", 1, 7, 4, 12, "", 0},
         {kDemoTalkBackStep, "", 1, 8, 2, 0, "", 0},
+        {kDemoTalkShopStep, "", 2, 13, 3, 0, std::string("SetMerchantItem ") + kDemoTalkerPicture + "*ShowJM 86", 0},
+        {kDemoTalkStorageStep, "", 2, 14, 3, 0, "ShowJM 180", 0},
         // The travel line: Field opens on the travel map, which shows.
-        {kDemoTravelTalkStep, "", 0, kDemoTravelTalkText, 0, 0, kDemoTravelTalkAction, 0},
+        {kDemoTravelTalkStep, "", 2, kDemoTravelTalkText, 0, 0, kDemoTravelTalkAction, 0},
+        {kDemoTalkTradeBackStep, "", 2, 8, 2, 0, "", 0},
     };
 }
 
@@ -38,6 +44,12 @@ std::vector<TalkText> DemoTalkTexts() {
         {7, "\xC0\xC7\xC8\xBA\xD4\xDA\xC4\xC4\xC0\xEF\xA3\xBF"},
         // "我们回到刚才的话题吧。" (Back to what we were saying.)
         {8, "\xCE\xD2\xC3\xC7\xBB\xD8\xB5\xBD\xB8\xD5\xB2\xC5\xB5\xC4\xBB\xB0\xCC\xE2\xB0\xC9\xA1\xA3"},
+        // "我还有些别的事。" (I have some other business.)
+        {15, "\xCE\xD2\xBB\xB9\xD3\xD0\xD0\xA9\xB1\xF0\xB5\xC4\xCA\xC2\xA1\xA3"},
+        // "我想买些东西。" (I would like to buy something.)
+        {13, "\xCE\xD2\xCF\xEB\xC2\xF2\xD0\xA9\xB6\xAB\xCE\xF7\xA1\xA3"},
+        // "我要存取物品。" (I want to store or take things.)
+        {14, "\xCE\xD2\xD2\xAA\xB4\xE6\xC8\xA1\xCE\xEF\xC6\xB7\xA1\xA3"},
         // "带我去城外田野。" (Take me to the fields outside town.)
         {kDemoTravelTalkText, kDemoTravelTalkLine},
         // The legend, six paragraphs: a sword-smith, the wolves' winter, the

@@ -31,6 +31,13 @@ inline constexpr int kDemoTalkFloatStep = 13;
 inline constexpr int kDemoTalkByeStep = 14;
 inline constexpr int kDemoTalkWolvesStep = 20;
 inline constexpr int kDemoTalkBackStep = 21;
+// "Other business" (group 0) leads to group 2: the elder's merchant line
+// (his stock, then the shop), his storage line, the travel line and a way
+// back to group 0. The box above his head holds the title and six lines.
+inline constexpr int kDemoTalkTradeStep = 18;
+inline constexpr int kDemoTalkShopStep = 16;
+inline constexpr int kDemoTalkStorageStep = 17;
+inline constexpr int kDemoTalkTradeBackStep = 22;
 
 // Ids stay small: a table indexes keys below its row count + 20 only.
 std::vector<TalkStep> DemoTalkSteps();

@@ -3,6 +3,7 @@
 #include "datagen/demo_maps.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_save_panels.h"
+#include "datagen/demo_items_ui.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -125,6 +126,7 @@ std::vector<std::string> BuildDemoUiFrames() {
     }
     for (std::string& t : BuildDemoTitleFrames()) f.push_back(std::move(t));
     for (std::string& t : BuildDemoHudFrames()) f.push_back(std::move(t));
+    for (std::string& t : BuildDemoItemFrames()) f.push_back(std::move(t));
     return f;
 }
 
@@ -157,6 +159,9 @@ void AddDemoUiAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t first
     }
     AddDemoTitleAnims(anim, lib, firstEntry + kFirstPanelFrame + i);
     AddDemoHudAnims(anim, lib, firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()));
+    AddDemoItemAnims(anim, lib,
+                     firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()) +
+                         static_cast<uint32_t>(BuildDemoHudFrames().size()));
 }
 
 std::vector<PanelRow> DemoPanelRows(int screenWidth) {
@@ -236,6 +241,7 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
     AddDemoMapRows(rows, screenWidth);
     AddDemoHudRows(rows, screenWidth);
     AddDemoSavePanelRows(rows);
+    AddDemoItemRows(rows, screenWidth);
     // The table indexes keys below its row count + 20 only, as the game's
     // own tables, which hold every control, always had rows enough. The
     // demo's rows for controls not built yet are spare rows.

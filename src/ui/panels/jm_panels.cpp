@@ -65,13 +65,16 @@ const std::vector<int>& JMRequiredControlRows() {
     // form's boxes and buttons, and the settings window's sliders and
     // buttons; the head-up display's bars, gauge, buttons, skill icons and
     // shortcut rows; the input line's edit box; the load-game panel's
-    // buttons and the system menu's; the travel map's tabs, close button and
-    // destination buttons.
+    // buttons and the system menu's; the item panels' buttons and slots; the
+    // travel map's tabs, close button and destination buttons.
     static const std::vector<int> rows = [] {
         std::vector<int> r = {158, 42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
                               157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178,
                               4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  38,
-                              39,  43,  149, 150, 151, 162, 163, 46,  48,  49};
+                              39,  43,  149, 150, 151, 162, 163, 46,  48,  49,  21,  22,  23,  90,  63,
+                              64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,
+                              79,  80,  81,  82,  83,  84,  87,  88,  89,  94,  95,  96,  97,  98,  181,
+                              182};
         for (int id = 104; id <= 118; ++id) r.push_back(id);
         for (int id = 183; id <= 206; ++id) r.push_back(id);
         return r;

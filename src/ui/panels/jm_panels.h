@@ -11,24 +11,6 @@ public:
 };
 
 
-// Row 91: accessory window.
-class CJMAccessory : public CJMPanel {};
-
-// Row 86: shop.
-class CJMShop : public CJMPanel {};
-
-// Row 180: storage window.
-class CJMStorage : public CJMPanel {};
-
-// Row 61: exchange and combine panel.
-class CJMExchange : public CJMPanel {};
-
-// Row 62: equipment window.
-class CJMEquip : public CJMPanel {};
-
-// Row 20: item grid.
-class CJMItemGrid : public CJMPanel {};
-
 // Row 92: attribute sheet.
 class CJMAttribSheet : public CJMPanel {};
 
@@ -47,6 +29,11 @@ class CJMQuest : public CJMPanel {};
 #include "ui/save/jm_ending.h"
 #include "ui/save/jm_save_list.h"
 #include "ui/save/jm_system_menu.h"
+#include "ui/items/jm_equip.h"
+#include "ui/items/jm_exchange.h"
+#include "ui/items/jm_item_grid.h"
+#include "ui/items/jm_shop.h"
+#include "ui/items/jm_storage.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
 #include "ui/title/jm_settings.h"

@@ -12,6 +12,7 @@
 #include "roles/tables/skill_table.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/hud/jm_skill_list.h"
+#include "ui/items/item_links.h"
 #include "ui/play/jm_play_panels.h"
 #include "world/scene/world_hooks.h"
 
@@ -47,6 +48,8 @@ protected:
         saved_ = g_WorldHooks;
         g_WorldHooks.getSelectedRole = []() -> CGameObj* { return g_Role; };
         g_JMHooks.localPlayerRecord = [] { return g_Record; };
+        savedItems_ = g_JMItemHooks;
+        g_JMItemHooks.getRecord = [] { return g_Record; };
         g_JMHooks.hitCount = [] { return g_Hits; };
         g_JMHooks.isHostPaused = [] { return g_HostPaused; };
         g_JMHooks.tickCount = [] { return tick_; };
@@ -60,6 +63,7 @@ protected:
     void TearDown() override {
         g_JMMng.ClearUp();
         g_WorldHooks = saved_;
+        g_JMItemHooks = savedItems_;
         g_Role = nullptr;
         g_Record = nullptr;
         record_.reset();
@@ -138,6 +142,7 @@ protected:
     std::unique_ptr<CRoleData> record_;
     CTxtTable skillLists_;
     CWorldHooks saved_;
+    CJMItemHooks savedItems_;
     CJMHud* hud_ = nullptr;
     CJMSkillList* list_ = nullptr;
 };

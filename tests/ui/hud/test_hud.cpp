@@ -242,6 +242,9 @@ TEST_F(HudKeyTest, EachPanelKeyTogglesItsPanel) {
     Tap(plat::VK_RETURN);
     EXPECT_FALSE(Shown(18));
     g_JMMng.GetJM(61)->Show(0, 0);
+    // The exchange took that Enter as a combine with nothing to combine:
+    // its pop-up result goes first.
+    if (CJM* popup = g_JMMng.GetJM(85)) popup->Show(0, 0);
     Tap(plat::VK_RETURN);
     EXPECT_TRUE(Shown(18));
     g_JMMng.GetJM(18)->Show(0, 0);

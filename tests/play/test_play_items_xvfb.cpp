@@ -1,0 +1,99 @@
+// The bag in the real window under a virtual X display: B opens it with
+// the new game's items, and the potion carried from the bag (a click picks
+// it up, a click on the belt puts it down) lands on the first belt slot.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "datagen/demo_items_ui.h"
+#include "datagen/demo_title.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_items_x {
+
+using vtest::WaitFor;
+
+class XItems : public vtest::XGameTest {};
+
+TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
+    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    const auto sx = [](int v) { return 2 * v + 1; };
+    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    size_t seen = 0;
+    // A press and a release at a frame point, each held until the input
+    // pass saw it.
+    const auto click = [&](int fx, int fy) {
+        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!x->Xdotool({"mousedown", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
+        seen = Err().find("input: ldown", seen) + 1;
+        if (!x->Xdotool({"mouseup", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    };
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
+    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();
+    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // B, held until the game has read the keyboard.
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(300))}));
+    ASSERT_TRUE(x->Xdotool({"keydown", "b"}));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 20\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "b"}));
+
+    const int cellX = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 + 12;
+    const int cellY = datagen::kDemoBagY + datagen::kDemoBagCellY + 12;
+    const vtest::Rgb potion{datagen::kDemoIconRgb[1][0], datagen::kDemoIconRgb[1][1], datagen::kDemoIconRgb[1][2]};
+    vtest::RgbImage screen;
+    std::string why;
+    const auto potionAt = [&](int fx, int fy) { return vtest::PixelNear(screen, sx(fx), sy(fy), potion, 24); };
+    const auto bagShown = [&] { return x->Screenshot(&screen, &why) && potionAt(cellX - 1, cellY + 4); };
+    ASSERT_TRUE(WaitFor(bagShown, 20000)) << why << Err();
+    ASSERT_TRUE(screen.Save(Dir() + "bag.png"));
+    // The frame of the bag with its cells.
+    vtest::ExpectPixelNear(screen, sx(datagen::kDemoBagX + 100), sy(datagen::kDemoBagY + 100), vtest::Rgb{40, 40, 60},
+                           8);
+
+    // The second pile onto the cursor, then down on the first belt slot.
+    ASSERT_TRUE(click(cellX, cellY)) << Err();
+    const int beltX = 252, beltY = 436;
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(beltX)), std::to_string(sy(beltY))}));
+    const auto carried = [&] { return x->Screenshot(&screen, &why) && !potionAt(cellX - 1, cellY + 4); };
+    ASSERT_TRUE(WaitFor(carried, 20000)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "carried.png"));
+    ASSERT_TRUE(click(beltX, beltY)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(300))}));
+    // Put down: no potion on the cursor, none back in its cell.
+    const auto down = [&] {
+        if (!x->Screenshot(&screen, &why)) return false;
+        for (int dy = -12; dy < 12; ++dy)
+            for (int dx = -12; dx < 12; ++dx)
+                if (potionAt(100 + dx, 300 + dy)) return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(down, 20000)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "on-belt.png"));
+    EXPECT_FALSE(potionAt(cellX - 1, cellY + 4));
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_items_x

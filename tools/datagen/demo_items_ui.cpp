@@ -1,0 +1,308 @@
+#include "datagen/demo_items_ui.h"
+
+#include <cstdlib>
+
+#include "datagen/image_encoder.h"
+#include "datagen/lib_writer.h"
+
+namespace datagen {
+
+namespace {
+
+enum ItemFrameIndex : uint32_t {
+    kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
+    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemFrameCount
+};
+
+ImageFrame ItemCanvas(int w, int h, uint16_t fill) {
+    ImageFrame f;
+    f.width = w;
+    f.height = h;
+    f.rle = true;
+    f.pixels.assign(static_cast<size_t>(w) * h, fill);
+    return f;
+}
+
+void ItemRect(ImageFrame& f, int x0, int y0, int w, int h, uint16_t c) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (x >= 0 && y >= 0 && x < f.width && y < f.height &&
+                (x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1))
+                f.pixels[static_cast<size_t>(y) * f.width + x] = c;
+}
+
+void ItemFill(ImageFrame& f, int x0, int y0, int w, int h, uint16_t c) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (x >= 0 && y >= 0 && x < f.width && y < f.height) f.pixels[static_cast<size_t>(y) * f.width + x] = c;
+}
+
+// A panel body with a light border and a grid of cols x rows 24-pixel cells.
+ImageFrame ItemPanel(int w, int h, int r, int g, int b, int cellX, int cellY, int cols, int rowsN) {
+    ImageFrame f = ItemCanvas(w, h, Rgb16(r, g, b));
+    ItemRect(f, 0, 0, w, h, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
+    ItemRect(f, 1, 1, w - 2, h - 2, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
+    for (int row = 0; row < rowsN; ++row)
+        for (int col = 0; col < cols; ++col) ItemRect(f, cellX + 24 * col, cellY + 24 * row, 24, 24, Rgb16(20, 20, 30));
+    return f;
+}
+
+PanelRow* FindItemRow(std::vector<PanelRow>& rows, int id) {
+    for (PanelRow& r : rows)
+        if (r.id == std::to_string(id)) return &r;
+    return nullptr;
+}
+
+PanelRow ItemControl(int id, const char* kind, uint32_t picture, int x, int y, int caption = -1) {
+    PanelRow r;
+    r.name = "Item" + std::to_string(id);
+    r.id = std::to_string(id);
+    r.kind = kind;
+    r.picture = std::to_string(picture);
+    r.x = std::to_string(x);
+    r.y = std::to_string(y);
+    r.shown = "1";
+    r.centred = "1";
+    if (caption >= 0) r.caption = std::to_string(caption);
+    return r;
+}
+
+// Button captions, tips and messages ("Text.txt"), in GBK.
+const struct {
+    int id;
+    const char* gbk;
+} kItemTexts[] = {
+    {0, "\xC6\xB7\xBC\xB6"},                    // 品级
+    {3, "\xCA\xFD\xC1\xBF"},                    // 数量
+    {73, "\xBB\xD6\xB8\xB4\xC9\xFA\xC3\xFC"},  // 恢复生命
+    {74, "\xBB\xD6\xB8\xB4\xC4\xDA\xC1\xA6"},  // 恢复内力
+    {248, "\xCE\xE4\xC6\xF7"},                  // 武器
+    {249, "\xCA\xCE\xC6\xB7"},                  // 饰品
+    {12, "\xC9\xFA\xC3\xFC\xBB\xD6\xB8\xB4"},  // 生命恢复
+    {13, "\xC4\xDA\xC1\xA6\xBB\xD6\xB8\xB4"},  // 内力恢复
+    {15, "\xC9\xFA\xC3\xFC\xC9\xCF\xCF\xDE"},  // 生命上限
+    {16, "\xC4\xDA\xC1\xA6\xC9\xCF\xCF\xDE"},  // 内力上限
+    {19, "\xCC\xE5\xC1\xA6"},                  // 体力
+    {23, "\xD0\xC2\xCE\xEF\xC6\xB7"},          // 新物品
+    {24, "\xBE\xC9\xCE\xEF\xC6\xB7"},          // 旧物品
+    {25, "\xBC\xDB\xB8\xF1"},                  // 价格
+    {26, "\xC2\xF4\xBC\xDB"},                  // 卖价
+    {46, "\xB9\xBA\xC2\xF2"},                  // 购买
+    {47, "\xBD\xF0\xC7\xAE\xB2\xBB\xD7\xE3"},  // 金钱不足
+    {49, "\xCE\xDE\xB7\xA8\xBD\xBB\xD2\xD7"},  // 无法交易
+    {65, "\xC5\xAD\xC6\xF8"},                  // 怒气
+    {66, "\xB9\xA5\xBB\xF7"},                  // 攻击
+    {67, "\xB7\xC0\xD3\xF9"},                  // 防御
+    {68, "\xD6\xD8\xBB\xF7"},                  // 重击
+    {69, "\xC3\xFC\xD6\xD0"},                  // 命中
+    {70, "\xCB\xD9\xB6\xC8"},                  // 速度
+    {75, "\xB5\xC8\xBC\xB6"},                  // 等级
+    {76, "\xB5\xC8\xBC\xB6\xB2\xBB\xB9\xBB"},  // 等级不够
+    {77, "\xB4\xCB\xCE\xEF\xC6\xB7\xB2\xBB\xC4\xDC\xB3\xF6\xCA\xDB"},  // 此物品不能出售
+    {79, "\xBE\xC9\xCA\xCE\xC6\xB7"},          // 旧饰品
+    {80, "\xD0\xC2\xCA\xCE\xC6\xB7"},          // 新饰品
+    {164, "\xB4\xE6\xC8\xEB\xBD\xF0\xC7\xAE"},  // 存入金钱
+    {165, "\xC8\xA1\xB3\xF6\xBD\xF0\xC7\xAE"},  // 取出金钱
+    {166, "\xB6\xAA\xC6\xFA\xBD\xF0\xC7\xAE"},  // 丢弃金钱
+    {167, "\xB4\xE6\xBF\xEE\xA3\xBA"},          // 存款：
+    {260, "\xD2\xD1\xD7\xB0\xB1\xB8\xCD\xAC\xC0\xE0\xCE\xEF\xC6\xB7"},  // 已装备同类物品
+    {307, "\xC7\xEB\xC9\xD4\xBA\xF2"},          // 请稍候
+    {310, "\xCE\xDE\xB7\xA8\xBA\xCF\xB3\xC9"},  // 无法合成
+    {311, "\xBA\xCF\xB3\xC9\xCA\xA7\xB0\xDC"},  // 合成失败
+    {340, "\xB9\xD8\xB1\xD5"},                  // 关闭
+    {341, "\xD7\xB0\xB1\xB8"},                  // 装备
+    {342, "\xCA\xCE\xC6\xB7"},                  // 饰品
+    {343, "\xBD\xF0\xC7\xAE"},                  // 金钱
+    {344, "\xD6\xB1\xBD\xD3\xB9\xBA\xC2\xF2"},  // 直接购买
+    {345, "\xB3\xF6\xCA\xDB"},                  // 出售
+    {346, "\xBA\xCF\xB3\xC9"},                  // 合成
+    {347, "\xC8\xA1\xC7\xAE"},                  // 取钱
+    {372, "\xBB\xF0\xBF\xB9"},                  // 火抗
+    {373, "\xB6\xBE\xBF\xB9"},                  // 毒抗
+    {374, "\xB1\xF9\xBF\xB9"},                  // 冰抗
+};
+
+void SetItemCell(std::vector<std::string>& row, size_t col, const std::string& value) {
+    if (row.size() <= col) row.resize(col + 1, " ");
+    row[col] = value;
+}
+
+} // namespace
+
+std::vector<std::string> BuildDemoItemFrames() {
+    std::vector<std::string> f(kItemFrameCount);
+    const uint16_t key = kKey565;
+    for (int i = 0; i < 4; ++i) {
+        ImageFrame g = ItemCanvas(24, 24, key);
+        const int cx = 4 + 5 * i, cy = 18 - 4 * i;
+        ItemFill(g, cx - 2, cy, 5, 1, Rgb16(255, 240, 120));
+        ItemFill(g, cx, cy - 2, 1, 5, Rgb16(255, 240, 120));
+        f[kItemGlint0 + i] = EncodeFrame(g);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t c = Rgb16(kDemoIconRgb[i][0], kDemoIconRgb[i][1], kDemoIconRgb[i][2]);
+        ImageFrame icon = ItemCanvas(22, 22, key);
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x) {
+                bool on = false;
+                if (i == 0) on = std::abs(x - y) <= 2 && x > 2 && x < 20;              // a blade
+                if (i == 1) on = (y >= 8 && (x - 11) * (x - 11) + (y - 14) * (y - 14) <= 49) || (y < 8 && x >= 8 && x <= 13);
+                if (i == 2) on = std::abs(x - 11) + std::abs(y - 11) <= 9;             // a gem
+                if (on) icon.pixels[static_cast<size_t>(y) * 22 + x] = c;
+            }
+        f[kItemIcon0 + i] = EncodeFrame(icon);
+    }
+    ImageFrame normal = ItemCanvas(48, 18, Rgb16(60, 90, 160));
+    ItemRect(normal, 0, 0, 48, 18, Rgb16(160, 180, 230));
+    ImageFrame pressed = ItemCanvas(48, 18, Rgb16(30, 50, 110));
+    ItemRect(pressed, 0, 0, 48, 18, Rgb16(230, 200, 90));
+    ImageFrame lit = ItemCanvas(48, 18, Rgb16(90, 130, 210));
+    ItemRect(lit, 0, 0, 48, 18, Rgb16(255, 255, 255));
+    f[kItemButtonNormal] = EncodeFrame(normal);
+    f[kItemButtonPressed] = EncodeFrame(pressed);
+    f[kItemButtonLit] = EncodeFrame(lit);
+    ImageFrame slot = ItemCanvas(24, 24, Rgb16(25, 25, 35));
+    ItemRect(slot, 0, 0, 24, 24, Rgb16(150, 150, 170));
+    f[kItemSlot] = EncodeFrame(slot);
+    f[kItemBag] = EncodeFrame(ItemPanel(280, 200, 40, 40, 60, kDemoBagCellX, kDemoBagCellY, 10, 5));
+    f[kItemStock] = EncodeFrame(ItemPanel(300, 320, 60, 50, 40, kDemoStockCellX, kDemoStockCellY, 10, 5));
+    for (int i = 0; i < 3; ++i) {
+        ImageFrame fl = ItemCanvas(28, 28, key);
+        ItemRect(fl, 4 - 2 * i, 4 - 2 * i, 20 + 4 * i, 20 + 4 * i, Rgb16(255, 255 - 60 * i, 120));
+        f[kItemFlash0 + i] = EncodeFrame(fl);
+    }
+    return f;
+}
+
+void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
+    const auto frame = [lib, firstEntry](uint32_t entry) {
+        AnimFrameSpec s;
+        s.delay = 4;
+        s.resId = (lib << 20) | (firstEntry + entry);
+        return s;
+    };
+    const auto put = [&anim](uint32_t id, std::string table) {
+        if (anim.size() <= id) anim.resize(id + 1);
+        anim[id] = std::move(table);
+    };
+    put(kDemoGlintAnim, BuildAnimTable({{0, {frame(kItemGlint0), frame(kItemGlint1), frame(kItemGlint2), frame(kItemGlint3)}}}));
+    put(kDemoItemIconAnim, BuildAnimTable({{0, {frame(kItemIcon0)}}, {0, {frame(kItemIcon1)}}, {0, {frame(kItemIcon2)}}}));
+    put(kDemoItemButtonAnim,
+        BuildAnimTable({{0, {frame(kItemButtonNormal)}}, {0, {frame(kItemButtonPressed)}}, {0, {frame(kItemButtonLit)}}}));
+    put(kDemoItemSlotAnim, BuildAnimTable({{0, {frame(kItemSlot)}}}));
+    put(kDemoBagAnim, BuildAnimTable({{0, {frame(kItemBag)}}}));
+    put(kDemoStockAnim, BuildAnimTable({{0, {frame(kItemStock)}}}));
+    put(kDemoFlashAnim, BuildAnimTable({{0, {frame(kItemFlash0), frame(kItemFlash1), frame(kItemFlash2)}}}));
+}
+
+void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
+    if (PanelRow* bag = FindItemRow(rows, 20)) {
+        bag->picture = std::to_string(kDemoBagAnim) + "*" + std::to_string(kDemoItemIconAnim);
+        bag->x = std::to_string(kDemoBagX) + "*" + std::to_string(kDemoBagCellX) + "*20";
+        bag->y = std::to_string(kDemoBagY) + "*" + std::to_string(kDemoBagCellY) + "*170";
+        bag->width = "280";
+        bag->height = "200";
+    }
+    rows.push_back(ItemControl(21, "6", kDemoItemButtonAnim, 224, 8, 340));
+    rows.push_back(ItemControl(22, "6", kDemoItemButtonAnim, 100, 166, 343));
+    rows.push_back(ItemControl(23, "6", kDemoItemButtonAnim, 20, 8, 341));
+    rows.push_back(ItemControl(90, "6", kDemoItemButtonAnim, 74, 8, 342));
+    rows.back().shown = "0";
+    if (PanelRow* equip = FindItemRow(rows, 62)) {
+        equip->x = std::to_string(kDemoEquipX) + "*20";
+        equip->y = std::to_string(kDemoEquipY) + "*150";
+        equip->height = "170";
+    }
+    rows.push_back(ItemControl(72, "6", kDemoItemButtonAnim, 224, 8, 340));
+    for (int k = 0; k < 12; ++k)
+        rows.push_back(ItemControl(73 + k, "7", kDemoItemSlotAnim, 20 + 40 * (k % 6), 40 + 50 * (k / 6)));
+    if (PanelRow* acc = FindItemRow(rows, 91)) {
+        acc->x = "120";
+        acc->y = "200";
+        acc->height = "100";
+    }
+    for (int k = 0; k < 5; ++k) rows.push_back(ItemControl(94 + k, "7", kDemoItemSlotAnim, 20 + 36 * k, 40));
+    for (int id : {86, 180})
+        if (PanelRow* stock = FindItemRow(rows, id)) {
+            stock->picture = std::to_string(kDemoStockAnim);
+            stock->x = std::to_string(kDemoStockX) + "*" + std::to_string(kDemoStockCellX) + "*30";
+            stock->y = std::to_string(kDemoStockY) + "*" + std::to_string(kDemoStockCellY) + "*200";
+        }
+    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, 20, 344));
+    rows.back().tip = "344";
+    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, 20, 345));
+    rows.back().tip = "345";
+    rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, 244, 8, 340));
+    rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, 244, 8, 340));
+    rows.push_back(ItemControl(182, "6", kDemoItemButtonAnim, 30, 230, 347));
+    rows.push_back(ItemControl(63, "6", kDemoItemButtonAnim, 264, 8, 340));
+    rows.push_back(ItemControl(64, "6", kDemoItemButtonAnim, 136, 190, 346));
+    for (int k = 0; k < 7; ++k) rows.push_back(ItemControl(65 + k, "7", kDemoItemSlotAnim, 20 + 40 * k, 90));
+}
+
+void AddDemoItemData(const std::string& path, Table& rows) {
+    if (path == "Text.txt") {
+        for (const auto& t : kItemTexts)
+            for (auto& row : rows)
+                if (!row.empty() && row[0] == std::to_string(t.id)) SetItemCell(row, 1, t.gbk);
+    } else if (path == "PropMdl.txt") {
+        bool haveAccessory = false;
+        for (auto& row : rows) {
+            if (row.size() < 2) continue;
+            if (row[1] == std::to_string(kDemoPotionId)) {
+                SetItemCell(row, 0, "\xB2\xDD\xD2\xA9");  // 草药 (herb)
+                SetItemCell(row, 5, "1");  // the bag icon
+                SetItemCell(row, 10, "ATB HP 50");
+            } else if (row[1] == std::to_string(kDemoWeaponId)) {
+                SetItemCell(row, 0, "\xE2\xB2\xD1\xC0");  // 獠牙 (fang)
+                SetItemCell(row, 5, "0");
+                SetItemCell(row, 9, "F");  // its upgrade key
+                SetItemCell(row, 10, "ATB AP 8 8*ATB HR 2 2");
+                // Level 0: its roll adds at most 1, so a new hero wears it.
+                SetItemCell(row, 11, "0");
+                SetItemCell(row, 12, "1");  // glints
+            }
+        }
+        // 玉佩 (jade pendant): kind 50, picture 2 (the gem).
+        std::vector<std::string> jade = {"\xD3\xF1\xC5\xE5", std::to_string(kDemoAccessoryId), "50", " ", " ", "2",
+                                         "0",                "30",                             "1",  " ", "ATB DP 3",
+                                         "2"};
+        // It takes the row of its id, else a spare row (the table's padding
+        // keeps the ids indexed), else a new one.
+        for (auto& row : rows)
+            if (!haveAccessory && row.size() >= 2 && row[1] == std::to_string(kDemoAccessoryId)) {
+                row = jade;
+                haveAccessory = true;
+            }
+        for (auto& row : rows)
+            if (!haveAccessory && !row.empty() && row[0] == "Spare") {
+                row = jade;
+                haveAccessory = true;
+            }
+        if (!haveAccessory) rows.push_back(jade);
+    } else if (path == "Player/init.txt") {
+        // Column 30: seven piles of three potions (a new character's
+        // potions fill the six belt slots first, so the last pile is the
+        // bag's), the weapon and the accessory, after what the class rows
+        // give already.
+        std::string items;
+        for (int k = 0; k < 7; ++k) items += std::to_string(kDemoPotionId) + "*3*";
+        items += std::to_string(kDemoWeaponId) + "*1*" + std::to_string(kDemoAccessoryId) + "*1";
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const std::string had = rows[i].size() > 30 ? rows[i][30] : std::string();
+            const bool empty = had.find_first_not_of(' ') == std::string::npos;
+            SetItemCell(rows[i], 30, empty ? items : had + "*" + items);
+        }
+    } else if (path == "randprop.txt") {
+        // The merchants of model 1 (the elder) sell potions, the weapon and
+        // the accessory: columns 17 and 18 are the fixed stock.
+        for (auto& row : rows)
+            if (row.size() >= 2 && row[1] == "1") {
+                SetItemCell(row, 17, std::to_string(kDemoPotionId) + "*" + std::to_string(kDemoWeaponId) + "*" +
+                                         std::to_string(kDemoAccessoryId));
+                SetItemCell(row, 18, "3");
+            }
+    }
+}
+
+} // namespace datagen

@@ -1,0 +1,50 @@
+#pragma once
+// The demo's item panels: the bag (row 20), the equipment (62) and
+// accessory (91) windows, the shop (86), the storage (180) and the exchange
+// (61) with their buttons and slots; the item icons, the glint and the
+// equip flash; the texts they show; and the demo items a new game's bag
+// holds (a potion, a weapon and an accessory).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datagen/panel_table_writer.h"
+#include "datagen/table_writer.h"
+
+namespace datagen {
+
+// Animation ids in library 0.
+constexpr uint32_t kDemoGlintAnim = 13;        // 4 frames
+constexpr uint32_t kDemoItemIconAnim = 730;     // sequence n: the icon of item picture n
+constexpr uint32_t kDemoItemButtonAnim = 731;   // normal, pressed, highlighted
+constexpr uint32_t kDemoItemSlotAnim = 732;     // an empty 24 x 24 slot
+constexpr uint32_t kDemoBagAnim = 733;          // the bag with its 10 x 5 cells
+constexpr uint32_t kDemoStockAnim = 734;        // shop and storage, with their cells
+constexpr uint32_t kDemoFlashAnim = 1196;
+
+// The bag: 280 x 200 at (330, 200) on a 640 x 480 screen; cell i at
+// (kDemoBagX + kDemoBagCellX + 24 (i % 10), kDemoBagY + kDemoBagCellY +
+// 24 (i / 10)); the purse at (+20, +170).
+constexpr int kDemoBagX = 330, kDemoBagY = 200, kDemoBagCellX = 20, kDemoBagCellY = 40;
+// The item icons' colours (RGB), for probes: 0 the weapon, 1 the potion,
+// 2 the gem.
+constexpr uint8_t kDemoIconRgb[3][3] = {{200, 140, 60}, {220, 30, 40}, {60, 140, 255}};
+// The equipment window at (330, 20); slot row r - 73 at (20 + 40 (k % 6),
+// 40 + 50 (k / 6)).
+constexpr int kDemoEquipX = 330, kDemoEquipY = 20;
+// The shop and storage at (20, 40), cells from (+30, +60).
+constexpr int kDemoStockX = 20, kDemoStockY = 40, kDemoStockCellX = 30, kDemoStockCellY = 60;
+
+// The demo items: a potion (id 10, three in the bag), a weapon (id 30) and
+// an accessory (id 25).
+constexpr int kDemoPotionId = 10, kDemoWeaponId = 30, kDemoAccessoryId = 25;
+
+// Rows 20, 62, 91, 86, 180 and 61 rewritten, their controls added.
+void AddDemoItemRows(std::vector<PanelRow>& rows, int screenWidth);
+void AddDemoItemAnims(std::vector<std::string>& animEntries, uint32_t lib, uint32_t firstEntry);
+std::vector<std::string> BuildDemoItemFrames();
+// The item panels' share of a demo table ("Text.txt", "PropMdl.txt",
+// "Player/init.txt" by their path under mb/); other tables stay as they are.
+void AddDemoItemData(const std::string& tablePath, Table& rows);
+
+} // namespace datagen
