@@ -4,7 +4,9 @@
 #include "app/startup_config.h"
 #include "app/sequences.h"
 #include "host/game_host.h"
+#include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
+#include "ui/character/character_links.h"
 #include "ui/framework/jm_mng.h"
 
 void InstallUiHooks() {
@@ -35,6 +37,14 @@ void InstallUiHooks() {
     g_RoleHooks.setLinkedJM = [](int32_t id, int32_t a, int32_t b, int32_t c) {
         if (CJM* jm = g_JMMng.GetJM(id)) jm->SetLinkedJM(a, b, c);
     };
+    // The journal forgets its lines when the game's client goes; a flag
+    // that reaches a quest's stage is announced by the head-up display.
+    g_HostUiHooks.resetQuestJM = [] { g_JMMng.ResetQuestJM(); };
+    g_RecordHooks.announceQuest = [](const char* flag, int32_t value) {
+        const int row = CJMQuest::FindQuestRow(flag, value);
+        if (row >= 0 && g_JMCharacterLinks.announceQuest) g_JMCharacterLinks.announceQuest(row);
+    };
+    g_JMCharacterLinks.keyRepeatDelay = [] { return static_cast<int>(g_GameMain.m_KeyRepeatDelay); };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

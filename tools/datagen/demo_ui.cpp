@@ -1,5 +1,6 @@
 #include "datagen/demo_ui.h"
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -121,6 +122,7 @@ std::vector<std::string> BuildDemoUiFrames() {
         f.push_back(EncodeFrame(FramedBox(w, h, p.r, p.g, p.b)));
     }
     for (std::string& t : BuildDemoTitleFrames()) f.push_back(std::move(t));
+    for (std::string& t : BuildDemoCharacterFrames()) f.push_back(std::move(t));
     return f;
 }
 
@@ -152,6 +154,8 @@ void AddDemoUiAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t first
         ++i;
     }
     AddDemoTitleAnims(anim, lib, firstEntry + kFirstPanelFrame + i);
+    AddDemoCharacterAnims(anim, lib,
+                          firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()));
 }
 
 std::vector<PanelRow> DemoPanelRows(int screenWidth) {
@@ -219,6 +223,7 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
         rows.push_back(r);
     }
     AddDemoTitleRows(rows, screenWidth);
+    AddDemoCharacterRows(rows, screenWidth);
     // The table indexes keys below its row count + 20 only, as the game's
     // own tables, which hold every control, always had rows enough. The
     // demo's rows for controls not built yet are spare rows.

@@ -95,7 +95,17 @@ const std::vector<int>& JMRequiredControlRows() {
     // title menu's buttons, the class choice's portraits, the new-game
     // form's boxes and buttons, and the settings window's sliders and
     // buttons.
-    static const std::vector<int> rows = {42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
-                                          157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178};
+    static const std::vector<int> rows = [] {
+        std::vector<int> r = {42,  153, 154, 155, 167, 31,  32,  33,  34,  35,  225, 226, 36,  37,  168,
+                              157, 223, 224, 160, 161, 179, 159, 171, 172, 173, 174, 175, 176, 177, 178};
+        // The attribute sheet's close button, the journal's list, bars, tabs
+        // and close button, the character page's buttons (its class hints
+        // are optional: a class without them shows none).
+        r.push_back(93);
+        for (int id = 100; id <= 102; ++id) r.push_back(id);
+        for (int id = 119; id <= 124; ++id) r.push_back(id);
+        for (int id = 126; id <= 147; ++id) r.push_back(id);
+        return r;
+    }();
     return rows;
 }

@@ -40,12 +40,6 @@ class CJMEquip : public CJMPanel {};
 // Row 20: item grid.
 class CJMItemGrid : public CJMPanel {};
 
-// Row 92: attribute sheet.
-class CJMAttribSheet : public CJMPanel {};
-
-// Row 125: character page.
-class CJMCharPage : public CJMPanel {};
-
 // Row 103: travel map.
 class CJMTravelMap : public CJMPanel {};
 
@@ -101,9 +95,9 @@ class CJMEnding : public CJMPanel {};
 // Row 45: system menu, opened with Escape.
 class CJMSystemMenu : public CJMPlaceholderDialog {};
 
-// Row 99: journal.
-class CJMQuest : public CJMPanel {};
-
+#include "ui/character/jm_attrib_sheet.h"
+#include "ui/character/jm_char_page.h"
+#include "ui/character/jm_quest.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/title/jm_loading.h"
