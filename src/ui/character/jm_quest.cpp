@@ -47,6 +47,15 @@ int FlagValue(CRoleData* record, const std::string& name) {
     return f ? f->m_Value : 0;
 }
 
+// The row whose column 1 is the key: the table's index first, then a walk
+// (the index covers only keys below the row count + 20).
+const CTxtRow* RowByKey(const CTxtTable& table, int key) {
+    if (const CTxtRow* row = table.GetRow(key); row && row->GetInt(1) == key) return row;
+    for (int i = 0; i < table.GetRowCount(); ++i)
+        if (const CTxtRow* row = table.GetRowAt(i); row && row->GetInt(1) == key) return row;
+    return nullptr;
+}
+
 // A child of the panel by row id.
 CJM* ChildOf(const CJM* panel, int rowId) {
     for (CObjNode* n = panel->m_Children.Head(); n; n = n->Next())
@@ -186,18 +195,13 @@ void CJMQuest::ShowEntry(int key) {
         return;
     }
     if (m_Tab == kTabQuests) {
-        const CTxtRow* row = g_TriggerQuestTable.GetRow(key);
+        const CTxtRow* row = RowByKey(g_TriggerQuestTable, key);
         if (row) SetDetail(Cell(row, 0), Cell(row, kQuestText), -1);
     } else if (m_Tab == kTabRoles) {
-        for (int i = 0; i < g_RoleQuestTable.GetRowCount(); ++i) {
-            const CTxtRow* row = g_RoleQuestTable.GetRowAt(i);
-            if (row && row->GetInt(1) == key) {
-                SetDetail(Cell(row, 0), Cell(row, 4), row->GetInt(3));
-                return;
-            }
-        }
+        const CTxtRow* row = RowByKey(g_RoleQuestTable, key);
+        if (row) SetDetail(Cell(row, 0), Cell(row, 4), row->GetInt(3));
     } else if (m_Tab == kTabItems) {
-        const CTxtRow* row = g_PropMdlTable.GetRow(key);
+        const CTxtRow* row = RowByKey(g_PropMdlTable, key);
         if (row) SetDetail(Cell(row, 0), Cell(row, 16), row->GetInt(5));
     }
 }
