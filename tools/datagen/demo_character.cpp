@@ -172,7 +172,7 @@ void DemoSlotOffset(int i, int* x, int* y) {
     }
 }
 
-int DemoTreeSkillId(int classIndex, int slot) { return 1000 + 100 * classIndex + slot; }
+int DemoTreeSkillId(int classIndex, int slot) { return 10 + kTreeSlots * classIndex + slot; }
 int DemoTreeBaseId(int classIndex, int slot) { return 500 + 20 * classIndex + slot; }
 int DemoTreeIcon(int slot) { return 1 + slot % (kDemoSkillIconCount - 1); }
 
@@ -245,7 +245,8 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
     }
     for (int k = 0; k < 3; ++k) {
         const std::string x = std::to_string(10 + 44 * k);
-        PanelRow b = CharControl(129 + k, "0", kDemoCharSlotAnim, 0, 0, 40, 40);
+        // Only the shortcut tab draws on them (the class's own skills).
+        PanelRow b = CharControl(129 + k, "0", 0, 0, 0, 40, 40);
         b.x = x + "*" + x;
         b.y = "300*240";
         rows.push_back(b);
@@ -257,7 +258,7 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
         // left and the selectors under the grid.
         const int sx = i < 12 ? 10 + 44 * (i % 4) : 200 + 50 * (i - 12);
         const int sy = i < 12 ? 80 + 48 * (i / 4) : 240;
-        PanelRow b = CharControl(132 + i, "0", i < 12 ? kDemoCharSlotAnim : kDemoCharSelectorAnim, 0, 0, 40, 40);
+        PanelRow b = CharControl(132 + i, "4", i < 12 ? kDemoCharSlotAnim : kDemoCharSelectorAnim, 0, 0, 40, 40);
         b.x = std::to_string(x) + "*" + std::to_string(sx);
         b.y = std::to_string(y) + "*" + std::to_string(sy);
         b.extra = {std::to_string(i)};

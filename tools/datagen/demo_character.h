@@ -46,7 +46,8 @@ extern const char* const kDemoJournalQuestName;  // GBK
 // "Text.txt" 110-112, the relation texts (GBK).
 extern const char* const kDemoRelationTexts[3];
 // Skill tree: class index c (0-4), slot i (0-11 in four groups of three,
-// 12 one more): "Player\Skill.txt" id 1000 + 100 c + i, base ("Skill.gop")
+// 12 one more): "Player\Skill.txt" id 10 + 13 c + i (small: the table
+// indexes keys below its row count + 20), base ("Skill.gop")
 // id 500 + 20 c + i, group 100 + 4 c + i / 3 (slot 12: group 120 + c). The
 // first skill of each group costs no points, the others one.
 int DemoTreeSkillId(int classIndex, int slot);

@@ -13,11 +13,11 @@
 #include "roles/record/role_data.h"
 #include "roles/role.h"
 #include "roles/role_hooks.h"
-#include "sound/sound_play.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"
+#include "world/scene/world_sound.h"
 
 CJMCharPage* g_JMCharPage = nullptr;
 
@@ -201,13 +201,13 @@ void CJMCharPage::Show(int shown, int mode) {
 void CJMCharPage::FlashSlot(CJM* child) {
     m_pSlotFlash = child;
     if (CAnimPlayer* p = m_Flash[kSlotFlash].Player(0)) p->Start(false);
-    PlayEffect(kSoundSlot, 0, 100, 0);
+    g_WorldSound.playEffect(kSoundSlot, 0, 100, 0);
 }
 
 void CJMCharPage::FlashGroup(CJM* child) {
     m_pGroupFlash = child;
     if (CAnimPlayer* p = m_Flash[kGroupFlash].Player(0)) p->Start(false);
-    PlayEffect(kSoundGroup, 0, 100, 0);
+    g_WorldSound.playEffect(kSoundGroup, 0, 100, 0);
 }
 
 // ---------------------------------------------------------------- input
@@ -380,7 +380,7 @@ int CJMCharPage::Draw(CSurface* surface) {
         if (i >= 0 && i < kLearnSlots) record->GetSkillSlotRows(nullptr, &next, TreeSlot(i));
         if (next && record->CanLearnSkill(next)) {
             DrawFlash(surface, kHover, SlotButton(i));
-            if (i != m_LastHover) PlayEffect(kSoundHover, 0, 100, 0);
+            if (i != m_LastHover) g_WorldSound.playEffect(kSoundHover, 0, 100, 0);
             m_LastHover = i;
         }
     }
