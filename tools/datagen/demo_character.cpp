@@ -9,8 +9,8 @@
 
 namespace datagen {
 
-// "守卫的请托" (the guard's request)
-const char* const kDemoJournalQuestName = "\xCA\xD8\xCE\xC0\xB5\xC4\xC7\xEB\xCD\xD0";
+// "问候守卫" (greet the guard)
+const char* const kDemoJournalQuestName = "\xCE\xCA\xBA\xF2\xCA\xD8\xCE\xC0";
 
 const char* const kDemoRelationTexts[3] = {"\xCF\xE0\xC9\xFA", "\xCF\xE0\xBF\xCB", "\xCE\xDE"};  // 相生, 相克, 无
 
@@ -53,17 +53,18 @@ const char* const kHintNumber[4] = {"\xD2\xBB", "\xB6\xFE", "\xC8\xFD", "\xCB\xC
 const char* const kHintWord = "\xBE\xF7";
 constexpr int kHintTextBase = 250;
 
-// 池塘边的守卫请你赶走狼群，再回去找他。
+// 长老托你向东边池塘旁的守卫问好。
 const char* const kQuestText =
-    "\xB3\xD8\xCC\xC1\xB1\xDF\xB5\xC4\xCA\xD8\xCE\xC0\xC7\xEB\xC4\xE3\xB8\xCF\xD7\xDF\xC0\xC7\xC8\xBA\xA3\xAC\xD4\xD9"
-    "\xBB\xD8\xC8\xA5\xD5\xD2\xCB\xFB\xA1\xA3";
-// 守卫谢过了你。
-const char* const kQuestDoneText = "\xCA\xD8\xCE\xC0\xD0\xBB\xB9\xFD\xC1\xCB\xC4\xE3\xA1\xA3";
-// 池塘守卫 / 守在池塘边的老兵，他请你帮忙对付狼群。
-const char* const kGuardName = "\xB3\xD8\xCC\xC1\xCA\xD8\xCE\xC0";
-const char* const kGuardText =
-    "\xCA\xD8\xD4\xDA\xB3\xD8\xCC\xC1\xB1\xDF\xB5\xC4\xC0\xCF\xB1\xF8\xA3\xAC\xCB\xFB\xC7\xEB\xC4\xE3\xB0\xEF\xC3\xA6"
-    "\xB6\xD4\xB8\xB6\xC0\xC7\xC8\xBA\xA1\xA3";
+    "\xB3\xA4\xC0\xCF\xCD\xD0\xC4\xE3\xCF\xF2\xB6\xAB\xB1\xDF\xB3\xD8\xCC\xC1\xC5\xD4\xB5\xC4\xCA\xD8\xCE\xC0"
+    "\xCE\xCA\xBA\xC3\xA1\xA3";
+// 你已向守卫转达了长老的问候。
+const char* const kQuestDoneText =
+    "\xC4\xE3\xD2\xD1\xCF\xF2\xCA\xD8\xCE\xC0\xD7\xAA\xB4\xEF\xC1\xCB\xB3\xA4\xC0\xCF\xB5\xC4\xCE\xCA\xBA\xF2\xA1\xA3";
+// 长老 / 村中的长老，知道许多古老的传说。
+const char* const kElderName = "\xB3\xA4\xC0\xCF";
+const char* const kElderText =
+    "\xB4\xE5\xD6\xD0\xB5\xC4\xB3\xA4\xC0\xCF\xA3\xAC\xD6\xAA\xB5\xC0\xD0\xED\xB6\xE0\xB9\xC5\xC0\xCF\xB5\xC4"
+    "\xB4\xAB\xCB\xB5\xA1\xA3";
 // 守卫给你的信物，凭它可以进出营地。
 const char* const kTokenText =
     "\xCA\xD8\xCE\xC0\xB8\xF8\xC4\xE3\xB5\xC4\xD0\xC5\xCE\xEF\xA3\xAC\xC6\xBE\xCB\xFC\xBF\xC9\xD2\xD4\xBD\xF8\xB3\xF6"
@@ -154,6 +155,27 @@ void CharPut(std::vector<std::string>& row, size_t col, const std::string& v) {
 }
 
 } // namespace
+
+Table DemoTriggerQuestTable() {
+    // The guard's quest, current at stage 1 and done at stage 2.
+    Table quests = {{"Name", "Id", "Flag", "Stage", "State"}};
+    std::vector<std::string> current = {kDemoJournalQuestName, "1", kDemoJournalFlag, "1", "1"};
+    CharPut(current, 16, kQuestText);
+    std::vector<std::string> done = {kDemoJournalQuestName, "2", kDemoJournalFlag, "2", "2"};
+    CharPut(done, 16, kQuestDoneText);
+    quests.push_back(current);
+    quests.push_back(done);
+    CharPut(quests[0], 16, "Text");
+    return quests;
+}
+
+Table DemoRoleQuestTable() {
+    // The elder, met once his talk set the quest's flag; his portrait is the
+    // second class portrait.
+    return {{"Name", "Id", "Flag", "Picture", "Text"}, {kElderName, "1", kDemoJournalFlag, "1", kElderText}};
+}
+
+const char* DemoTokenText() { return kTokenText; }
 
 void DemoSkillIconRgb(int n, int rgb[3]) {
     static const int kRgb[kDemoSkillIconCount][3] = {{200, 60, 60},  {60, 200, 60},  {60, 90, 220},  {220, 200, 60},
@@ -362,21 +384,8 @@ bool WriteDemoCharacterData(const std::string& root) {
         setText(kHintTextBase + h, std::string(kHintClass[h / 4]) + kHintWord + kHintNumber[h % 4]);
     if (!WriteTable(mb + "Text.txt", text)) return false;
 
-    // The guard's quest, current at stage 1 and done at stage 2.
-    Table quests = {{"Name", "Id", "Flag", "Stage", "State"}};
-    std::vector<std::string> current = {kDemoJournalQuestName, "1", kDemoJournalFlag, "1", "1"};
-    CharPut(current, 16, kQuestText);
-    std::vector<std::string> done = {kDemoJournalQuestName, "2", kDemoJournalFlag, "2", "2"};
-    CharPut(done, 16, kQuestDoneText);
-    quests.push_back(current);
-    quests.push_back(done);
-    CharPut(quests[0], 16, "Text");
-    if (!WriteTable(mb + "TriggerQuest.txt", quests)) return false;
-    // The guard, met once the talk set his flag; his portrait is the
-    // second class portrait.
-    if (!WriteTable(mb + "RoleQuest.txt",
-                    {{"Name", "Id", "Flag", "Picture", "Text"}, {kGuardName, "1", kDemoJournalFlag, "1", kGuardText}}))
-        return false;
+    if (!WriteTable(mb + "TriggerQuest.txt", DemoTriggerQuestTable())) return false;
+    if (!WriteTable(mb + "RoleQuest.txt", DemoRoleQuestTable())) return false;
 
     Table flags;
     if (!ReadCharTable(mb + "trigger/flag.txt", &flags)) return false;

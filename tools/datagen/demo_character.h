@@ -3,12 +3,14 @@
 // and controls, their pictures (flashes, skill icons, slot and selector
 // frames), a skill tree for each demo class, the Chinese texts they show,
 // and the journal's quest, role and item rows with the flags that reveal
-// them. The quest is the guard's: talking to him sets kDemoJournalFlag to 1.
+// them. The quest is the elder's errand: greeting the guard for him. His
+// talk's step that takes the errand sets kDemoJournalFlag to 1.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "datagen/panel_table_writer.h"
+#include "datagen/table_writer.h"
 
 namespace datagen {
 
@@ -37,10 +39,10 @@ constexpr int kDemoSheetLabelX = 20, kDemoSheetValueX = 130, kDemoSheetRowY = 30
 // The journal: centred (110, 80), 420 x 320.
 constexpr int kDemoJournalX = 110, kDemoJournalY = 80;
 
-// The guard's quest: "TriggerQuest.txt" keys 1 (stage 1, current) and 2
-// (stage 2, done) on this flag; the guard's journal role shows from stage 1;
-// the reward token's journal entry once it is picked up.
-inline constexpr char kDemoJournalFlag[] = "guard1";
+// The errand: "TriggerQuest.txt" keys 1 (stage 1, current) and 2 (stage 2,
+// done) on this flag; the elder's journal role shows from stage 1; the
+// wolves' reward token's journal entry once it is picked up.
+inline constexpr char kDemoJournalFlag[] = "greet1";
 inline constexpr char kDemoTokenFlag[] = "i_token";
 extern const char* const kDemoJournalQuestName;  // GBK
 // "Text.txt" 110-112, the relation texts (GBK).
@@ -53,6 +55,12 @@ extern const char* const kDemoRelationTexts[3];
 int DemoTreeSkillId(int classIndex, int slot);
 int DemoTreeBaseId(int classIndex, int slot);
 int DemoTreeIcon(int slot);
+
+// "TriggerQuest.txt" and "RoleQuest.txt" of the demo (header rows first),
+// and the token's journal text (GBK).
+Table DemoTriggerQuestTable();
+Table DemoRoleQuestTable();
+const char* DemoTokenText();
 
 // Into the demo panel rows: the three panels' placements and their
 // controls (93, 100-102, 119-124, 126-147, 227-246).

@@ -108,7 +108,8 @@ void CJMQuest::SetPos(int x, int y) {
 CJMList* CJMQuest::List() const { return dynamic_cast<CJMList*>(ChildOf(this, kQuestRowList)); }
 
 int CJMQuest::FindQuestRow(const char* flag, int value) {
-    if (!flag) return -1;
+    // A row without a flag name is nobody's step.
+    if (!flag || !*flag) return -1;
     for (int i = 0; i < g_TriggerQuestTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_TriggerQuestTable.GetRowAt(i);
         if (!row || !row->HasValue(kQuestStage)) continue;

@@ -35,12 +35,12 @@ protected:
 };
 
 const datagen::Table kQuests = {
-    {"Always", "10", "guard1"},            // no stage: always listed
-    {"Low", "11", "Guard1", "2", "1"},     // current from stage 2
-    {"High", "12", "guard1", "5", "2"},    // done from stage 5
+    {"Always", "10", "greet1"},            // no stage: always listed
+    {"Low", "11", "Greet1", "2", "1"},     // current from stage 2
+    {"High", "12", "greet1", "5", "2"},    // done from stage 5
     {"Zero", "13", "i_token", "0"},        // stage 0: listed whatever the flag
-    {"Capped", "14", "guard1", "100"},     // values above 100 count as 100
-    {"Beyond", "15", "guard1", "150"},     // so a stage above 100 is never reached
+    {"Capped", "14", "greet1", "100"},     // values above 100 count as 100
+    {"Beyond", "15", "greet1", "150"},     // so a stage above 100 is never reached
 };
 
 TEST_F(JournalTest, FindQuestRowIsTheFirstStagedRowOfTheFlagReached) {
@@ -48,7 +48,7 @@ TEST_F(JournalTest, FindQuestRowIsTheFirstStagedRowOfTheFlagReached) {
     struct Case {
         const char* flag;
         int value, row;
-    } cases[] = {{"guard1", 1, -1}, {"GUARD1", 2, 1}, {"guard1", 9, 1}, {"i_token", 0, 3},
+    } cases[] = {{"greet1", 1, -1}, {"GREET1", 2, 1}, {"greet1", 9, 1}, {"i_token", 0, 3},
                  {"i_token", -1, -1}, {"nobody", 5, -1}, {nullptr, 5, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag ? c.flag : "null") + " " + std::to_string(c.value));
@@ -71,7 +71,7 @@ TEST_F(JournalTest, TheQuestTabListsTheQuestsTheFlagsReached) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guard);
-        SetFlag("guard1", c.guard);
+        SetFlag("greet1", c.guard);
         SetFlag("i_token", c.token);
         g_JMQuest->SelectTab(CJMQuest::kTabQuests);
         EXPECT_EQ(Lines(), c.lines);
