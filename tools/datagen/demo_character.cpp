@@ -79,8 +79,8 @@ enum CharFrame : uint32_t {
     kCharHover1 = 1,
     kCharSlotFlash0 = 2,    // 8 frames
     kCharGroupFlash0 = 10,  // 8 frames
-    kCharIcon0 = 18,        // kDemoSkillIconCount frames
-    kCharSlotFrame = kCharIcon0 + kDemoSkillIconCount,
+    kCharIcon0 = 18,        // kDemoCharIconCount frames
+    kCharSlotFrame = kCharIcon0 + kDemoCharIconCount,
     kCharSelector0,  // 4 frames
     kCharFrameCount = kCharSelector0 + 4
 };
@@ -177,10 +177,10 @@ Table DemoRoleQuestTable() {
 
 const char* DemoTokenText() { return kTokenText; }
 
-void DemoSkillIconRgb(int n, int rgb[3]) {
-    static const int kRgb[kDemoSkillIconCount][3] = {{200, 60, 60},  {60, 200, 60},  {60, 90, 220},  {220, 200, 60},
+void DemoCharIconRgb(int n, int rgb[3]) {
+    static const int kRgb[kDemoCharIconCount][3] = {{200, 60, 60},  {60, 200, 60},  {60, 90, 220},  {220, 200, 60},
                                                      {200, 60, 200}, {60, 200, 200}, {240, 140, 40}, {150, 150, 150}};
-    const int i = n >= 0 && n < kDemoSkillIconCount ? n : 0;
+    const int i = n >= 0 && n < kDemoCharIconCount ? n : 0;
     for (int k = 0; k < 3; ++k) rgb[k] = kRgb[i][k];
 }
 
@@ -196,7 +196,7 @@ void DemoSlotOffset(int i, int* x, int* y) {
 
 int DemoTreeSkillId(int classIndex, int slot) { return 10 + kTreeSlots * classIndex + slot; }
 int DemoTreeBaseId(int classIndex, int slot) { return 500 + 20 * classIndex + slot; }
-int DemoTreeIcon(int slot) { return 1 + slot % (kDemoSkillIconCount - 1); }
+int DemoTreeIcon(int slot) { return 1 + slot % (kDemoCharIconCount - 1); }
 
 void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
     (void)screenWidth;
@@ -230,7 +230,7 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
             r.y = "0*36*36*" + std::to_string(kDemoShortcutGridY) + "*58*58*58*58";
             r.font = "2";
             r.extra = {std::to_string(kDemoCharHoverAnim) + "*" + std::to_string(kDemoCharSlotFlashAnim) + "*" +
-                       std::to_string(kDemoCharGroupFlashAnim) + "*" + std::to_string(kDemoSkillIconAnim)};
+                       std::to_string(kDemoCharGroupFlashAnim) + "*" + std::to_string(kDemoCharIconAnim)};
         }
     }
     PanelRow close93 = CharControl(93, "6", kDemoButtonAnim, 100, 285, 0, 0);
@@ -297,22 +297,22 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
 std::vector<std::string> BuildDemoCharacterFrames() {
     std::vector<std::string> out;
     for (int k = 0; k < 2; ++k) {
-        ImageFrame f = CharCanvas(kDemoSkillIconSize, kDemoSkillIconSize);
-        CharOutline(f, 0, 0, kDemoSkillIconSize, kDemoSkillIconSize, 3, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
+        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
+        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 3, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
         out.push_back(EncodeFrame(f));
     }
     for (int flash = 0; flash < 2; ++flash)
         for (int k = 0; k < 8; ++k) {
             // A ring opening out from the centre.
-            ImageFrame f = CharCanvas(kDemoSkillIconSize, kDemoSkillIconSize);
-            const int s = 8 + 4 * k, o = (kDemoSkillIconSize - s) / 2;
+            ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
+            const int s = 8 + 4 * k, o = (kDemoCharIconSize - s) / 2;
             CharOutline(f, o, o, s, s, 3, flash ? Rgb16(90, 230, 255) : Rgb16(255, 160, 40));
             out.push_back(EncodeFrame(f));
         }
-    for (int n = 0; n < kDemoSkillIconCount; ++n) {
+    for (int n = 0; n < kDemoCharIconCount; ++n) {
         int rgb[3];
-        DemoSkillIconRgb(n, rgb);
-        ImageFrame f = CharCanvas(kDemoSkillIconSize, kDemoSkillIconSize);
+        DemoCharIconRgb(n, rgb);
+        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
         CharRect(f, 4, 4, 32, 32, Rgb16(rgb[0], rgb[1], rgb[2]));
         CharOutline(f, 4, 4, 32, 32, 2, Rgb16(240, 240, 240));
         // n + 1 marks, so icons differ in shape too.
@@ -320,15 +320,15 @@ std::vector<std::string> BuildDemoCharacterFrames() {
         out.push_back(EncodeFrame(f));
     }
     {
-        ImageFrame f = CharCanvas(kDemoSkillIconSize, kDemoSkillIconSize);
-        CharRect(f, 0, 0, kDemoSkillIconSize, kDemoSkillIconSize, Rgb16(20, 25, 45));
-        CharOutline(f, 0, 0, kDemoSkillIconSize, kDemoSkillIconSize, 1, Rgb16(120, 130, 170));
+        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
+        CharRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(20, 25, 45));
+        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 1, Rgb16(120, 130, 170));
         out.push_back(EncodeFrame(f));
     }
     for (int k = 0; k < 4; ++k) {
-        ImageFrame f = CharCanvas(kDemoSkillIconSize, kDemoSkillIconSize);
-        CharRect(f, 0, 0, kDemoSkillIconSize, kDemoSkillIconSize, Rgb16(50, 70, 50));
-        CharOutline(f, 0, 0, kDemoSkillIconSize, kDemoSkillIconSize, 2, Rgb16(160, 220, 160));
+        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
+        CharRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(50, 70, 50));
+        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 2, Rgb16(160, 220, 160));
         for (int m = 0; m <= k; ++m) CharRect(f, 8 + 7 * m, 16, 4, 8, Rgb16(230, 250, 230));
         out.push_back(EncodeFrame(f));
     }
@@ -355,8 +355,8 @@ void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_
     put(kDemoCharSlotFlashAnim, BuildAnimTable({slot}));
     put(kDemoCharGroupFlashAnim, BuildAnimTable({group}));
     std::vector<AnimSeqSpec> icons;
-    for (uint32_t n = 0; n < kDemoSkillIconCount; ++n) icons.push_back({0, {frame(kCharIcon0 + n, 4)}});
-    put(kDemoSkillIconAnim, BuildAnimTable(icons));
+    for (uint32_t n = 0; n < kDemoCharIconCount; ++n) icons.push_back({0, {frame(kCharIcon0 + n, 4)}});
+    put(kDemoCharIconAnim, BuildAnimTable(icons));
     put(kDemoCharSlotAnim, BuildAnimTable({{0, {frame(kCharSlotFrame, 4)}}}));
     std::vector<AnimSeqSpec> selectors;
     for (uint32_t k = 0; k < 4; ++k) selectors.push_back({0, {frame(kCharSelector0 + k, 4)}});

@@ -18,13 +18,13 @@ namespace datagen {
 constexpr uint32_t kDemoCharHoverAnim = 780;    // 2 frames, a bright outline
 constexpr uint32_t kDemoCharSlotFlashAnim = 781;
 constexpr uint32_t kDemoCharGroupFlashAnim = 782;
-constexpr uint32_t kDemoSkillIconAnim = 783;    // sequence n: skill icon n
+constexpr uint32_t kDemoCharIconAnim = 783;       // sequence n: skill icon n
 constexpr uint32_t kDemoCharSlotAnim = 784;     // a slot's frame
 constexpr uint32_t kDemoCharSelectorAnim = 785; // the shortcut lists' selectors
-constexpr int kDemoSkillIconCount = 8;
-constexpr int kDemoSkillIconSize = 40;
+constexpr int kDemoCharIconCount = 8;
+constexpr int kDemoCharIconSize = 40;
 // Icon n's body colour (RGB).
-void DemoSkillIconRgb(int n, int rgb[3]);
+void DemoCharIconRgb(int n, int rgb[3]);
 
 // Panel placements on the 640 x 480 screen: the page is centred (80, 60);
 // slot button i of the skill tab sits at page + DemoSlotOffset(i).

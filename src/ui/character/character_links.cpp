@@ -42,6 +42,6 @@ int JMSkillIcon(int skillId) {
     return def ? def->GetIcon() : 0;
 }
 
-CRoleData* JMPlayerRecord() { return g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr; }
+CRoleData* CharPlayerRecord() { return g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr; }
 
-CRole* JMPlayerRole() { return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr; }
+CRole* CharPlayerRole() { return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr; }

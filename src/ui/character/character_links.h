@@ -43,5 +43,5 @@ class CRole;
 class CRoleData;
 // The local player's record and role (through the client's selection);
 // null when any link is missing.
-CRoleData* JMPlayerRecord();
-CRole* JMPlayerRole();
+CRoleData* CharPlayerRecord();
+CRole* CharPlayerRole();

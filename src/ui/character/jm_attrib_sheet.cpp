@@ -81,8 +81,8 @@ int CJMAttribSheet::Draw(CSurface* surface) {
     if (!IsShown()) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    CRole* role = JMPlayerRole();
-    const CRoleData* record = JMPlayerRecord();
+    CRole* role = CharPlayerRole();
+    const CRoleData* record = CharPlayerRecord();
     if (!role || !record) return 1;
     for (int k = 1; k <= 10; ++k) {
         const int li = 2 * k - 1, vi = 2 * k;

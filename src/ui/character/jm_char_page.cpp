@@ -8,6 +8,7 @@
 #include "client/client.h"
 #include "client/painter.h"
 #include "client/selection.h"
+#include "core/key_state.h"
 #include "core/txt_table.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
@@ -223,7 +224,7 @@ int CJMCharPage::OnLButtonUp(int, int x, int y) {
         SelectTab(id);
         return 1;
     }
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = CharPlayerRecord();
     if (!record) return 1;
     if (m_Tab == kTabSkills) ClickSkillTab(child, record);
     else ClickShortcutTab(child, record, x, y);
@@ -299,6 +300,13 @@ int CJMCharPage::OnRButtonUp(int, int x, int y) {
 
 void CJMCharPage::Update() {
     CJM::Update();
+    // Escape closes the page as it closes the sheet; held, so the manager
+    // does not open the system menu on the same press.
+    if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
+        g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
+        Show(0, 0);
+        return;
+    }
     const auto step = [this](int i, CJM** at) {
         if (!*at) return;
         CAnimPlayer* p = m_Flash[i].Player(0);
@@ -308,8 +316,8 @@ void CJMCharPage::Update() {
     step(kSlotFlash, &m_pSlotFlash);
     step(kGroupFlash, &m_pGroupFlash);
     if (CAnimPlayer* p = m_Flash[kHover].Player(0)) p->StepLoop();
-    CRoleData* record = JMPlayerRecord();
-    if (!JMPlayerRole() || !record) return;
+    CRoleData* record = CharPlayerRecord();
+    if (!CharPlayerRole() || !record) return;
     ShowTooltip(record);
 }
 
@@ -361,7 +369,7 @@ void CJMCharPage::DrawFlash(CSurface* surface, int i, CJM* at) {
 
 int CJMCharPage::Draw(CSurface* surface) {
     if (!IsShown()) return 0;
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = CharPlayerRecord();
     if (!record) return 1;
     // The four hints of the class's group, on the skill tab only.
     const int group = ClassGroup(record->m_ClassId);

@@ -74,6 +74,7 @@ int CJMQuest::Init(int rowId) {
     for (int id : {kQuestRowList, kQuestRowListV, kQuestRowListH, kQuestRowTextBar, kTabQuests, kTabRoles, kTabItems, kTabFurther, kQuestRowClose})
         AddChild(id);
     g_JMQuest = this;
+    SetUserValue(-1);
     SetPos(-1, -1);
     return 1;
 }
@@ -170,7 +171,7 @@ void CJMQuest::SelectTab(int tab) {
     m_Tab = tab;
     if (!list) return;
     list->ClearItems();
-    CRoleData* record = JMPlayerRecord();
+    CRoleData* record = CharPlayerRecord();
     if (tab == kTabQuests) FillQuests(list, record);
     else if (tab == kTabRoles) FillRoles(list, record);
     else if (tab == kTabItems) FillItems(list, record);
@@ -242,7 +243,15 @@ void CJMQuest::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (m_Shown) {
         g_JMMng.SetFocusPanel(this, 1);
-        SelectTab(m_Tab < 0 ? kTabQuests : m_Tab);
+        // Opened by a quest's announcement: the quest tab on that quest's
+        // line (its "TriggerQuest.txt" row in the user value).
+        const int announced = GetUserValue();
+        SetUserValue(-1);
+        const CTxtRow* row = announced >= 0 ? g_TriggerQuestTable.GetRowAt(announced) : nullptr;
+        SelectTab(row ? kTabQuests : m_Tab < 0 ? kTabQuests : m_Tab);
+        if (CJMList* list = List(); row && list)
+            for (size_t i = 0; i < list->m_Items.size(); ++i)
+                if (list->m_Items[i].value == row->GetInt(kQuestKey)) MoveSelection(static_cast<int>(i));
         for (int id : {kQuestRowCharPage, kQuestRowGauges, kQuestRowItemGrid})
             if (CJM* p = g_JMMng.GetJM(id)) p->Show(0, 0);
     } else {

@@ -4,7 +4,8 @@
 // and the items found ("PropMdl.txt"); the selected line's title and text
 // show beside the list, the text wrapped to the area width once and then
 // scrolled by its scroll bar. FindQuestRow answers the record's SetFlag,
-// which announces quest progress.
+// which announces quest progress; the head-up display's announcement opens
+// the journal on that quest's line (the row index in the user value).
 #include <memory>
 #include <string>
 

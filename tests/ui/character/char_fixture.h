@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(run.StartDemo(30));
         run.Tick();
-        record = JMPlayerRecord();
-        role = JMPlayerRole();
+        record = CharPlayerRecord();
+        role = CharPlayerRole();
         ASSERT_NE(record, nullptr);
         ASSERT_NE(role, nullptr);
         ASSERT_NE(g_JMAttribSheet, nullptr);

@@ -38,11 +38,6 @@ protected:
         g_JMCharPage->OnRButtonUp(0, x, y);
     }
     std::vector<int32_t>& List() { return JMShortcutList(g_JMCharPage->m_SelectedList); }
-    uint16_t IconColour(int icon) {
-        int rgb[3];
-        datagen::DemoSkillIconRgb(icon, rgb);
-        return g_PixelFormat.FromRgb(rgb[0], rgb[1], rgb[2]);
-    }
 };
 
 TEST_F(CharPageTest, ASlotNeedingMorePointsThanTheRecordHasDoesNothing) {
@@ -84,11 +79,17 @@ TEST_F(CharPageTest, LearningAGroupsThirdSkillFlashesItsLightAndRaisesMaxNu) {
 }
 
 TEST_F(CharPageTest, TheTreeShowsLearnableIconsPlainAndOthersGreyed) {
-    // Slot 1's skill needs slot 0 learned and a point.
+    // Slot 1's skill needs slot 0 learned and a point. Its icon as drawn
+    // plainly on its own, whatever draws the icons:
     CJM* b1 = g_JMCharPage->SlotButton(1);
-    const int px = b1->m_X + 10, py = b1->m_Y + 12;
-    const uint16_t icon = IconColour(datagen::DemoTreeIcon(1));
+    const int px = b1->m_X + 6, py = b1->m_Y + 14;  // off the icons' lines and marks
+    const int base = datagen::DemoTreeBaseId(kClassIndex, 1);
+    Clear();
+    JMDrawSkillIcon(surface.get(), JMSkillIcon(base), base, b1->m_X, b1->m_Y, 0, -1);
+    const uint16_t icon = Pixel(px, py);
+    ASSERT_NE(icon, 0) << "the icon covers the probe";
     record->m_SkillPoints = 1;
+    Cursor(0, 0);
     Clear();
     g_JMCharPage->Draw(surface.get());
     EXPECT_NE(Pixel(px, py), icon) << "not learnable yet: greyed";
@@ -107,7 +108,7 @@ TEST_F(CharPageTest, TheTreeShowsLearnableIconsPlainAndOthersGreyed) {
     for (int h = 0; h < 20; ++h) EXPECT_EQ(g_JMCharPage->Child(CJMCharPage::kRowHint + h)->m_Shown, 0) << h;
 }
 
-TEST_F(CharPageTest, ShowingMovesTheFocusAndHidesTheGridAndTheSheet) {
+TEST_F(CharPageTest, ShowingMovesTheFocusAndHidesTheGridAndTheSheetCloseAndEscapeHideIt) {
     g_JMCharPage->Show(0, 0);
     EXPECT_EQ(g_Client->m_pViewPort->m_FocusMode, 0);
     g_JMAttribSheet->Show(1, 0);
@@ -120,6 +121,13 @@ TEST_F(CharPageTest, ShowingMovesTheFocusAndHidesTheGridAndTheSheet) {
     EXPECT_EQ(g_JMCharPage->m_Tab, CJMCharPage::kTabSkills);
     ClickChild(CJMCharPage::kRowClose);
     EXPECT_FALSE(g_JMCharPage->m_Shown);
+    // Escape closes it too, and only it.
+    g_JMCharPage->Show(1, 0);
+    Key(plat::VK_ESCAPE, true);
+    g_JMMng.Update();
+    EXPECT_FALSE(g_JMCharPage->m_Shown);
+    EXPECT_EQ(g_Client->m_pViewPort->m_FocusMode, 0);
+    EXPECT_FALSE(g_JMMng.GetJM(45)->m_Shown);
 }
 
 TEST_F(CharPageTest, TheShortcutTabFillsAndTrimsTheSelectedList) {

@@ -176,5 +176,24 @@ TEST_F(JournalTest, SettingAFlagAnnouncesTheQuestRowItReached) {
     EXPECT_EQ(s_Rows, (std::vector<int>{0, 0}));
 }
 
+TEST_F(JournalTest, AnAnnouncementOpensTheQuestTabOnThatQuestsLine) {
+    SetFlag(datagen::kDemoJournalFlag, 2);
+    g_JMQuest->Show(1, 0);
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    g_JMQuest->Show(0, 0);
+    // As the head-up display announces row 0 (key 1): the quest tab, on
+    // that line rather than the last.
+    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoJournalFlag, 1));
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabQuests);
+    EXPECT_EQ(g_JMQuest->List()->GetSelectedValue(), 1);
+    EXPECT_EQ(g_JMQuest->GetUserValue(), -1) << "taken";
+    // Opened plainly again, it keeps its own tab and line.
+    g_JMQuest->SelectTab(CJMQuest::kTabRoles);
+    g_JMQuest->Show(0, 0);
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabRoles);
+}
+
 } // namespace
 } // namespace chartest
