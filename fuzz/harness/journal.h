@@ -124,10 +124,12 @@ inline int RunJournal(const uint8_t* data, size_t size) {
         quest.SelectTab(tab);
         CJMList* list = quest.List();
         const int n = static_cast<int>(list->m_Items.size());
-        if (list->m_Selected >= n || (n > 0 && list->m_Selected < 0)) fuzzenv::Fail("a tab's selection outside its lines");
+        if (list->m_Selected >= n || (n > 0 && list->m_Selected < 0))
+            fuzzenv::Fail("a tab's selection outside its lines");
         for (int i = 0; i < n && i < kJournalLinesTried; ++i) {
             quest.MoveSelection(i);
-            if (!quest.m_Title.empty() && quest.m_Title.compare(0, 2, "$Y") != 0) fuzzenv::Fail("a title without its colour");
+            if (!quest.m_Title.empty() && quest.m_Title.compare(0, 2, "$Y") != 0)
+                fuzzenv::Fail("a title without its colour");
             quest.Draw(h.surface.get());
             if (!quest.m_Text.empty() && quest.m_pLayout && quest.m_pLayout->m_Width != std::max(1, quest.m_AreaW))
                 fuzzenv::Fail("details laid out wider than the area");
@@ -140,4 +142,4 @@ inline int RunJournal(const uint8_t* data, size_t size) {
     return 1;
 }
 
-} // namespace fuzzharness
+}  // namespace fuzzharness

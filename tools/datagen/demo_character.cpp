@@ -23,29 +23,29 @@ struct CharText {
 
 // The labels and captions of the three panels.
 const CharText kCharTexts[] = {
-    {0, "\xB5\xC8\xBC\xB6"},                          // 等级
-    {14, "\xBF\xEC\xBD\xDD\xBC\xBC\xC4\xDC"},         // 快捷技能
-    {15, "\xC9\xFA\xC3\xFC"},                          // 生命
-    {16, "\xC4\xDA\xC1\xA6"},                          // 内力
-    {17, "\xC5\xAD\xC6\xF8"},                          // 怒气
-    {19, "\xCC\xE5\xC1\xA6"},                          // 体力
-    {20, "\xBE\xAD\xD1\xE9"},                          // 经验
-    {66, "\xB9\xA5\xBB\xF7"},                          // 攻击
-    {67, "\xB7\xC0\xD3\xF9"},                          // 防御
-    {69, "\xC3\xFC\xD6\xD0"},                          // 命中
-    {70, "\xCB\xD9\xB6\xC8"},                          // 速度
-    {102, "\xBC\xBC\xC4\xDC\xB5\xE3"},                 // 技能点
-    {104, "\xD0\xC4\xB7\xA8"},                         // 心法
-    {105, "\xBB\xF9\xB4\xA1"},                         // 基础
-    {106, "\xBD\xF8\xBD\xD7"},                         // 进阶
-    {107, "\xBE\xF8\xBC\xBC"},                         // 绝技
-    {108, "\xCB\xF9\xD0\xE8\xBC\xBC\xC4\xDC\xB5\xE3"}, // 所需技能点
-    {240, "\xBC\xBC\xC4\xDC"},                         // 技能
-    {241, "\xBF\xEC\xBD\xDD"},                         // 快捷
-    {270, "\xC8\xCE\xCE\xF1"},                         // 任务
-    {271, "\xC8\xCB\xCE\xEF"},                         // 人物
-    {272, "\xCE\xEF\xC6\xB7"},                         // 物品
-    {273, "\xC6\xE4\xCB\xFB"},                         // 其他
+    {0, "\xB5\xC8\xBC\xB6"},                            // 等级
+    {14, "\xBF\xEC\xBD\xDD\xBC\xBC\xC4\xDC"},           // 快捷技能
+    {15, "\xC9\xFA\xC3\xFC"},                           // 生命
+    {16, "\xC4\xDA\xC1\xA6"},                           // 内力
+    {17, "\xC5\xAD\xC6\xF8"},                           // 怒气
+    {19, "\xCC\xE5\xC1\xA6"},                           // 体力
+    {20, "\xBE\xAD\xD1\xE9"},                           // 经验
+    {66, "\xB9\xA5\xBB\xF7"},                           // 攻击
+    {67, "\xB7\xC0\xD3\xF9"},                           // 防御
+    {69, "\xC3\xFC\xD6\xD0"},                           // 命中
+    {70, "\xCB\xD9\xB6\xC8"},                           // 速度
+    {102, "\xBC\xBC\xC4\xDC\xB5\xE3"},                  // 技能点
+    {104, "\xD0\xC4\xB7\xA8"},                          // 心法
+    {105, "\xBB\xF9\xB4\xA1"},                          // 基础
+    {106, "\xBD\xF8\xBD\xD7"},                          // 进阶
+    {107, "\xBE\xF8\xBC\xBC"},                          // 绝技
+    {108, "\xCB\xF9\xD0\xE8\xBC\xBC\xC4\xDC\xB5\xE3"},  // 所需技能点
+    {240, "\xBC\xBC\xC4\xDC"},                          // 技能
+    {241, "\xBF\xEC\xBD\xDD"},                          // 快捷
+    {270, "\xC8\xCE\xCE\xF1"},                          // 任务
+    {271, "\xC8\xCB\xCE\xEF"},                          // 人物
+    {272, "\xCE\xEF\xC6\xB7"},                          // 物品
+    {273, "\xC6\xE4\xCB\xFB"},                          // 其他
 };
 // Hints 250 + 4 g + h: "刀诀一" .. "游诀四", the class's word and a number.
 const char* const kHintClass[5] = {"\xB5\xB6", "\xB9\xAD", "\xC8\xAD", "\xCA\xF5", "\xD3\xCE"};
@@ -97,7 +97,8 @@ ImageFrame CharCanvas(int w, int h) {
 void CharRect(ImageFrame& f, int x, int y, int w, int h, uint16_t c) {
     for (int yy = y; yy < y + h; ++yy)
         for (int xx = x; xx < x + w; ++xx)
-            if (xx >= 0 && yy >= 0 && xx < f.width && yy < f.height) f.pixels[static_cast<size_t>(yy) * f.width + xx] = c;
+            if (xx >= 0 && yy >= 0 && xx < f.width && yy < f.height)
+                f.pixels[static_cast<size_t>(yy) * f.width + xx] = c;
 }
 
 void CharOutline(ImageFrame& f, int x, int y, int w, int h, int t, uint16_t c) {
@@ -154,7 +155,7 @@ void CharPut(std::vector<std::string>& row, size_t col, const std::string& v) {
     row[col] = v;
 }
 
-} // namespace
+}  // namespace
 
 Table DemoTriggerQuestTable() {
     // The guard's quest, current at stage 1 and done at stage 2.
@@ -179,7 +180,7 @@ const char* DemoTokenText() { return kTokenText; }
 
 void DemoCharIconRgb(int n, int rgb[3]) {
     static const int kRgb[kDemoCharIconCount][3] = {{200, 60, 60},  {60, 200, 60},  {60, 90, 220},  {220, 200, 60},
-                                                     {200, 60, 200}, {60, 200, 200}, {240, 140, 40}, {150, 150, 150}};
+                                                    {200, 60, 200}, {60, 200, 200}, {240, 140, 40}, {150, 150, 150}};
     const int i = n >= 0 && n < kDemoCharIconCount ? n : 0;
     for (int k = 0; k < 3; ++k) rgb[k] = kRgb[i][k];
 }
@@ -428,4 +429,4 @@ bool WriteDemoCharacterData(const std::string& root) {
     return WriteTable(mb + "Player/Skill.txt", skills) && WriteTable(mb + "Skill.gop", gop);
 }
 
-} // namespace datagen
+}  // namespace datagen

@@ -15,12 +15,12 @@
 namespace datagen {
 
 // Pictures (library 0 animation ids).
-constexpr uint32_t kDemoCharHoverAnim = 780;    // 2 frames, a bright outline
+constexpr uint32_t kDemoCharHoverAnim = 780;  // 2 frames, a bright outline
 constexpr uint32_t kDemoCharSlotFlashAnim = 781;
 constexpr uint32_t kDemoCharGroupFlashAnim = 782;
-constexpr uint32_t kDemoCharIconAnim = 783;       // sequence n: skill icon n
-constexpr uint32_t kDemoCharSlotAnim = 784;     // a slot's frame
-constexpr uint32_t kDemoCharSelectorAnim = 785; // the shortcut lists' selectors
+constexpr uint32_t kDemoCharIconAnim = 783;      // sequence n: skill icon n
+constexpr uint32_t kDemoCharSlotAnim = 784;      // a slot's frame
+constexpr uint32_t kDemoCharSelectorAnim = 785;  // the shortcut lists' selectors
 constexpr int kDemoCharIconCount = 8;
 constexpr int kDemoCharIconSize = 40;
 // Icon n's body colour (RGB).
@@ -74,4 +74,4 @@ void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_
 // "Player\Skill.txt", "Skill.gop"). False when one does not read or write.
 bool WriteDemoCharacterData(const std::string& root);
 
-} // namespace datagen
+}  // namespace datagen

@@ -13,9 +13,11 @@ CJMCharacterLinks g_JMCharacterLinks;
 namespace {
 std::vector<int32_t> s_OwnLists[kShortcutLists];
 CAnimRes* s_FallbackIcons = nullptr;
-} // namespace
+}  // namespace
 
-int JMKeyRepeatDelay() { return g_JMCharacterLinks.keyRepeatDelay ? g_JMCharacterLinks.keyRepeatDelay() : kDefaultKeyRepeatDelay; }
+int JMKeyRepeatDelay() {
+    return g_JMCharacterLinks.keyRepeatDelay ? g_JMCharacterLinks.keyRepeatDelay() : kDefaultKeyRepeatDelay;
+}
 
 std::vector<int32_t>& JMShortcutList(int k) {
     k = std::clamp(k, 0, kShortcutLists - 1);
@@ -42,6 +44,8 @@ int JMSkillIcon(int skillId) {
     return def ? def->GetIcon() : 0;
 }
 
-CRoleData* CharPlayerRecord() { return g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr; }
+CRoleData* CharPlayerRecord() {
+    return g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr;
+}
 
 CRole* CharPlayerRole() { return g_Client && g_Client->m_pSelection ? g_Client->m_pSelection->GetRole() : nullptr; }

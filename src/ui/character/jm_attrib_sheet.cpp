@@ -23,19 +23,18 @@ namespace {
 constexpr int kSheetRowClose = 93;
 constexpr int kSheetRowAccessory = 91;
 constexpr int kSheetRowCharPage = 125;
-constexpr int kLabels[10] = {0, 15, 16, 17, 19, 20, 66, 67, 69, 70};
+constexpr int kSheetLabels[10] = {0, 15, 16, 17, 19, 20, 66, 67, 69, 70};
 
 // States that halve an attribute on the sheet.
-constexpr int kStateHalfAP = 64;
-constexpr int kStateHalfDP = 63;
-constexpr int kStateHalfRun = 62;
+constexpr int kSheetStateHalfAP = 64;
+constexpr int kSheetStateHalfDP = 63;
+constexpr int kSheetStateHalfRun = 62;
 
-std::string Num(int v) { return std::to_string(v); }
-std::string Pair(int a, int b) { return std::to_string(a) + "/" + std::to_string(b); }
-int Trunc(float v) { return static_cast<int>(v); }
+std::string SheetNum(int v) { return std::to_string(v); }
+std::string SheetPair(int a, int b) { return std::to_string(a) + "/" + std::to_string(b); }
+int SheetTrunc(float v) { return static_cast<int>(v); }
 
-
-} // namespace
+}  // namespace
 
 CJMAttribSheet::~CJMAttribSheet() {
     if (g_JMAttribSheet == this) g_JMAttribSheet = nullptr;
@@ -48,32 +47,40 @@ int CJMAttribSheet::Init(int rowId) {
     return 1;
 }
 
-int CJMAttribSheet::RowLabel(int k) { return k >= 1 && k <= 10 ? kLabels[k - 1] : -1; }
+int CJMAttribSheet::RowLabel(int k) { return k >= 1 && k <= 10 ? kSheetLabels[k - 1] : -1; }
 
 std::string CJMAttribSheet::RowValue(int k, CRole* role, const CRoleData* record) {
     if (!role || !record) return "";
     switch (k) {
-    case 1: return Num(record->m_Level);
-    case 2: return Pair(Trunc(role->m_Hp), role->GetMaxHP());
-    case 3: return Pair(Trunc(role->m_Qi), role->GetMaxQi());
-    case 4: return Pair(role->GetNu(), role->GetMaxNu());
-    case 5: return Pair(Trunc(role->m_St), role->GetMaxST());
-    case 6: return Pair(role->GetExp(), role->GetNextLevelExp());
+    case 1:
+        return SheetNum(record->m_Level);
+    case 2:
+        return SheetPair(SheetTrunc(role->m_Hp), role->GetMaxHP());
+    case 3:
+        return SheetPair(SheetTrunc(role->m_Qi), role->GetMaxQi());
+    case 4:
+        return SheetPair(role->GetNu(), role->GetMaxNu());
+    case 5:
+        return SheetPair(SheetTrunc(role->m_St), role->GetMaxST());
+    case 6:
+        return SheetPair(role->GetExp(), role->GetNextLevelExp());
     case 7: {
         const int ap = role->GetAP();
-        return Num(role->HasState(kStateHalfAP) ? static_cast<int>(ap * 0.5) : ap);
+        return SheetNum(role->HasState(kSheetStateHalfAP) ? static_cast<int>(ap * 0.5) : ap);
     }
     case 8: {
         const int dp = role->GetDP();
-        return Num(role->HasState(kStateHalfDP) ? static_cast<int>(dp * 0.5) : dp);
+        return SheetNum(role->HasState(kSheetStateHalfDP) ? static_cast<int>(dp * 0.5) : dp);
     }
-    case 9: return Num(role->GetHR());
+    case 9:
+        return SheetNum(role->GetHR());
     case 10: {
         int run = role->GetRunSpeed();
-        if (role->HasState(kStateHalfRun)) run = std::max(1, static_cast<int>(run * 0.5));
-        return Num(run);
+        if (role->HasState(kSheetStateHalfRun)) run = std::max(1, static_cast<int>(run * 0.5));
+        return SheetNum(run);
     }
-    default: return "";
+    default:
+        return "";
     }
 }
 

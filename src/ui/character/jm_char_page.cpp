@@ -26,41 +26,40 @@ namespace {
 
 constexpr int kPageRowItemGrid = 20;
 constexpr int kPageRowGauges = 92;
-constexpr int kHints = 20;
-constexpr int kGreyMode = 4;
-constexpr int kGreyLevel = 32;
-constexpr int kSelectedLevel = 34;
-constexpr int kFlashMode = 2;
+constexpr int kPageHints = 20;
+constexpr int kPageGreyMode = 4;
+constexpr int kPageGreyLevel = 32;
+constexpr int kPageSelectedLevel = 34;
+constexpr int kPageFlashMode = 2;
 // The slot flash hides the slot's icon for its first frames.
-constexpr int kFlashHidesIcon = 6;
+constexpr int kPageFlashHidesIcon = 6;
 
 // "Player\Skill.txt" columns.
-constexpr int kSkillBase = 2, kSkillGroup = 3, kSkillRelation = 5, kSkillPoints = 6, kSkillClass = 15,
-              kSkillPassive = 18;
+constexpr int kPageSkillBase = 2, kPageSkillGroup = 3, kPageSkillRelation = 5, kPageSkillPoints = 6,
+              kPageSkillClass = 15, kPageSkillPassive = 18;
 
-enum Flash { kHover = 0, kSlotFlash = 1, kGroupFlash = 2 };
+enum PageFlash { kPageHover = 0, kPageSlotFlash = 1, kPageGroupFlash = 2 };
 
-
-plat::Point Cursor() {
+plat::Point PageCursor() {
     plat::Point p{};
     plat::GetCursorPos(&p);
     return p;
 }
 
 // Learned rows of a skill group.
-int LearnedInGroup(const CRoleData* record, int group) {
+int PageLearnedInGroup(const CRoleData* record, int group) {
     int n = 0;
     for (int32_t id : record->m_LearnedSkills)
-        if (const CTxtRow* r = g_PlayerSkillTable.GetRow(id); r && r->GetInt(kSkillGroup) == group) ++n;
+        if (const CTxtRow* r = g_PlayerSkillTable.GetRow(id); r && r->GetInt(kPageSkillGroup) == group) ++n;
     return n;
 }
 
-void DrawIconOf(CSurface* surface, int skillId, int x, int y, int mode, int level) {
+void PageDrawIconOf(CSurface* surface, int skillId, int x, int y, int mode, int level) {
     if (skillId < 0 || skillId == kJMNone) return;
     JMDrawSkillIcon(surface, JMSkillIcon(skillId), skillId, x, y, mode, level);
 }
 
-} // namespace
+}  // namespace
 
 CJMCharPage::~CJMCharPage() {
     if (g_JMCharPage == this) g_JMCharPage = nullptr;
@@ -74,7 +73,7 @@ int CJMCharPage::Init(int rowId) {
     AddChild(kTabShortcuts);
     for (int i = 0; i < 3; ++i) AddChild(kRowClassSkill + i);
     for (int i = 0; i < kSlots; ++i) AddChild(kRowSlot + i);
-    for (int i = 0; i < kHints; ++i) AddChild(kRowHint + i);
+    for (int i = 0; i < kPageHints; ++i) AddChild(kRowHint + i);
     for (int i = 0; i < 3; ++i)
         if (ColItem(19, i) != kJMNone) m_Flash[i].Bind(static_cast<uint32_t>(ColItem(19, i)));
     if (ColItem(19, 3) != kJMNone) m_Icons.Bind(static_cast<uint32_t>(ColItem(19, 3)));
@@ -126,12 +125,18 @@ int CJMCharPage::SlotIndex(const CJM* child) const {
 
 int CJMCharPage::ClassGroup(int classId) {
     switch (classId) {
-    case 4: return 0;
-    case 30: return 1;
-    case 40: return 2;
-    case 223: return 3;
-    case 1: return 4;
-    default: return -1;
+    case 4:
+        return 0;
+    case 30:
+        return 1;
+    case 40:
+        return 2;
+    case 223:
+        return 3;
+    case 1:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -201,13 +206,13 @@ void CJMCharPage::Show(int shown, int mode) {
 
 void CJMCharPage::FlashSlot(CJM* child) {
     m_pSlotFlash = child;
-    if (CAnimPlayer* p = m_Flash[kSlotFlash].Player(0)) p->Start(false);
+    if (CAnimPlayer* p = m_Flash[kPageSlotFlash].Player(0)) p->Start(false);
     g_WorldSound.playEffect(kSoundSlot, 0, 100, 0);
 }
 
 void CJMCharPage::FlashGroup(CJM* child) {
     m_pGroupFlash = child;
-    if (CAnimPlayer* p = m_Flash[kGroupFlash].Player(0)) p->Start(false);
+    if (CAnimPlayer* p = m_Flash[kPageGroupFlash].Player(0)) p->Start(false);
     g_WorldSound.playEffect(kSoundGroup, 0, 100, 0);
 }
 
@@ -226,8 +231,10 @@ int CJMCharPage::OnLButtonUp(int, int x, int y) {
     }
     CRoleData* record = CharPlayerRecord();
     if (!record) return 1;
-    if (m_Tab == kTabSkills) ClickSkillTab(child, record);
-    else ClickShortcutTab(child, record, x, y);
+    if (m_Tab == kTabSkills)
+        ClickSkillTab(child, record);
+    else
+        ClickShortcutTab(child, record, x, y);
     return 1;
 }
 
@@ -238,13 +245,13 @@ void CJMCharPage::ClickSkillTab(CJM* child, CRoleData* record) {
     const CTxtRow* next = nullptr;
     record->GetSkillSlotRows(&learned, &next, TreeSlot(i));
     if (!next || !record->CanLearnSkill(next)) return;
-    const int group = next->GetInt(kSkillGroup);
-    const int before = LearnedInGroup(record, group);
-    record->m_SkillPoints -= next->GetInt(kSkillPoints);
+    const int group = next->GetInt(kPageSkillGroup);
+    const int before = PageLearnedInGroup(record, group);
+    record->m_SkillPoints -= next->GetInt(kPageSkillPoints);
     record->LearnSkill(next, learned);
     // LearnSkill answers 3 for every learn; the group light flashes only
     // when this learn completed the group.
-    if (before < 3 && LearnedInGroup(record, group) >= 3) FlashGroup(Child(kRowLight + i / 3));
+    if (before < 3 && PageLearnedInGroup(record, group) >= 3) FlashGroup(Child(kRowLight + i / 3));
     FlashSlot(child);
 }
 
@@ -277,8 +284,8 @@ void CJMCharPage::ClickShortcutTab(CJM* child, CRoleData* record, int x, int y) 
     if (i < 0 || i >= kLearnSlots) return;
     const CTxtRow* learned = nullptr;
     record->GetSkillSlotRows(&learned, nullptr, TreeSlot(i));
-    if (!learned || learned->GetInt(kSkillPassive) == -1) return;
-    AppendShortcut(learned->GetInt(kSkillBase));
+    if (!learned || learned->GetInt(kPageSkillPassive) == -1) return;
+    AppendShortcut(learned->GetInt(kPageSkillBase));
 }
 
 int CJMCharPage::OnRButtonUp(int, int x, int y) {
@@ -310,12 +317,14 @@ void CJMCharPage::Update() {
     const auto step = [this](int i, CJM** at) {
         if (!*at) return;
         CAnimPlayer* p = m_Flash[i].Player(0);
-        if (!p || p->IsAtEnd()) *at = nullptr;
-        else p->Step();
+        if (!p || p->IsAtEnd())
+            *at = nullptr;
+        else
+            p->Step();
     };
-    step(kSlotFlash, &m_pSlotFlash);
-    step(kGroupFlash, &m_pGroupFlash);
-    if (CAnimPlayer* p = m_Flash[kHover].Player(0)) p->StepLoop();
+    step(kPageSlotFlash, &m_pSlotFlash);
+    step(kPageGroupFlash, &m_pGroupFlash);
+    if (CAnimPlayer* p = m_Flash[kPageHover].Player(0)) p->StepLoop();
     CRoleData* record = CharPlayerRecord();
     if (!CharPlayerRole() || !record) return;
     ShowTooltip(record);
@@ -323,7 +332,7 @@ void CJMCharPage::Update() {
 
 void CJMCharPage::ShowTooltip(CRoleData* record) {
     if (!g_JMMsgList) return;
-    const plat::Point c = Cursor();
+    const plat::Point c = PageCursor();
     if (m_Tab == kTabShortcuts) {
         const int hit = HitTestShortcut(c.x, c.y);
         if (hit < 0) return;
@@ -335,7 +344,7 @@ void CJMCharPage::ShowTooltip(CRoleData* record) {
     }
     CJM* child = FindChildAt();
     if (!child) return;
-    if (child->m_RowId >= kRowHint && child->m_RowId < kRowHint + kHints) {
+    if (child->m_RowId >= kRowHint && child->m_RowId < kRowHint + kPageHints) {
         const std::string text = UiText(child->Col(16));
         if (!text.empty())
             g_JMMsgList->AddMessageLine(text.c_str(), child->m_X + child->m_Width / 2, child->m_Y, 0, 0, 0);
@@ -352,9 +361,9 @@ void CJMCharPage::ShowTooltip(CRoleData* record) {
     BuildSkillDescription(row, &named, 1);
     BuildSkillDescription(row, &plain, 0);
     std::string text = named.substr(0, named.find('\n')) + "\n";
-    if (row->HasValue(kSkillClass)) text += UiText(row->GetInt(kSkillClass));
+    if (row->HasValue(kPageSkillClass)) text += UiText(row->GetInt(kPageSkillClass));
     char buf[160];
-    std::snprintf(buf, sizeof buf, "\n%s: %d\n \n", UiText(108).c_str(), row->GetInt(kSkillPoints));
+    std::snprintf(buf, sizeof buf, "\n%s: %d\n \n", UiText(108).c_str(), row->GetInt(kPageSkillPoints));
     text += buf;
     text += plain;
     g_JMMsgList->AddMessageLine(text.c_str(), child->m_X + child->m_Width / 2, child->m_Y, 0, 0, 0);
@@ -364,7 +373,7 @@ void CJMCharPage::ShowTooltip(CRoleData* record) {
 
 void CJMCharPage::DrawFlash(CSurface* surface, int i, CJM* at) {
     if (!at) return;
-    if (CAnimPlayer* p = m_Flash[i].Player(0)) p->Draw(surface, at->m_X, at->m_Y, kFlashMode, -1, nullptr);
+    if (CAnimPlayer* p = m_Flash[i].Player(0)) p->Draw(surface, at->m_X, at->m_Y, kPageFlashMode, -1, nullptr);
 }
 
 int CJMCharPage::Draw(CSurface* surface) {
@@ -373,27 +382,29 @@ int CJMCharPage::Draw(CSurface* surface) {
     if (!record) return 1;
     // The four hints of the class's group, on the skill tab only.
     const int group = ClassGroup(record->m_ClassId);
-    for (int i = 0; i < kHints; ++i) {
+    for (int i = 0; i < kPageHints; ++i) {
         CJM* hint = Child(kRowHint + i);
         const bool on = m_Tab == kTabSkills && group >= 0 && i / 4 == group;
         if (hint) hint->m_Shown = on ? 1 : 0;
     }
     DrawPicture(surface);
     DrawChildren(surface);
-    if (m_Tab == kTabSkills) DrawSkillTab(surface, record);
-    else DrawShortcutTab(surface, record);
+    if (m_Tab == kTabSkills)
+        DrawSkillTab(surface, record);
+    else
+        DrawShortcutTab(surface, record);
     if (m_Tab == kTabSkills) {
         const int i = SlotIndex(FindChildAt());
         const CTxtRow* next = nullptr;
         if (i >= 0 && i < kLearnSlots) record->GetSkillSlotRows(nullptr, &next, TreeSlot(i));
         if (next && record->CanLearnSkill(next)) {
-            DrawFlash(surface, kHover, SlotButton(i));
+            DrawFlash(surface, kPageHover, SlotButton(i));
             if (i != m_LastHover) g_WorldSound.playEffect(kSoundHover, 0, 100, 0);
             m_LastHover = i;
         }
     }
-    DrawFlash(surface, kGroupFlash, m_pGroupFlash);
-    DrawFlash(surface, kSlotFlash, m_pSlotFlash);
+    DrawFlash(surface, kPageGroupFlash, m_pGroupFlash);
+    DrawFlash(surface, kPageSlotFlash, m_pSlotFlash);
     return 1;
 }
 
@@ -405,9 +416,10 @@ void CJMCharPage::DrawSkillTab(CSurface* surface, CRoleData* record) {
     DrawColorText(surface, m_X + ColItem(5, 2), m_Y + ColItem(6, 2), buf, 0);
     SetTextColor(255, 255, 80);
     const int labels[4][2] = {{105, 4}, {106, 5}, {107, 6}, {104, 7}};
-    for (const auto& l : labels) DrawColorText(surface, m_X + ColItem(5, l[1]), m_Y + ColItem(6, l[1]), UiText(l[0]), 0);
+    for (const auto& l : labels)
+        DrawColorText(surface, m_X + ColItem(5, l[1]), m_Y + ColItem(6, l[1]), UiText(l[0]), 0);
     SetTextColor(colour);
-    const CAnimPlayer* flash = m_Flash[kSlotFlash].Player(0);
+    const CAnimPlayer* flash = m_Flash[kPageSlotFlash].Player(0);
     for (int i = 0; i < kSlots; ++i) {
         CJM* b = SlotButton(i);
         if (!b) continue;
@@ -416,16 +428,17 @@ void CJMCharPage::DrawSkillTab(CSurface* surface, CRoleData* record) {
         record->GetSkillSlotRows(&learned, &next, TreeSlot(i));
         if (next && i < kLearnSlots) {
             const bool can = record->CanLearnSkill(next) != 0;
-            DrawIconOf(surface, next->GetInt(kSkillBase), b->m_X, b->m_Y, can ? 0 : kGreyMode, can ? -1 : kGreyLevel);
+            PageDrawIconOf(surface, next->GetInt(kPageSkillBase), b->m_X, b->m_Y, can ? 0 : kPageGreyMode,
+                           can ? -1 : kPageGreyLevel);
         } else if (learned) {
-            const bool hidden = b == m_pSlotFlash && flash && flash->m_CurFrame < kFlashHidesIcon;
+            const bool hidden = b == m_pSlotFlash && flash && flash->m_CurFrame < kPageFlashHidesIcon;
             if (!hidden)
-                DrawIconOf(surface, learned->GetInt(kSkillBase), b->m_X, b->m_Y, i < kLearnSlots ? kGreyMode : 0,
-                           i < kLearnSlots ? kGreyLevel : -1);
+                PageDrawIconOf(surface, learned->GetInt(kPageSkillBase), b->m_X, b->m_Y,
+                               i < kLearnSlots ? kPageGreyMode : 0, i < kLearnSlots ? kPageGreyLevel : -1);
         }
         if (learned && i < kLearnSlots)
             DrawColorText(surface, b->m_X + b->m_Width / 2, b->m_Y + b->m_Height + 12,
-                          GetRelationText(learned->GetInt(kSkillRelation)), 1);
+                          GetRelationText(learned->GetInt(kPageSkillRelation)), 1);
     }
 }
 
@@ -437,22 +450,23 @@ void CJMCharPage::DrawShortcutTab(CSurface* surface, CRoleData* record) {
     for (int k = 0; k < 3; ++k) {
         const int id = ClassSkill(record, k);
         CJM* b = Child(kRowClassSkill + k);
-        if (b && id >= 0) DrawIconOf(surface, id, b->m_X, b->m_Y, 0, -1);
+        if (b && id >= 0) PageDrawIconOf(surface, id, b->m_X, b->m_Y, 0, -1);
     }
     for (int i = 0; i < kSlots; ++i) {
         CJM* b = SlotButton(i);
         const CTxtRow* learned = nullptr;
         record->GetSkillSlotRows(&learned, nullptr, TreeSlot(i));
-        if (b && learned) DrawIconOf(surface, learned->GetInt(kSkillBase), b->m_X, b->m_Y, 0, -1);
+        if (b && learned) PageDrawIconOf(surface, learned->GetInt(kPageSkillBase), b->m_X, b->m_Y, 0, -1);
     }
     for (int k = 0; k < 3; ++k) {
         CJM* sel = Child(kRowLight + k);
         if (!sel || !sel->m_Pic.IsBound()) continue;
         CAnimPlayer* p = sel->m_Pic.Player(k < sel->m_Pic.m_SeqCount ? k : 0);
         const bool chosen = k == m_SelectedList;
-        if (p) p->Draw(surface, sel->m_X, sel->m_Y, chosen ? kGreyMode : 0, chosen ? kSelectedLevel : -1, nullptr);
+        if (p)
+            p->Draw(surface, sel->m_X, sel->m_Y, chosen ? kPageGreyMode : 0, chosen ? kPageSelectedLevel : -1, nullptr);
     }
     const std::vector<int32_t>& list = JMShortcutList(m_SelectedList);
     const int n = std::min<int>(static_cast<int>(list.size()), kGridCells);
-    for (int i = 0; i < n; ++i) DrawIconOf(surface, list[static_cast<size_t>(i)], CellX(i), CellY(i), 0, -1);
+    for (int i = 0; i < n; ++i) PageDrawIconOf(surface, list[static_cast<size_t>(i)], CellX(i), CellY(i), 0, -1);
 }

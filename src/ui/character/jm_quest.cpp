@@ -25,31 +25,33 @@ constexpr int kQuestRowClose = 124;
 constexpr int kQuestRowCharPage = 125;
 constexpr int kQuestRowGauges = 92;
 constexpr int kQuestRowItemGrid = 20;
-constexpr int kVkN = 'N';
-constexpr int kTextStep = 10;
-constexpr int kFlagCap = 100;
+constexpr int kQuestVkN = 'N';
+constexpr int kQuestTextStep = 10;
+constexpr int kQuestFlagCap = 100;
 
 // "TriggerQuest.txt" columns.
-constexpr int kQuestName = 0, kQuestKey = 1, kQuestFlag = 2, kQuestStage = 3, kQuestState = 4, kQuestText = 16;
-
+constexpr int kQuestColName = 0, kQuestColKey = 1, kQuestColFlag = 2, kQuestColStage = 3, kQuestColState = 4,
+              kQuestColText = 16;
 
 // A cell's text, "" for an empty or missing cell.
-std::string Cell(const CTxtRow* row, int col) {
+std::string QuestCell(const CTxtRow* row, int col) {
     const char* s = row ? row->GetString(col) : nullptr;
     return s && std::string(s) != " " ? s : "";
 }
 
-int TabIndex(int tab) { return tab >= CJMQuest::kTabQuests && tab <= CJMQuest::kTabFurther ? tab - CJMQuest::kTabQuests : -1; }
+int QuestTabIndex(int tab) {
+    return tab >= CJMQuest::kTabQuests && tab <= CJMQuest::kTabFurther ? tab - CJMQuest::kTabQuests : -1;
+}
 
 // A flag's value for the journal: a name the record lacks reads 0.
-int FlagValue(CRoleData* record, const std::string& name) {
+int QuestFlagValue(CRoleData* record, const std::string& name) {
     const RoleFlag* f = record ? record->FindFlagQuiet(name.c_str()) : nullptr;
     return f ? f->m_Value : 0;
 }
 
 // The row whose column 1 is the key: the table's index first, then a walk
 // (the index covers only keys below the row count + 20).
-const CTxtRow* RowByKey(const CTxtTable& table, int key) {
+const CTxtRow* QuestRowByKey(const CTxtTable& table, int key) {
     if (const CTxtRow* row = table.GetRow(key); row && row->GetInt(1) == key) return row;
     for (int i = 0; i < table.GetRowCount(); ++i)
         if (const CTxtRow* row = table.GetRowAt(i); row && row->GetInt(1) == key) return row;
@@ -57,13 +59,13 @@ const CTxtRow* RowByKey(const CTxtTable& table, int key) {
 }
 
 // A child of the panel by row id.
-CJM* ChildOf(const CJM* panel, int rowId) {
+CJM* QuestChildOf(const CJM* panel, int rowId) {
     for (CObjNode* n = panel->m_Children.Head(); n; n = n->Next())
         if (static_cast<CJM*>(n)->m_RowId == rowId) return static_cast<CJM*>(n);
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 CJMQuest::~CJMQuest() {
     if (g_JMQuest == this) g_JMQuest = nullptr;
@@ -71,7 +73,8 @@ CJMQuest::~CJMQuest() {
 
 int CJMQuest::Init(int rowId) {
     CJM::Init(rowId);
-    for (int id : {kQuestRowList, kQuestRowListV, kQuestRowListH, kQuestRowTextBar, kTabQuests, kTabRoles, kTabItems, kTabFurther, kQuestRowClose})
+    for (int id : {kQuestRowList, kQuestRowListV, kQuestRowListH, kQuestRowTextBar, kTabQuests, kTabRoles, kTabItems,
+                   kTabFurther, kQuestRowClose})
         AddChild(id);
     g_JMQuest = this;
     SetUserValue(-1);
@@ -106,16 +109,16 @@ void CJMQuest::SetPos(int x, int y) {
     m_pLayout.reset();
 }
 
-CJMList* CJMQuest::List() const { return dynamic_cast<CJMList*>(ChildOf(this, kQuestRowList)); }
+CJMList* CJMQuest::List() const { return dynamic_cast<CJMList*>(QuestChildOf(this, kQuestRowList)); }
 
 int CJMQuest::FindQuestRow(const char* flag, int value) {
     // A row without a flag name is nobody's step.
     if (!flag || !*flag) return -1;
     for (int i = 0; i < g_TriggerQuestTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_TriggerQuestTable.GetRowAt(i);
-        if (!row || !row->HasValue(kQuestStage)) continue;
-        if (!plat::EqualsNoCase(Cell(row, kQuestFlag), flag)) continue;
-        if (row->GetInt(kQuestStage) <= value) return i;
+        if (!row || !row->HasValue(kQuestColStage)) continue;
+        if (!plat::EqualsNoCase(QuestCell(row, kQuestColFlag), flag)) continue;
+        if (row->GetInt(kQuestColStage) <= value) return i;
     }
     return -1;
 }
@@ -124,57 +127,60 @@ void CJMQuest::FillQuests(CJMList* list, CRoleData* record) {
     for (int i = 0; i < g_TriggerQuestTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_TriggerQuestTable.GetRowAt(i);
         if (!row) continue;
-        if (row->HasValue(kQuestStage)) {
-            const int stage = row->GetInt(kQuestStage);
-            const int value = std::min(FlagValue(record, Cell(row, kQuestFlag)), kFlagCap);
+        if (row->HasValue(kQuestColStage)) {
+            const int stage = row->GetInt(kQuestColStage);
+            const int value = std::min(QuestFlagValue(record, QuestCell(row, kQuestColFlag)), kQuestFlagCap);
             if (!(value == stage || (value != 0 && value >= stage))) continue;
         }
-        const std::string name = Cell(row, kQuestName);
-        const int state = row->GetInt(kQuestState);
-        list->AddItem(state == 1 ? "$Y" + name : state == 2 ? "$G" + name : name, row->GetInt(kQuestKey));
+        const std::string name = QuestCell(row, kQuestColName);
+        const int state = row->GetInt(kQuestColState);
+        list->AddItem(state == 1 ? "$Y" + name : state == 2 ? "$G" + name : name, row->GetInt(kQuestColKey));
     }
 }
 
 void CJMQuest::FillRoles(CJMList* list, CRoleData* record) {
     for (int i = 0; i < g_RoleQuestTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_RoleQuestTable.GetRowAt(i);
-        const std::string flag = Cell(row, 2);
+        const std::string flag = QuestCell(row, 2);
         if (!row || flag.empty()) continue;
         // "I_F": a role the journal always lists.
         if (flag != "I_F") {
             const RoleFlag* f = record ? record->FindFlagQuiet(flag.c_str()) : nullptr;
             if (!f || f->m_Value == 0) continue;
         }
-        list->AddItem(Cell(row, 0), row->GetInt(1));
+        list->AddItem(QuestCell(row, 0), row->GetInt(1));
     }
 }
 
 void CJMQuest::FillItems(CJMList* list, CRoleData* record) {
     for (int i = 0; i < g_PropMdlTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_PropMdlTable.GetRowAt(i);
-        const std::string flag = Cell(row, 15);
+        const std::string flag = QuestCell(row, 15);
         // Only items that carry a found-flag are journal items.
-        if (!row || flag.size() < 2 || FlagValue(record, flag) == 0) continue;
-        const std::string name = Cell(row, 0);
+        if (!row || flag.size() < 2 || QuestFlagValue(record, flag) == 0) continue;
+        const std::string name = QuestCell(row, 0);
         list->AddItem(row->GetInt(2) == 60 ? "$Y" + name : name, row->GetInt(1));
     }
 }
 
 void CJMQuest::SelectTab(int tab) {
-    const int index = TabIndex(tab);
+    const int index = QuestTabIndex(tab);
     if (index < 0) return;
     CJMList* list = List();
-    if (list && TabIndex(m_Tab) >= 0) m_Remembered[TabIndex(m_Tab)] = list->m_Selected;
+    if (list && QuestTabIndex(m_Tab) >= 0) m_Remembered[QuestTabIndex(m_Tab)] = list->m_Selected;
     if (m_Tab != tab)
-        if (auto* old = dynamic_cast<CJMButton*>(ChildOf(this, m_Tab))) old->SetState(0, 0);
-    if (auto* pressed = dynamic_cast<CJMButton*>(ChildOf(this, tab))) pressed->SetState(1, 0);
+        if (auto* old = dynamic_cast<CJMButton*>(QuestChildOf(this, m_Tab))) old->SetState(0, 0);
+    if (auto* pressed = dynamic_cast<CJMButton*>(QuestChildOf(this, tab))) pressed->SetState(1, 0);
     m_Tab = tab;
     if (!list) return;
     list->ClearItems();
     CRoleData* record = CharPlayerRecord();
-    if (tab == kTabQuests) FillQuests(list, record);
-    else if (tab == kTabRoles) FillRoles(list, record);
-    else if (tab == kTabItems) FillItems(list, record);
+    if (tab == kTabQuests)
+        FillQuests(list, record);
+    else if (tab == kTabRoles)
+        FillRoles(list, record);
+    else if (tab == kTabItems)
+        FillItems(list, record);
     int line = m_Remembered[index];
     if (line < 0) line = tab == kTabQuests ? static_cast<int>(list->m_Items.size()) - 1 : 0;
     MoveSelection(line);
@@ -197,14 +203,14 @@ void CJMQuest::ShowEntry(int key) {
         return;
     }
     if (m_Tab == kTabQuests) {
-        const CTxtRow* row = RowByKey(g_TriggerQuestTable, key);
-        if (row) SetDetail(Cell(row, 0), Cell(row, kQuestText), -1);
+        const CTxtRow* row = QuestRowByKey(g_TriggerQuestTable, key);
+        if (row) SetDetail(QuestCell(row, 0), QuestCell(row, kQuestColText), -1);
     } else if (m_Tab == kTabRoles) {
-        const CTxtRow* row = RowByKey(g_RoleQuestTable, key);
-        if (row) SetDetail(Cell(row, 0), Cell(row, 4), row->GetInt(3));
+        const CTxtRow* row = QuestRowByKey(g_RoleQuestTable, key);
+        if (row) SetDetail(QuestCell(row, 0), QuestCell(row, 4), row->GetInt(3));
     } else if (m_Tab == kTabItems) {
-        const CTxtRow* row = RowByKey(g_PropMdlTable, key);
-        if (row) SetDetail(Cell(row, 0), Cell(row, 16), row->GetInt(5));
+        const CTxtRow* row = QuestRowByKey(g_PropMdlTable, key);
+        if (row) SetDetail(QuestCell(row, 0), QuestCell(row, 16), row->GetInt(5));
     }
 }
 
@@ -214,12 +220,12 @@ void CJMQuest::SetDetail(const std::string& title, const std::string& text, int 
     m_Picture = picture == kJMNone ? -1 : picture;
     m_pLayout.reset();
     m_LayoutHeight = 0;
-    if (auto* bar = dynamic_cast<CJMScrollBar*>(ChildOf(this, kQuestRowTextBar))) bar->SetRange(0);
+    if (auto* bar = dynamic_cast<CJMScrollBar*>(QuestChildOf(this, kQuestRowTextBar))) bar->SetRange(0);
 }
 
 void CJMQuest::Update() {
     CJM::Update();
-    if (g_KeyState.IsNewPress(plat::VK_ESCAPE) || g_KeyState.IsNewPress(kVkN)) {
+    if (g_KeyState.IsNewPress(plat::VK_ESCAPE) || g_KeyState.IsNewPress(kQuestVkN)) {
         // Held, so the manager does not open the system menu on this press.
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
         Show(0, 0);
@@ -251,7 +257,7 @@ void CJMQuest::Show(int shown, int mode) {
         SelectTab(row ? kTabQuests : m_Tab < 0 ? kTabQuests : m_Tab);
         if (CJMList* list = List(); row && list)
             for (size_t i = 0; i < list->m_Items.size(); ++i)
-                if (list->m_Items[i].value == row->GetInt(kQuestKey)) MoveSelection(static_cast<int>(i));
+                if (list->m_Items[i].value == row->GetInt(kQuestColKey)) MoveSelection(static_cast<int>(i));
         for (int id : {kQuestRowCharPage, kQuestRowGauges, kQuestRowItemGrid})
             if (CJM* p = g_JMMng.GetJM(id)) p->Show(0, 0);
     } else {
@@ -272,7 +278,7 @@ int CJMQuest::OnLButtonUp(int flags, int x, int y) {
     const int id = child->m_RowId;
     if (id == kQuestRowClose) {
         Show(0, 0);
-    } else if (TabIndex(id) >= 0) {
+    } else if (QuestTabIndex(id) >= 0) {
         SelectTab(id);
     } else {
         child->OnLButtonUp(flags, x, y);
@@ -301,17 +307,17 @@ int CJMQuest::Draw(CSurface* surface) {
     DrawChildren(surface);
     const int lower = m_Tab == kTabRoles ? 5 : 0;
     if (!m_Title.empty()) DrawColorText(surface, m_TitleX, m_TitleY + lower, m_Title, 0);
-    auto* bar = dynamic_cast<CJMScrollBar*>(ChildOf(this, kQuestRowTextBar));
+    auto* bar = dynamic_cast<CJMScrollBar*>(QuestChildOf(this, kQuestRowTextBar));
     if (!m_pLayout && !m_Text.empty()) {
         int height = 0;
         m_pLayout.reset(RenderTextSurface(surface, m_Text, CGameRect{0, 0, m_AreaW, 0}, &height));
         m_LayoutHeight = height;
         // One scroll step per 10 pixels of text below the area.
         const int over = m_LayoutHeight - m_AreaH;
-        if (bar) bar->SetRange(over > 0 ? (over + kTextStep - 1) / kTextStep : 0);
+        if (bar) bar->SetRange(over > 0 ? (over + kQuestTextStep - 1) / kQuestTextStep : 0);
     }
     if (m_pLayout) {
-        const int scroll = bar ? bar->m_Pos * kTextStep : 0;
+        const int scroll = bar ? bar->m_Pos * kQuestTextStep : 0;
         const CGameRect area{m_AreaX, m_AreaY + lower, m_AreaW, m_AreaH};
         m_pLayout->Blt(surface, m_AreaX, m_AreaY + lower - scroll, m_pLayout->m_Width, m_pLayout->m_Height, 0, 0, 0, -1,
                        &area);

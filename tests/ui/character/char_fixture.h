@@ -61,7 +61,8 @@ protected:
     uint16_t Pixel(int x, int y) {
         uint16_t v = 0;
         if (uint8_t* p = surface->Lock(nullptr)) {
-            v = *reinterpret_cast<uint16_t*>(p + static_cast<size_t>(y) * surface->m_Pitch + 2 * static_cast<size_t>(x));
+            v = *reinterpret_cast<uint16_t*>(p + static_cast<size_t>(y) * surface->m_Pitch +
+                                             2 * static_cast<size_t>(x));
             surface->Unlock();
         }
         return v;
@@ -71,8 +72,8 @@ protected:
         if (uint8_t* p = surface->Lock(nullptr)) {
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x)
-                    v[static_cast<size_t>(y) * 640 + x] =
-                        *reinterpret_cast<uint16_t*>(p + static_cast<size_t>(y) * surface->m_Pitch + 2 * static_cast<size_t>(x));
+                    v[static_cast<size_t>(y) * 640 + x] = *reinterpret_cast<uint16_t*>(
+                        p + static_cast<size_t>(y) * surface->m_Pitch + 2 * static_cast<size_t>(x));
             surface->Unlock();
         }
         return v;
@@ -105,4 +106,4 @@ protected:
     std::unique_ptr<CSurface> surface;
 };
 
-} // namespace chartest
+}  // namespace chartest

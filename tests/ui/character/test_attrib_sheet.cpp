@@ -28,16 +28,16 @@ TEST_F(AttribSheetTest, RowsShowTheRecordAndRoleAndStatesHalveTowardZero) {
     };
     float sp = 0;
     const Case cases[] = {
-        {"attack, odd", 7, 64, &record->m_BaseAP, 13.0f},
-        {"attack, below zero", 7, 64, &record->m_BaseAP, -13.0f},
-        {"defence, odd", 8, 63, &record->m_BaseDP, 9.0f},
-        {"run speed 9", 10, 62, &sp, 9.0f},
+        {"attack, odd", 7, 64, &record->m_BaseAP, 13.0f}, {"attack, below zero", 7, 64, &record->m_BaseAP, -13.0f},
+        {"defence, odd", 8, 63, &record->m_BaseDP, 9.0f}, {"run speed 9", 10, 62, &sp, 9.0f},
         {"run speed 1 stays 1", 10, 62, &sp, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.base == &sp) record->m_BaseSP = static_cast<int32_t>(c.value);
-        else *c.base = c.value;
+        if (c.base == &sp)
+            record->m_BaseSP = static_cast<int32_t>(c.value);
+        else
+            *c.base = c.value;
         const int plain = c.row == 7 ? role->GetAP() : c.row == 8 ? role->GetDP() : role->GetRunSpeed();
         role->CActor::SetState(c.state, 0);
         EXPECT_EQ(CJMAttribSheet::RowValue(c.row, role, record), std::to_string(plain));
@@ -103,5 +103,5 @@ TEST_F(AttribSheetTest, OpeningMovesTheFocusAndHidesThePageEscapeAndCloseHideIt)
     EXPECT_FALSE(g_JMAttribSheet->m_Shown);
 }
 
-} // namespace
-} // namespace chartest
+}  // namespace
+}  // namespace chartest

@@ -102,7 +102,8 @@ TEST_F(CharPageTest, TheTreeShowsLearnableIconsPlainAndOthersGreyed) {
     EXPECT_EQ(Pixel(px, py), icon);
     // The class's four hints show on the skill tab (class 30: the second
     // group), none on the shortcut tab.
-    for (int h = 0; h < 20; ++h) EXPECT_EQ(g_JMCharPage->Child(CJMCharPage::kRowHint + h)->m_Shown, h / 4 == 1 ? 1 : 0) << h;
+    for (int h = 0; h < 20; ++h)
+        EXPECT_EQ(g_JMCharPage->Child(CJMCharPage::kRowHint + h)->m_Shown, h / 4 == 1 ? 1 : 0) << h;
     g_JMCharPage->SelectTab(CJMCharPage::kTabShortcuts);
     g_JMCharPage->Draw(surface.get());
     for (int h = 0; h < 20; ++h) EXPECT_EQ(g_JMCharPage->Child(CJMCharPage::kRowHint + h)->m_Shown, 0) << h;
@@ -137,9 +138,9 @@ TEST_F(CharPageTest, TheShortcutTabFillsAndTrimsTheSelectedList) {
     ClickChild(CJMCharPage::kRowLight + 1);
     EXPECT_EQ(g_JMCharPage->m_SelectedList, 1);
     EXPECT_EQ(g_JMCharPage->GetUserValue(), 1);
-    ClickSlot(0);                            // the learned skill's base id
-    ClickSlot(1);                            // nothing learned there
-    ClickChild(CJMCharPage::kRowClassSkill); // the class's own first skill
+    ClickSlot(0);                             // the learned skill's base id
+    ClickSlot(1);                             // nothing learned there
+    ClickChild(CJMCharPage::kRowClassSkill);  // the class's own first skill
     EXPECT_EQ(List(), (std::vector<int32_t>{datagen::DemoTreeBaseId(kClassIndex, 0), 1}));
     EXPECT_TRUE(JMShortcutList(0).empty());
 
@@ -219,5 +220,5 @@ TEST_F(CharPageTest, OnlyTheFirst18EntriesOfALongListAreDrawnAndHit) {
     EXPECT_EQ(std::count(List().begin(), List().end(), 99), 0);
 }
 
-} // namespace
-} // namespace chartest
+}  // namespace
+}  // namespace chartest

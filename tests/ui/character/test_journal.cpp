@@ -35,12 +35,12 @@ protected:
 };
 
 const datagen::Table kQuests = {
-    {"Always", "10", "greet1"},            // no stage: always listed
-    {"Low", "11", "Greet1", "2", "1"},     // current from stage 2
-    {"High", "12", "greet1", "5", "2"},    // done from stage 5
-    {"Zero", "13", "i_token", "0"},        // stage 0: listed whatever the flag
-    {"Capped", "14", "greet1", "100"},     // values above 100 count as 100
-    {"Beyond", "15", "greet1", "150"},     // so a stage above 100 is never reached
+    {"Always", "10", "greet1"},          // no stage: always listed
+    {"Low", "11", "Greet1", "2", "1"},   // current from stage 2
+    {"High", "12", "greet1", "5", "2"},  // done from stage 5
+    {"Zero", "13", "i_token", "0"},      // stage 0: listed whatever the flag
+    {"Capped", "14", "greet1", "100"},   // values above 100 count as 100
+    {"Beyond", "15", "greet1", "150"},   // so a stage above 100 is never reached
 };
 
 TEST_F(JournalTest, FindQuestRowIsTheFirstStagedRowOfTheFlagReached) {
@@ -48,7 +48,7 @@ TEST_F(JournalTest, FindQuestRowIsTheFirstStagedRowOfTheFlagReached) {
     struct Case {
         const char* flag;
         int value, row;
-    } cases[] = {{"greet1", 1, -1}, {"GREET1", 2, 1}, {"greet1", 9, 1}, {"i_token", 0, 3},
+    } cases[] = {{"greet1", 1, -1},   {"GREET1", 2, 1},  {"greet1", 9, 1}, {"i_token", 0, 3},
                  {"i_token", -1, -1}, {"nobody", 5, -1}, {nullptr, 5, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag ? c.flag : "null") + " " + std::to_string(c.value));
@@ -195,5 +195,5 @@ TEST_F(JournalTest, AnAnnouncementOpensTheQuestTabOnThatQuestsLine) {
     EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabRoles);
 }
 
-} // namespace
-} // namespace chartest
+}  // namespace
+}  // namespace chartest
