@@ -10,6 +10,7 @@
 #include "datagen/bld_writer.h"
 #include "datagen/bytes.h"
 #include "datagen/demo_bld.h"
+#include "datagen/demo_character.h"
 #include "datagen/demo_world.h"
 #include "datagen/define_writer.h"
 #include "datagen/fixture_game.h"
@@ -577,6 +578,36 @@ void ItemTableSeeds() {
 }
 } // namespace
 
+// The journal's tables (TriggerQuest, RoleQuest, PropMdl): the demo's, and
+// one with the edges (a quest without a stage, stages 0 and above 100, a
+// flag named in several letter cases, a role listed always, rows cut
+// short, sparse keys, an item without a flag and one with a one-letter one).
+void JournalSeeds() {
+    const std::string props = datagen::BuildTable(
+        {{"Name", "Id", "Kind"}, {"Coins", "0", "0"},
+         {"Token", "40", "40", "2", "", "3", "0", "", "", "", "", "", "", "", "", "i_token", datagen::DemoTokenText()}});
+    Put("journal", "demo.txt",
+        JoinFiles({datagen::BuildTable(datagen::DemoTriggerQuestTable()), datagen::BuildTable(datagen::DemoRoleQuestTable()),
+                   props}));
+    datagen::Table quests = datagen::DemoTriggerQuestTable();
+    quests.push_back({"Always", "7"});
+    quests.push_back({"Zero", "900", "GREET1", "0", "2"});
+    quests.push_back({"Far", "8", "greet1", "150", "1", "", "", "", "", "", "", "", "", "", "", "", "a//b//"});
+    quests.push_back({"Cut", "9", "greet1"});
+    quests.push_back({"", "", "", "", ""});
+    datagen::Table roles = datagen::DemoRoleQuestTable();
+    roles.push_back({"Always met", "2", "I_F", "65535", "x"});
+    roles.push_back({"Nobody", "3", "nobody", "-4"});
+    roles.push_back({"Short", "4"});
+    const std::string edgeProps = datagen::BuildTable(
+        {{"Name", "Id", "Kind"},
+         {"Blade", "60", "60", "0", "", "70000", "", "", "", "", "", "", "", "", "", "blade_seen", "sharp"},
+         {"One", "61", "10", "0", "", "-1", "", "", "", "", "", "", "", "", "", "x", "one"},
+         {"Bare", "62", "10"}});
+    Put("journal", "edges.txt",
+        JoinFiles({datagen::BuildTable(quests), datagen::BuildTable(roles), edgeProps}));
+}
+
 // A save game: u32 summary length, the summary, the slot file it names.
 void SaveSeeds() {
     auto join = [](const std::string& summary, const std::string& slot) {
@@ -805,6 +836,7 @@ int main(int argc, char** argv) {
     HudBlockSeeds();
     SaveListSeeds();
     MethodPointSeeds();
+    JournalSeeds();
     if (!g_ok) std::fprintf(stderr, "fuzz_make_seeds: some seeds were not written\n");
     return g_ok ? 0 : 1;
 }

@@ -1,34 +1,16 @@
 #include "app/hud_hooks.h"
 
 #include "app/game_main.h"
-#include "core/txt_table.h"
-#include "platform/text.h"
 #include "client/client_hooks.h"
 #include "host/game_host.h"
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/character/character_links.h"
 #include "ui/hud/jm_hud.h"
+#include "ui/hud/jm_skill_list.h"
 #include "ui/play/jm_play_panels.h"
-
-namespace {
-
-// The journal's FindQuestRow until the journal is built: the first
-// "TriggerQuest.txt" row whose stage (column 3) is set, whose flag (column
-// 2) is the name and whose stage the value has reached; -1 for none.
-int QuestRowFor(const char* flag, int32_t value) {
-    if (!flag) return -1;
-    for (int i = 0; i < g_TriggerQuestTable.GetRowCount(); ++i) {
-        const CTxtRow* row = g_TriggerQuestTable.GetRowAt(i);
-        const char* name = row ? row->GetString(2) : nullptr;
-        if (!row || !row->HasValue(3) || !name || !plat::EqualsNoCase(name, flag)) continue;
-        if (row->GetInt(3) <= value) return i;
-    }
-    return -1;
-}
-
-} // namespace
 
 void InstallHudHooks() {
     g_JMHooks.hitCount = [] { return static_cast<int>(g_GameMain.m_HitCount); };
@@ -58,9 +40,17 @@ void InstallHudHooks() {
     g_RoleHooks.SaveHudState = [](FILE* file) { return g_JMHud ? g_JMHud->SaveHudState(file) : 1; };
     g_RoleHooks.LoadHudState = [](FILE* file) { return g_JMHud ? g_JMHud->LoadHudState(file) : 1; };
 
-    g_RecordHooks.announceQuest = [](const char* flag, int32_t value) {
-        const int row = QuestRowFor(flag, value);
-        if (g_JMHud && row >= 0) g_JMHud->AnnounceQuest(row);
+    // The character page's shortcut lists are the HUD's skill groups, its
+    // icons the skill list's entries; the journal's quest announcements
+    // light the HUD's quest button.
+    g_JMCharacterLinks.shortcutList = [](int k) -> std::vector<int32_t>* {
+        return g_JMHud && k >= 0 && k < kHudGroupCount ? &g_JMHud->m_Groups[k] : nullptr;
+    };
+    g_JMCharacterLinks.drawSkillEntry = [](CSurface* surface, int icon, int id, int x, int y, int mode, int level) {
+        if (g_JMSkillList) g_JMSkillList->DrawEntry(surface, icon, id, x, y, mode, level, 0, 0);
+    };
+    g_JMCharacterLinks.announceQuest = [](int row) {
+        if (g_JMHud) g_JMHud->AnnounceQuest(row);
     };
     g_RecordHooks.setHudSkills = [](int32_t left, int32_t right) {
         if (!g_JMHud) return;

@@ -5,8 +5,10 @@
 #include "app/startup_config.h"
 #include "app/sequences.h"
 #include "host/game_host.h"
+#include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
 #include "roles/save_mgr.h"
+#include "ui/character/character_links.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/save/jm_ending.h"
 #include "ui/talk/jm_choice.h"
@@ -80,6 +82,14 @@ void InstallUiHooks() {
     g_JMItemHooks.endTalk = [] {
         if (g_JMTalk) g_JMTalk->EndTalk();
     };
+    // The journal forgets its lines when the game's client goes; a flag
+    // that reaches a quest's stage is announced by the head-up display.
+    g_HostUiHooks.resetQuestJM = [] { g_JMMng.ResetQuestJM(); };
+    g_RecordHooks.announceQuest = [](const char* flag, int32_t value) {
+        const int row = CJMQuest::FindQuestRow(flag, value);
+        if (row >= 0 && g_JMCharacterLinks.announceQuest) g_JMCharacterLinks.announceQuest(row);
+    };
+    g_JMCharacterLinks.keyRepeatDelay = [] { return static_cast<int>(g_GameMain.m_KeyRepeatDelay); };
     g_HostUiHooks.getNewCharacterClass = [] { return g_JMStartMenu ? static_cast<int>(g_JMStartMenu->m_ChosenClass) : 0; };
     g_JMSettingsHooks.getDisplayMode = [] { return static_cast<int>(g_GameMain.m_CurDisplayMode); };
     g_JMSettingsHooks.requestDisplayMode = [](int mode) { g_GameMain.m_ReqDisplayMode = mode; };

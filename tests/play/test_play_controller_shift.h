@@ -44,20 +44,25 @@ inline Shift SceneShift(const vtest::RgbImage& before, const vtest::RgbImage& af
     return best;
 }
 
-// Grass in the corner and the hero's blue body at the centre.
-inline bool HeroAtCentre(const vtest::RgbImage& frame) {
+// Grass in a corner and the hero's blue tunic around the centre of the
+// 640 x 480 frame, its points placed on the picture by `sx` and `sy` (a
+// screenshot of the scaled window).
+template <class MapX, class MapY>
+inline bool HeroAtCentreOn(const vtest::RgbImage& image, MapX sx, MapY sy) {
     // The corners may hold a tree: grass in one of them will do.
     const auto isGrass = [](vtest::Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; };
-    const bool grass = isGrass(frame.At(40, 40)) || isGrass(frame.At(600, 40)) || isGrass(frame.At(40, 380)) ||
-                       isGrass(frame.At(600, 380));
-    // The hero's blue tunic around the centre.
+    const bool grass = isGrass(image.At(sx(40), sy(40))) || isGrass(image.At(sx(600), sy(40))) ||
+                       isGrass(image.At(sx(40), sy(380))) || isGrass(image.At(sx(600), sy(380)));
     int tunic = 0;
     for (int y = 180; y < 215; ++y)
         for (int x = 305; x < 335; ++x) {
-            const vtest::Rgb c = frame.At(x, y);
+            const vtest::Rgb c = image.At(sx(x), sy(y));
             tunic += c.b > 150 && c.r < 100 && c.g < 120;
         }
     return grass && tunic >= 10;
+}
+inline bool HeroAtCentre(const vtest::RgbImage& frame) {
+    return HeroAtCentreOn(frame, [](int v) { return v; }, [](int v) { return v; });
 }
 
 // A walk to the ground under (x, y) ends with that ground at about the

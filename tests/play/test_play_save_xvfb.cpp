@@ -10,6 +10,7 @@
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/process.h"
@@ -63,8 +64,7 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
     const auto sceneShown = [&] {
         if (!x->Screenshot(&screen, &why)) return false;
-        const vtest::Rgb grass = screen.At(sx(40), sy(40)), hero = screen.At(sx(320), sy(200));
-        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && hero.b > 150 && hero.r < 100;
+        return play_controller::HeroAtCentreOn(screen, sx, sy);
     };
     ASSERT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_data.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -453,8 +454,8 @@ TEST_F(ControlTest, SkillDescriptionsReadTheirColumnsAndTheDefinitionsName) {
     const std::string known = datagen::kDemoUiTexts[2].gbk;
     const Case cases[] = {
         {"every part", {"7", "2", "5", "0", "128", "3", "3"}, 1,
-         known + "\nText206 3\nText111\nText1 5\nText72 2\nText207 3"},
-        {"without the name", {"7", "1", "", "9", "63", "3", "2"}, 0, "Text110\nText2 9"},
+         known + "\nText206 3\n" + datagen::kDemoRelationTexts[1] + "\nText1 5\nText72 2\nText207 3"},
+        {"without the name", {"7", "1", "", "9", "63", "3", "2"}, 0, std::string(datagen::kDemoRelationTexts[0]) + "\nText2 9"},
         {"plain name, thresholds not passed", {"8", "", "0", "", "", "1", "3"}, 1, "Fire\n\nText207 3"},
         {"no definition", {"9", "", "", "", "", "", ""}, 1, "\n"},
     };

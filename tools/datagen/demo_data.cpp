@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datagen/demo_bld.h"
+#include "datagen/demo_character.h"
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_items_ui.h"
@@ -181,6 +182,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 
+    if (!WriteDemoCharacterData(root)) return fail("mb/ character page and journal tables");
     if (options.libraries && !WriteDemoLibraries(root)) return fail("Zy/ libraries");
     if (options.libraries && !WriteDemoRoleSprite(root)) return fail("slr/ role sprite");
     if (options.libraries && !WriteDemoMap(root)) return fail("Zy/maptile.lib, cj/Start.map");

@@ -13,7 +13,7 @@ std::vector<TalkStep> DemoTalkSteps() {
         {kDemoTalkGroupStep, "", 0, 2, 2, 1, "", 0},
         {kDemoTalkScrollStep, "", 0, 3, 1, 10, "", 0},
         {kDemoTalkCloseStep, "", 0, 4, 3, 0, "", 0},
-        {kDemoTalkFloatStep, "", 0, 5, 4, 11, "", 0},
+        {kDemoTalkFloatStep, "", 0, 5, 4, 11, "SetFlag greet1 1", 0},
         {kDemoTalkTradeStep, "", 0, 15, 2, 2, "", 0},
         {kDemoTalkByeStep, "", 0, 6, 0, 0, "", 0},
         {kDemoTalkWolvesStep, "", 1, 7, 4, 12, "", 0},

@@ -4,6 +4,7 @@
 #include "datagen/demo_hud.h"
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_items_ui.h"
+#include "datagen/demo_character.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
 #include "datagen/image_encoder.h"
@@ -127,6 +128,7 @@ std::vector<std::string> BuildDemoUiFrames() {
     for (std::string& t : BuildDemoTitleFrames()) f.push_back(std::move(t));
     for (std::string& t : BuildDemoHudFrames()) f.push_back(std::move(t));
     for (std::string& t : BuildDemoItemFrames()) f.push_back(std::move(t));
+    for (std::string& t : BuildDemoCharacterFrames()) f.push_back(std::move(t));
     return f;
 }
 
@@ -162,6 +164,10 @@ void AddDemoUiAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t first
     AddDemoItemAnims(anim, lib,
                      firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()) +
                          static_cast<uint32_t>(BuildDemoHudFrames().size()));
+    AddDemoCharacterAnims(anim, lib,
+                          firstEntry + kFirstPanelFrame + i + static_cast<uint32_t>(BuildDemoTitleFrames().size()) +
+                              static_cast<uint32_t>(BuildDemoHudFrames().size()) +
+                              static_cast<uint32_t>(BuildDemoItemFrames().size()));
 }
 
 std::vector<PanelRow> DemoPanelRows(int screenWidth) {
@@ -242,12 +248,14 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
     AddDemoHudRows(rows, screenWidth);
     AddDemoSavePanelRows(rows);
     AddDemoItemRows(rows, screenWidth);
+    AddDemoCharacterRows(rows, screenWidth);
     // The table indexes keys below its row count + 20 only, as the game's
-    // own tables, which hold every control, always had rows enough. The
-    // demo's rows for controls not built yet are spare rows.
+    // own tables, which hold every control, always had rows enough. Every
+    // id below the limit the demo does not use is a spare row, so every
+    // row a panel asks for is there.
     std::vector<bool> used(kDemoPanelRowIdLimit, false);
     for (const PanelRow& r : rows) used[std::stoi(r.id)] = true;
-    for (int id = 0; id < kDemoPanelRowIdLimit && static_cast<int>(rows.size()) + 20 < kDemoPanelRowIdLimit; ++id) {
+    for (int id = 0; id < kDemoPanelRowIdLimit; ++id) {
         if (used[id]) continue;
         PanelRow r;
         r.name = "Spare";

@@ -29,7 +29,7 @@ constexpr uint8_t kDemoTitleRgb[3] = {40, 60, 150};
 constexpr uint8_t kDemoTitle800Rgb[3] = {150, 60, 40};
 
 // One past the highest row id of the demo tables.
-constexpr int kDemoPanelRowIdLimit = 240;
+constexpr int kDemoPanelRowIdLimit = 250;
 
 // Texts of "Text.txt" the panels use, in GBK: 11 "取消" (no), 22 "确定"
 // (yes), 48 "知道了" (dismiss a result).

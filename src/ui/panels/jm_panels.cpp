@@ -77,6 +77,13 @@ const std::vector<int>& JMRequiredControlRows() {
                               182};
         for (int id = 104; id <= 118; ++id) r.push_back(id);
         for (int id = 183; id <= 206; ++id) r.push_back(id);
+        // The attribute sheet's close button, the journal's list, bars, tabs
+        // and close button, the character page's buttons (its class hints
+        // are optional: a class without them shows none).
+        r.push_back(93);
+        for (int id = 100; id <= 102; ++id) r.push_back(id);
+        for (int id = 119; id <= 124; ++id) r.push_back(id);
+        for (int id = 126; id <= 147; ++id) r.push_back(id);
         return r;
     }();
     return rows;

@@ -1,7 +1,6 @@
 #pragma once
-// The game's panels. PLACEHOLDER: a panel whose own work has not landed is
-// a named class on its table row that draws its picture and its children
-// and takes no input of its own; the later work fills the class in.
+// The game's panels: the class of each table row, and the panel that only
+// draws its picture and its children.
 #include "ui/framework/jm.h"
 
 // A panel that draws its picture, then its children.
@@ -10,16 +9,9 @@ public:
     int Draw(CSurface* surface) override;
 };
 
-
-// Row 92: attribute sheet.
-class CJMAttribSheet : public CJMPanel {};
-
-// Row 125: character page.
-class CJMCharPage : public CJMPanel {};
-
-// Row 99: journal.
-class CJMQuest : public CJMPanel {};
-
+#include "ui/character/jm_attrib_sheet.h"
+#include "ui/character/jm_char_page.h"
+#include "ui/character/jm_quest.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"

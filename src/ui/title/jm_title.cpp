@@ -16,15 +16,15 @@ CJMStartMenu* g_JMStartMenu = nullptr;
 
 namespace {
 
-constexpr int kTitleMenuRow = 25;
-constexpr int kStartMenuRow = 26;
-constexpr int kRowScroller = 28;
-constexpr int kRowSaveList = 148;
-constexpr int kRowNewGame = 156;
-constexpr int kRowSlideShow = 166;
-constexpr int kRowSettings = 170;
-constexpr int kInGameState = 3;
-constexpr int kGameStateShutdown = 4;
+constexpr int kTitleRowTitle = 25;
+constexpr int kTitleRowStartMenu = 26;
+constexpr int kTitleRowScroller = 28;
+constexpr int kTitleRowSaveList = 148;
+constexpr int kTitleRowNewGame = 156;
+constexpr int kTitleRowSlideShow = 166;
+constexpr int kTitleRowSettings = 170;
+constexpr int kTitleGameStateInGame = 3;
+constexpr int kTitleGameStateShutdown = 4;
 
 bool IsHoverButton(const CJM* c) { return c && c->ColItem(2, 0) == 3; }
 
@@ -127,15 +127,15 @@ void CJMTitleMenu::Choose(int id) {
     for (int b = 31; b <= 35; ++b) SetSeq(ChildById(this, b), 0, false);
     m_PendingChoice = -1;
     switch (id) {
-    case 31: ShowPanel(kStartMenuRow, 1); break;
-    case 32: ShowPanel(kRowSettings, 1); break;
+    case 31: ShowPanel(kTitleRowStartMenu, 1); break;
+    case 32: ShowPanel(kTitleRowSettings, 1); break;
     case 33:
         // The menu stays up while the program closes down.
-        if (g_JMHooks.requestState) g_JMHooks.requestState(kGameStateShutdown);
+        if (g_JMHooks.requestState) g_JMHooks.requestState(kTitleGameStateShutdown);
         return;
-    case 34: ShowPanel(kRowSaveList, 1); break;
-    case 35: ShowPanel(kRowScroller, 1); break;
-    case 167: ShowPanel(kRowSlideShow, 1); break;
+    case 34: ShowPanel(kTitleRowSaveList, 1); break;
+    case 35: ShowPanel(kTitleRowScroller, 1); break;
+    case 167: ShowPanel(kTitleRowSlideShow, 1); break;
     default: break;
     }
     Show(0, 0);
@@ -173,7 +173,7 @@ void CJMStartMenu::Update() {
     CJM::Update();
     if (TakeEscape()) {
         Show(0, 0);
-        ShowPanel(kTitleMenuRow, 1);
+        ShowPanel(kTitleRowTitle, 1);
     }
 }
 
@@ -191,7 +191,7 @@ int CJMStartMenu::OnLButtonUp(int, int, int) {
     PlayEffect(kSoundClassChosen, 0, 100, 0);
     // The form is shown first: its name box takes the default name only
     // while it is open.
-    if (auto* form = dynamic_cast<CJMNewGame*>(g_JMMng.GetJM(kRowNewGame))) {
+    if (auto* form = dynamic_cast<CJMNewGame*>(g_JMMng.GetJM(kTitleRowNewGame))) {
         form->Show(1, 0);
         form->SetPortrait(child->ColItem(3, 0), child->ColItem(3, 1));
     }
@@ -214,7 +214,7 @@ void CJMScroller::Update() {
     if (TakeEscape()) {
         Show(0, 0);
         const int state = g_JMHooks.gameState ? g_JMHooks.gameState() : 0;
-        if (state != kInGameState) ShowPanel(kTitleMenuRow, 1);
+        if (state != kTitleGameStateInGame) ShowPanel(kTitleRowTitle, 1);
     }
 }
 
@@ -240,7 +240,7 @@ void CJMSlideShow::Show(int shown, int mode) {
 void CJMSlideShow::Go(int index) {
     if (index < 0 || index >= m_Pic.m_SeqCount) {
         Show(0, 0);
-        ShowPanel(kTitleMenuRow, 1);
+        ShowPanel(kTitleRowTitle, 1);
         return;
     }
     m_Index = index;
@@ -251,7 +251,7 @@ void CJMSlideShow::Update() {
     CJM::Update();
     if (TakeEscape()) {
         Show(0, 0);
-        ShowPanel(kTitleMenuRow, 1);
+        ShowPanel(kTitleRowTitle, 1);
         return;
     }
     CAnimPlayer* p = m_Pic.CurrentPlayer();

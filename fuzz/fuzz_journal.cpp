@@ -1,0 +1,16 @@
+// libFuzzer target; the work is in harness/journal.h, shared with the regression test.
+#include "harness/drawing_setup.h"
+#include "harness/journal.h"
+#include "harness/target.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzztarget::Init(argc, argv);
+    fuzzharness::InitDrawingTarget(fuzzharness::PrepareJournal, "fuzz_journal: cannot prepare the journal panel");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzharness::RunJournal(data, size);
+    fuzztarget::EndInput();
+    return 0;
+}

@@ -1,0 +1,116 @@
+// The character page and the journal in the real window under a virtual X
+// display: V opens the page and N the journal over the scene, and Escape
+// closes each (without opening the system menu).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "datagen/demo_character.h"
+#include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_character_x {
+
+using vtest::WaitFor;
+
+class XCharacter : public vtest::XGameTest {
+protected:
+    // A screenshot kept for a look when VANTREL_CHAR_PNG names a folder.
+    void Keep(const vtest::RgbImage& screen, const std::string& name) {
+        ASSERT_TRUE(screen.Save(Dir() + name));
+        if (const char* keep = std::getenv("VANTREL_CHAR_PNG")) screen.Save(std::string(keep) + "/" + name);
+    }
+};
+
+TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
+    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    const auto sx = [](int v) { return 2 * v + 1; };
+    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    vtest::RgbImage screen;
+    std::string why;
+    const auto cursorAt = [&](int fx, int fy) {
+        return x->Screenshot(&screen, &why) &&
+               vtest::PixelNear(screen, sx(fx + 4), sy(fy + 11), vtest::Rgb{255, 200, 0}, 40);
+    };
+    size_t seen = 0;
+    const auto click = [&](int fx, int fy) {
+        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
+        if (!WaitFor([&] { return cursorAt(fx, fy); }, 20000)) return false;
+        if (!x->Xdotool({"mousedown", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
+        seen = Err().find("input: ldown", seen) + 1;
+        if (!x->Xdotool({"mouseup", "1"})) return false;
+        return WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000);
+    };
+    // A key held until the game has acted on it (the panel's show or hide
+    // line), then released.
+    const auto press = [&](const char* key, const std::string& line) {
+        const size_t from = Err().size();
+        if (!x->Xdotool({"keydown", key})) return false;
+        const bool ok = WaitFor([&] { return Err().find(line, from) != std::string::npos; }, 20000);
+        return x->Xdotool({"keyup", key}) && ok;
+    };
+
+    // Title, class, form, start; the cursor then rests in the corner.
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << why << Err();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 26\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << why << Err();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 156\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << why << Err();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(630)), std::to_string(sy(10))}));
+    // The keys act once the hero stands in the scene (his blue body at the
+    // view's centre).
+    const auto heroShown = [&] {
+        if (!x->Screenshot(&screen, &why)) return false;
+        return play_controller::HeroAtCentreOn(screen, sx, sy);
+    };
+    ASSERT_TRUE(WaitFor(heroShown, 30000)) << why;
+
+    struct Panel {
+        const char* key;
+        int row;
+        int px, py;  // a point of the panel's body
+        vtest::Rgb body;
+        const char* shot;
+    };
+    const Panel panels[] = {
+        {"v", 125, datagen::kDemoCharPageX + 4, datagen::kDemoCharPageY + 200, {30, 40, 70}, "page.png"},
+        {"n", 99, datagen::kDemoJournalX + 4, datagen::kDemoJournalY + 300, {60, 50, 30}, "journal.png"},
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.key);
+        const std::string row = std::to_string(p.row);
+        ASSERT_TRUE(press(p.key, "JM show " + row + "\n")) << Err();
+        const auto shown = [&] {
+            return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, sx(p.px), sy(p.py), p.body, 16);
+        };
+        ASSERT_TRUE(WaitFor(shown, 20000)) << why;
+        Keep(screen, p.shot);
+        ASSERT_TRUE(press("Escape", "JM hide " + row + "\n")) << Err();
+        ASSERT_TRUE(WaitFor(
+            [&] { return x->Screenshot(&screen, &why) && !vtest::PixelNear(screen, sx(p.px), sy(p.py), p.body, 16); },
+            20000))
+            << why;
+        Keep(screen, std::string("closed-") + p.shot);
+    }
+    EXPECT_EQ(Err().find("JM show 45\n"), std::string::npos) << "Escape closed the panels, not opened the system menu";
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+}  // namespace play_character_x

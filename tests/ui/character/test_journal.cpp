@@ -1,0 +1,199 @@
+// The journal on the running demo game: FindQuestRow, the three tabs and
+// their remembered lines, the details, the keys that close it and move its
+// selection, Reset through the host, and the record's quest announcement.
+#include "char_fixture.h"
+
+#include "core/txt_table.h"
+#include "datagen/demo_character.h"
+#include "datagen/table_writer.h"
+#include "host/game_host.h"
+#include "platform/font.h"
+#include "roles/record/record_hooks.h"
+#include "ui/character/jm_quest.h"
+#include "ui/framework/jm_controls.h"
+
+namespace chartest {
+namespace {
+
+class JournalTest : public CharPanelTest {
+protected:
+    // A "TriggerQuest.txt" of the test's own in place of the demo's.
+    void LoadQuests(const datagen::Table& rows) {
+        datagen::Table t = {{"Name", "Id", "Flag", "Stage", "State"}};
+        t.insert(t.end(), rows.begin(), rows.end());
+        const std::string path = run.Folder() + "quests.txt";
+        ASSERT_TRUE(datagen::WriteTable(path, t));
+        g_TriggerQuestTable.Clear();
+        ASSERT_EQ(g_TriggerQuestTable.Load(path.c_str(), 1, 1, 1), 1);
+    }
+    std::vector<std::string> Lines() {
+        std::vector<std::string> out;
+        for (const CJMList::Item& i : g_JMQuest->List()->m_Items) out.push_back(i.text);
+        return out;
+    }
+    void SetFlag(const char* name, int v) { record->FindFlagQuiet(name)->m_Value = v; }
+};
+
+const datagen::Table kQuests = {
+    {"Always", "10", "greet1"},          // no stage: always listed
+    {"Low", "11", "Greet1", "2", "1"},   // current from stage 2
+    {"High", "12", "greet1", "5", "2"},  // done from stage 5
+    {"Zero", "13", "i_token", "0"},      // stage 0: listed whatever the flag
+    {"Capped", "14", "greet1", "100"},   // values above 100 count as 100
+    {"Beyond", "15", "greet1", "150"},   // so a stage above 100 is never reached
+};
+
+TEST_F(JournalTest, FindQuestRowIsTheFirstStagedRowOfTheFlagReached) {
+    LoadQuests(kQuests);
+    struct Case {
+        const char* flag;
+        int value, row;
+    } cases[] = {{"greet1", 1, -1},   {"GREET1", 2, 1},  {"greet1", 9, 1}, {"i_token", 0, 3},
+                 {"i_token", -1, -1}, {"nobody", 5, -1}, {nullptr, 5, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag ? c.flag : "null") + " " + std::to_string(c.value));
+        EXPECT_EQ(CJMQuest::FindQuestRow(c.flag, c.value), c.row);
+    }
+}
+
+TEST_F(JournalTest, TheQuestTabListsTheQuestsTheFlagsReached) {
+    LoadQuests(kQuests);
+    struct Case {
+        int guard, token;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, 0, {"Always", "Zero"}},  // flag 0: a staged quest is hidden
+        {1, 0, {"Always", "Zero"}},
+        {2, 0, {"Always", "$YLow", "Zero"}},
+        {5, 1, {"Always", "$YLow", "$GHigh", "Zero"}},  // a flag above 0 passed stage 0
+        {100, 1, {"Always", "$YLow", "$GHigh", "Zero", "Capped"}},
+        {1000, 1, {"Always", "$YLow", "$GHigh", "Zero", "Capped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guard);
+        SetFlag("greet1", c.guard);
+        SetFlag("i_token", c.token);
+        g_JMQuest->SelectTab(CJMQuest::kTabQuests);
+        EXPECT_EQ(Lines(), c.lines);
+    }
+}
+
+TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheirLines) {
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMMng.m_pFocus, g_JMQuest);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(g_JMQuest->m_Title, "");
+    g_JMQuest->Show(0, 0);
+
+    SetFlag(datagen::kDemoJournalFlag, 2);
+    SetFlag(datagen::kDemoTokenFlag, 1);
+    g_JMQuest->Show(1, 0);
+    const std::string name = datagen::kDemoJournalQuestName;
+    ASSERT_EQ(Lines(), (std::vector<std::string>{"$Y" + name, "$G" + name}));
+    // The quest tab opens on its last line, whose details show.
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, 1);
+    EXPECT_EQ(g_JMQuest->m_Title, "$Y" + name);
+    g_JMQuest->MoveSelection(0);
+
+    g_JMQuest->SelectTab(CJMQuest::kTabRoles);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(g_JMQuest->m_Picture, 1);
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    Dump("journal_roles");
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    ASSERT_EQ(Lines(), (std::vector<std::string>{"Token"}));
+    EXPECT_EQ(g_JMQuest->m_Title, "$YToken");
+    g_JMQuest->SelectTab(CJMQuest::kTabQuests);
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, 0) << "back on the line it was on";
+    // Closing and opening keeps it too.
+    g_JMQuest->Show(0, 0);
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, 0);
+
+    // The details wrap to the area width.
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    Dump("journal");
+    ASSERT_NE(g_JMQuest->m_pLayout, nullptr);
+    EXPECT_EQ(g_JMQuest->m_pLayout->m_Width, g_JMQuest->m_AreaW);
+    EXPECT_GT(g_JMQuest->m_LayoutHeight, JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6) << "more than one line";
+}
+
+TEST_F(JournalTest, EscapeAndNCloseTheJournal) {
+    for (int vk : {static_cast<int>(plat::VK_ESCAPE), static_cast<int>('N')}) {
+        SCOPED_TRACE(vk);
+        g_JMQuest->Show(1, 0);
+        ASSERT_TRUE(g_JMQuest->m_Shown);
+        Key(vk, true);
+        g_JMMng.Update();
+        EXPECT_FALSE(g_JMQuest->m_Shown);
+        EXPECT_EQ(g_JMMng.m_pFocus, nullptr);
+        EXPECT_FALSE(g_JMMng.GetJM(45)->m_Shown) << "Escape closed the journal, not opened the system menu";
+        Key(vk, false);
+        g_JMMng.Update();
+    }
+}
+
+TEST_F(JournalTest, HeldArrowsMoveOnTheFirstTickThenAfterTheKeyRepeatDelay) {
+    datagen::Table many;
+    for (int i = 0; i < 20; ++i) many.push_back({"Q" + std::to_string(i), std::to_string(100 + i)});
+    LoadQuests(many);
+    g_JMQuest->Show(1, 0);
+    ASSERT_EQ(g_JMQuest->List()->m_Selected, 19);
+    ASSERT_EQ(JMKeyRepeatDelay(), 7) << "the game object's delay";
+    std::vector<int> seen;
+    Key(plat::VK_UP, true);
+    for (int t = 1; t <= 10; ++t) {
+        g_JMQuest->Update();
+        seen.push_back(g_JMQuest->List()->m_Selected);
+    }
+    // Tick 1 moves; ticks 2-8 wait out the delay of 7; ticks 9 and 10 move.
+    EXPECT_EQ(seen, (std::vector<int>{18, 18, 18, 18, 18, 18, 18, 18, 17, 16}));
+    EXPECT_EQ(g_JMQuest->m_Title, "$YQ16");
+    Key(plat::VK_UP, false);
+    g_JMQuest->Update();
+    Key(plat::VK_DOWN, true);
+    g_JMQuest->Update();
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, 17) << "a new hold moves at once";
+}
+
+TEST_F(JournalTest, TheHostsClientTeardownResetsTheRememberedLines) {
+    ASSERT_NE(g_HostUiHooks.resetQuestJM, nullptr);
+    std::fill(std::begin(g_JMQuest->m_Remembered), std::end(g_JMQuest->m_Remembered), 3);
+    g_GameHost.DestroyClient();
+    for (int v : g_JMQuest->m_Remembered) EXPECT_EQ(v, -1);
+}
+
+TEST_F(JournalTest, SettingAFlagAnnouncesTheQuestRowItReached) {
+    static std::vector<int> s_Rows;
+    s_Rows.clear();
+    g_JMCharacterLinks.announceQuest = [](int row) { s_Rows.push_back(row); };
+    record->SetFlag(datagen::kDemoJournalFlag, 0);
+    record->SetFlag(datagen::kDemoJournalFlag, 1);
+    record->SetFlag(datagen::kDemoJournalFlag, 2);
+    g_JMCharacterLinks.announceQuest = nullptr;
+    EXPECT_EQ(s_Rows, (std::vector<int>{0, 0}));
+}
+
+TEST_F(JournalTest, AnAnnouncementOpensTheQuestTabOnThatQuestsLine) {
+    SetFlag(datagen::kDemoJournalFlag, 2);
+    g_JMQuest->Show(1, 0);
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    g_JMQuest->Show(0, 0);
+    // As the head-up display announces row 0 (key 1): the quest tab, on
+    // that line rather than the last.
+    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoJournalFlag, 1));
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabQuests);
+    EXPECT_EQ(g_JMQuest->List()->GetSelectedValue(), 1);
+    EXPECT_EQ(g_JMQuest->GetUserValue(), -1) << "taken";
+    // Opened plainly again, it keeps its own tab and line.
+    g_JMQuest->SelectTab(CJMQuest::kTabRoles);
+    g_JMQuest->Show(0, 0);
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabRoles);
+}
+
+}  // namespace
+}  // namespace chartest
