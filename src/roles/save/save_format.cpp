@@ -179,18 +179,32 @@ bool CheckRecord(Reader& r) {
 }
 
 bool CheckHudBlock(Reader& r) {
+    // The head-up display takes at most 256 entries a list, a selected slot
+    // of -1..11 and hotkey kinds 0 and 1: a block past those is refused here,
+    // before the running game changes, with the field named.
+    constexpr int32_t kMaxHudCount = 256;
     int32_t n = 0;
     for (int g = 0; g < kHudGroups; ++g) {
         const std::string group = "HUD skill group " + std::to_string(g);
         if (!Count(r, group.c_str(), &n)) return false;
+        if (n > kMaxHudCount) return r.Fail(group + " count " + std::to_string(n) + " above 256");
         r.Place(group);
         if (!r.Skip(static_cast<size_t>(n) * 4)) return false;
     }
     r.Place("the HUD skills");
-    if (!r.Skip(16)) return false;
+    int32_t left = 0, right = 0, selected = 0, previous = 0;
+    if (!r.I32(&left) || !r.I32(&right) || !r.I32(&selected) || !r.I32(&previous)) return false;
+    if (selected < -1 || selected > 11)
+        return r.Fail("HUD selected slot " + std::to_string(selected) + " outside -1..11");
     if (!Count(r, "HUD hotkey", &n)) return false;
+    if (n > kMaxHudCount) return r.Fail("HUD hotkey count " + std::to_string(n) + " above 256");
     r.Place("the HUD hotkeys");
-    if (!r.Skip(static_cast<size_t>(n) * 12)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t skill = 0, key = 0, kind = 0;
+        if (!r.I32(&skill) || !r.I32(&key) || !r.I32(&kind)) return false;
+        if (kind != 0 && kind != 1)
+            return r.Fail("HUD hotkey " + std::to_string(i) + " kind " + std::to_string(kind) + " is not 0 or 1");
+    }
     return true;
 }
 

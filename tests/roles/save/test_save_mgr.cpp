@@ -252,6 +252,15 @@ TEST_F(SaveMgrTest, DamagedFilesAreRefusedWithTheirReasonAndNothingChanges) {
     hud.groups[0] = {1, 2, 3};
     std::string partialHud = datagen::SaveRecordLayout(rec) + datagen::SaveHudLayout(hud);
     partialHud.resize(partialHud.size() - 4);
+    // Blocks the head-up display would refuse: refused before anything
+    // changes, the field named.
+    const auto slotWithHud = [&](const datagen::SaveHud& h) {
+        return datagen::WithSaveTrailer(datagen::SaveRecordLayout(rec) + datagen::SaveHudLayout(h));
+    };
+    datagen::SaveHud bigGroup, badSlot, badKind;
+    bigGroup.groups[2].assign(257, 1);
+    badSlot.selected = 12;
+    badKind.hotkeys.push_back({1, 'Q', 2});
     const std::vector<Case> cases = {
         {"cut summary", summaryWith(SaveDamage::Cut), goodSlot, "Save\\abc.sav: truncated in"},
         {"cut summary without trailer", datagen::BuildSaveSummary({}, cutTrailerless), goodSlot,
@@ -271,6 +280,9 @@ TEST_F(SaveMgrTest, DamagedFilesAreRefusedWithTheirReasonAndNothingChanges) {
         {"bytes after the layout", sum, datagen::WithSaveTrailer(partialHud + std::string(40, '\0')),
          "Save\\abc.001: 36 bytes after the HUD block"},
         {"no slot file", sum, "", "Save\\abc.001: cannot be read"},
+        {"a HUD group of 257", sum, slotWithHud(bigGroup), "Save\\abc.001: HUD skill group 2 count 257 above 256"},
+        {"a HUD slot of 12", sum, slotWithHud(badSlot), "Save\\abc.001: HUD selected slot 12 outside -1..11"},
+        {"a HUD hotkey of kind 2", sum, slotWithHud(badKind), "Save\\abc.001: HUD hotkey 0 kind 2 is not 0 or 1"},
     };
     InstallHud("");
     // The running game: another save, whose files stay as they are.
