@@ -31,20 +31,7 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
     ASSERT_TRUE(WaitForTitle()) << Log();
     const auto sx = [](int v) { return 2 * v + 1; };
     const auto sy = [](int v) { return 32 + 2 * v + 1; };
-    size_t seen = 0;
-    // A press and a release at a frame point, each held until the input
-    // pass saw it.
-    const auto click = [&](int fx, int fy) {
-        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!x->Xdotool({"mousedown", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find("input: ldown", seen) + 1;
-        if (!x->Xdotool({"mouseup", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-    };
+    const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
     const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
     ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
     ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();

@@ -43,18 +43,8 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     std::string why;
 
     // One click, held until the input pass saw each half.
-    size_t seen = 0;
-    const auto click = [&](int fx, int fy) {
-        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!x->Xdotool({"mousedown", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find("input: ldown", seen) + 1;
-        if (!x->Xdotool({"mouseup", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-    };
+    size_t& seen = m_SeenDown;
+    const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
 
     // A new game: title, class, form's start.
     const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;

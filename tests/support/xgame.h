@@ -45,6 +45,26 @@ protected:
     bool WaitForTitle() {
         return WaitFor([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; }, 30000);
     }
+    // The 640 x 480 frame on a 1280 x 1024 display: twice, bars of 32 above
+    // and below.
+    static int FrameX(int v) { return 2 * v + 1; }
+    static int FrameY(int v) { return 32 + 2 * v + 1; }
+    // A press and a release at a frame point on a 1280 x 1024 display, each
+    // held until the input pass saw it ("input: ldown", "input: lup" on the
+    // debugger output after the last press this test saw).
+    bool ClickFrame(VirtualDisplay& x, int fx, int fy) {
+        if (!x.Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))})) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!x.Xdotool({"mousedown", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: ldown", m_SeenDown) != std::string::npos; }, 20000)) return false;
+        m_SeenDown = Err().find("input: ldown", m_SeenDown) + 1;
+        if (!x.Xdotool({"mouseup", "1"})) return false;
+        if (!WaitFor([&] { return Err().find("input: lup", m_SeenDown) != std::string::npos; }, 20000)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+    // Where on the debugger output the next click looks for its press.
+    size_t m_SeenDown = 0;
     void ExpectEndsInOrder(ChildProcess& game) {
         EXPECT_EQ(game.Wait(30000), 0) << Err();
         const std::string log = Log();
