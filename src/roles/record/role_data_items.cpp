@@ -184,14 +184,15 @@ int CRoleData::UseItem(PropRec* item) {
         SortQuickSlots();
         return 1;
     }
+    // The live role's pools decide: the record's copy of them is only
+    // brought up to date when the role is written to its sheet, so a hurt
+    // hero could not drink.
     CRole* role = GetRole();
-    if (!role || m_HP < 1) return 0;
+    if (!role || role->m_Hp < 1.0f) return 0;
     const int32_t hp = GetItemRestoreHP(item);
     const int32_t qi = GetItemRestoreQi(item);
-    const int maxHP = GetMaxHP();
-    const int maxQi = GetMaxQi();
-    const bool hpFull = maxHP > 0 && m_HP >= maxHP;
-    const bool qiFull = maxQi > 0 && m_Qi >= maxQi;
+    const bool hpFull = role->GetHPPercent() >= 100;
+    const bool qiFull = role->GetQiPercent() >= 100;
     if (hp > 0 && qi <= 0 && hpFull) return 0;
     if (qi > 0 && hp <= 0 && qiFull) return 0;
     if (hp > 0 && qi > 0 && hpFull && qiFull) return 0;

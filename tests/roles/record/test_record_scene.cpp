@@ -234,13 +234,19 @@ TEST_F(ScenarioTest, APotionIsRefusedAtFullHPAndUsedBelowIt) {
 
     PropRec* tonic = record->AddItem(13, 3, 0, nullptr, -1, -1);
     ASSERT_NE(tonic, nullptr);
+    // The live role's HP decides, not the record's copy of it.
     record->m_BaseMaxHP = 100.0f;
-    record->m_HP = 100;
+    CRole* role = record->GetRole();
+    ASSERT_NE(role, nullptr);
+    ASSERT_GT(role->GetMaxHP(), 0);
+    role->m_Hp = static_cast<float>(role->GetMaxHP());
+    record->m_HP = 1;
     EXPECT_EQ(record->UseItem(tonic), 0) << "HP at 100 %";
     EXPECT_EQ(tonic->m_Count, 3);
-    record->m_HP = 0;
+    role->m_Hp = 0.0f;
+    record->m_HP = 100;
     EXPECT_EQ(record->UseItem(tonic), 0) << "a dead role drinks nothing";
-    record->m_HP = 40;
+    role->m_Hp = static_cast<float>(role->GetMaxHP()) * 0.4f;
     const size_t sounds = run.Sounds().size();
     EXPECT_EQ(record->UseItem(tonic), 1);
     EXPECT_EQ(tonic->m_Count, 2);
