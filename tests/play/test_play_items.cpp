@@ -148,6 +148,28 @@ TEST_F(ItemsPlay, BOpensTheBagWithIconsAndCountsAndAPotionGoesOntoTheBelt) {
     EXPECT_GT(Count(belt, CellX(0) - 12, CellY(0) - 12, 24, 24, kPotion, 24), 20);
 }
 
+TEST_F(ItemsPlay, AHurtHeroDrinksAPotionFromTheBagWithARightClick) {
+    // The developer word, then half the hero's HP taken through the input
+    // line's script actions; then the bag, a right click on the first pile.
+    const auto line = [](int ms, const std::string& text) {
+        return Key(ms, "enter") + At(ms + 200, "text " + text) + Key(ms + 400, "enter");
+    };
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += line(kInGame, std::string("`") + datagen::kDemoHiddenWord) + line(kInGame + 700, "`ATB HP -50%");
+    t += Key(kInGame + 1400, "b") + At(kInGame + 1600, "move 100 300") + At(kInGame + 1800, "frame bag.png");
+    t += RightClick(kInGame + 1900, CellX(0), CellY(0)) + At(kInGame + 2200, "move 100 300") +
+         At(kInGame + 2400, "frame drunk.png") + At(kInGame + 2600, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // One potion of the first pile is gone: its count is drawn anew.
+    const vtest::RgbImage bag = Frame("bag.png"), drunk = Frame("drunk.png");
+    EXPECT_TRUE(vtest::PixelNear(drunk, CellX(0) - 1, CellY(0) + 4, kPotion, 24)) << "two are left";
+    EXPECT_GT(vtest::CountDifferingPixels(bag.Crop(CellX(0) - 12, CellY(0) - 12, 24, 24),
+                                          drunk.Crop(CellX(0) - 12, CellY(0) - 12, 24, 24), 8),
+              0)
+        << run.err;
+}
+
 TEST_F(ItemsPlay, AWeaponOverAnEquipmentSlotOpensTheComparisonInItsColours) {
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Key(kInGame, "b") + Click(kInGame + 200, CellX(2), CellY(2));
