@@ -289,6 +289,13 @@ TEST_F(PainterMerge, TheParticleRingIsDrawnUnderTheObjects) {
     g.particles[0].dx = 20, g.particles[0].dy = 30;   // 36 from the source: flying
     g.particles[1].dx = 100, g.particles[1].dy = 30;  // under the object
     ring.m_Records[2].m_Groups.push_back(g);
+    // The world's own ring (made through the hooks another test installed)
+    // comes back afterwards, whatever the test ends with, to be freed.
+    struct RingSwap {
+        CParticleRing*& slot;
+        CParticleRing* own;
+        ~RingSwap() { slot = own; }
+    } swap{world.m_ObjMng.m_pParticles, world.m_ObjMng.m_pParticles};
     world.m_ObjMng.m_pParticles = &ring;
     const CGamePoint at = g_IsoGrid.WorldToScreen(g.source.x, g.source.y);
     ASSERT_TRUE(at.x > 0 && at.y > 0);
@@ -315,7 +322,6 @@ TEST_F(PainterMerge, TheParticleRingIsDrawnUnderTheObjects) {
     p.m_ListB.Clear();
     Run(b, {&o});
     EXPECT_EQ(At(14, 11), kBack) << "not after";
-    world.m_ObjMng.m_pParticles = nullptr;
     g_IsoGrid = savedGrid;
     g_pParticleSprite = savedSprite;
 }
