@@ -79,20 +79,28 @@ CAnimPlayer* CJMItemGrid::ItemPicture(int index) const {
     return m_ItemPics.Player(index);
 }
 
-void CJMItemGrid::CellPos(int cell, int* x, int* y) const {
-    const int a = ColItem(5, 1), b = ColItem(6, 1);
-    *x = m_X + (a == kJMNone ? 0 : a) + (cell % kJMGridCols) * kJMCell;
-    *y = m_Y + (b == kJMNone ? 0 : b) + (cell / kJMGridCols) * kJMCell;
+int JMColItemOr0(const CJM& panel, int col, int i) {
+    const int v = panel.ColItem(col, i);
+    return v == kJMNone ? 0 : v;
 }
 
-int CJMItemGrid::HitTest(int x, int y) const {
+void JMGridCellPos(const CJM& panel, int cell, int* x, int* y) {
+    *x = panel.m_X + JMColItemOr0(panel, 5, 1) + (cell % kJMGridCols) * kJMCell;
+    *y = panel.m_Y + JMColItemOr0(panel, 6, 1) + (cell / kJMGridCols) * kJMCell;
+}
+
+int JMGridCellAt(const CJM& panel, int x, int y) {
     for (int i = 0; i < kJMGridCells; ++i) {
         int cx = 0, cy = 0;
-        CellPos(i, &cx, &cy);
+        JMGridCellPos(panel, i, &cx, &cy);
         if (x >= cx && x < cx + kJMCell && y >= cy && y < cy + kJMCell) return i;
     }
     return -1;
 }
+
+void CJMItemGrid::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
+
+int CJMItemGrid::HitTest(int x, int y) const { return JMGridCellAt(*this, x, y); }
 
 void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* item, int mode, int level) {
     if (!surface || !item || !item->m_pModelRow) return;

@@ -16,6 +16,14 @@ constexpr int kJMCell = 24;
 constexpr int kJMGridCols = 10;
 constexpr int kJMGridCells = 50;
 
+// Item i of a panel's column `col` (0 when missing).
+int JMColItemOr0(const CJM& panel, int col, int i);
+// The bag, shop and storage lay their cells alike: a grid of kJMGridCols
+// columns of kJMCell pixels from item 1 of the panel's columns 5 and 6.
+void JMGridCellPos(const CJM& panel, int cell, int* x, int* y);
+// The cell under (x, y), -1 for none.
+int JMGridCellAt(const CJM& panel, int x, int y);
+
 class CJMItemGrid : public CJM {
 public:
     CJMItemGrid();

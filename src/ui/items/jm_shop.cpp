@@ -20,11 +20,6 @@ CJMShop* g_JMShop = nullptr;
 
 namespace {
 constexpr int kShopRowBuyAtOnce = 87, kShopRowSelling = 88, kShopRowClose = 89, kShopRowAccessoryWindow = 91;
-
-int ShopItem(const CJM& jm, int col, int i) {
-    const int v = jm.ColItem(col, i);
-    return v == kJMNone ? 0 : v;
-}
 } // namespace
 
 CJMShop::CJMShop() { g_JMShop = this; }
@@ -39,19 +34,9 @@ int CJMShop::Init(int rowId) {
     return 1;
 }
 
-void CJMShop::CellPos(int cell, int* x, int* y) const {
-    *x = m_X + ShopItem(*this, 5, 1) + kJMCell * (cell % kJMGridCols);
-    *y = m_Y + ShopItem(*this, 6, 1) + kJMCell * (cell / kJMGridCols);
-}
+void CJMShop::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
 
-int CJMShop::CellAt(int x, int y) const {
-    for (int i = 0; i < kJMGridCells; ++i) {
-        int cx = 0, cy = 0;
-        CellPos(i, &cx, &cy);
-        if (x >= cx && x < cx + kJMCell && y >= cy && y < cy + kJMCell) return i;
-    }
-    return -1;
-}
+int CJMShop::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
 
 PropRec* CJMShop::StockItem(int cell) const {
     CMerchantMng* merchants = JMMerchants();
@@ -189,7 +174,7 @@ int CJMShop::Draw(CSurface* surface) {
     }
     if (CRoleData* record = JMItemRecord()) {
         const std::string text = std::string("$Y") + record->GetBankMoneyText();
-        DrawColorText(surface, m_X + ShopItem(*this, 5, 2), m_Y + ShopItem(*this, 6, 2), text, 0);
+        DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), text, 0);
     }
     return 1;
 }

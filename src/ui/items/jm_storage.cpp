@@ -13,11 +13,6 @@ CJMStorage* g_JMStorage = nullptr;
 
 namespace {
 constexpr int kStoreRowClose = 181, kStoreRowTakeMoney = 182, kStoreRowAccessoryWindow = 91;
-
-int StoreItem(const CJM& jm, int col, int i) {
-    const int v = jm.ColItem(col, i);
-    return v == kJMNone ? 0 : v;
-}
 } // namespace
 
 CJMStorage::CJMStorage() { g_JMStorage = this; }
@@ -33,19 +28,9 @@ int CJMStorage::Init(int rowId) {
     return 1;
 }
 
-void CJMStorage::CellPos(int cell, int* x, int* y) const {
-    *x = m_X + StoreItem(*this, 5, 1) + kJMCell * (cell % kJMGridCols);
-    *y = m_Y + StoreItem(*this, 6, 1) + kJMCell * (cell / kJMGridCols);
-}
+void CJMStorage::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
 
-int CJMStorage::CellAt(int x, int y) const {
-    for (int i = 0; i < kJMGridCells; ++i) {
-        int cx = 0, cy = 0;
-        CellPos(i, &cx, &cy);
-        if (x >= cx && x < cx + kJMCell && y >= cy && y < cy + kJMCell) return i;
-    }
-    return -1;
-}
+int CJMStorage::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
 
 void CJMStorage::Show(int shown, int mode) {
     m_HoverCell = -1;
@@ -127,6 +112,6 @@ int CJMStorage::Draw(CSurface* surface) {
             }
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_BankMoney));
-    DrawColorText(surface, m_X + StoreItem(*this, 5, 2), m_Y + StoreItem(*this, 6, 2), buf, 0);
+    DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), buf, 0);
     return 1;
 }
