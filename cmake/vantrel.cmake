@@ -49,7 +49,18 @@ function(vt_test name)
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O0>)
   # One CTest entry per program: a process per test case costs more than the
   # cases themselves under the sanitizers. Pick cases with
-  # `test_<name> --gtest_filter=...`.
-  add_test(NAME test_${name} COMMAND test_${name} --gtest_brief=1)
-  set_tests_properties(test_${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # `test_<name> --gtest_filter=...`. A program that starts the game many
+  # times sets VT_SHARDS_<name> and runs as that many entries (GoogleTest's
+  # shards), side by side and each well inside the per-entry timeout.
+  if(DEFINED VT_SHARDS_${name} AND VT_SHARDS_${name} GREATER 1)
+    math(EXPR _last "${VT_SHARDS_${name}} - 1")
+    foreach(i RANGE ${_last})
+      add_test(NAME test_${name}_${i} COMMAND test_${name} --gtest_brief=1)
+      set_tests_properties(test_${name}_${i} PROPERTIES ENVIRONMENT
+        "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GTEST_TOTAL_SHARDS=${VT_SHARDS_${name}};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME test_${name} COMMAND test_${name} --gtest_brief=1)
+    set_tests_properties(test_${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endif()
 endfunction()

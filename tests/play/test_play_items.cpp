@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "datagen/demo_items_ui.h"
@@ -72,6 +73,9 @@ struct TradeLines {
     LinePos trade, line;
 };
 TradeLines FindTradeLine(const std::string& dir, int step) {
+    // The same in every folder: found once a process.
+    static std::map<int, TradeLines> found;
+    if (const auto it = found.find(step); it != found.end()) return it->second;
     const std::string opening =
         "step 2\nlimit 600000\n" + StartFromTitle(2000) + Click(kInGame + 100, kElderX, kElderY);
     TradeLines out;
@@ -82,6 +86,7 @@ TradeLines FindTradeLine(const std::string& dir, int step) {
                          opening + Click(kInGame + 2500, out.trade.x, out.trade.y) + At(kInGame + 2950, "close"));
     std::filesystem::remove_all(dir + "Save");
     out.line = LineOf(run, step);
+    if (out.trade.x >= 0 && out.line.x >= 0) found[step] = out;
     return out;
 }
 // A click on the business line at `ms`, then on the found line 500 ms on.
