@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "datagen/demo_canvas.h"
+#include "datagen/entry_memo.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
 #include "datagen/item_tables.h"
@@ -164,8 +165,9 @@ uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::
 
 bool AddDemoFighterSprites(std::vector<std::string>* entries, uint32_t libSlot, std::vector<SprRoleItem>* items,
                            const std::string& nativeRoot) {
-    const uint32_t wolf = AddFighter(entries, libSlot, DrawWolf);
-    const uint32_t guard = AddFighter(entries, libSlot, DrawGuard);
+    static EntryMemo<std::pair<uint32_t, int>> memo;
+    const uint32_t wolf = memo.Append({libSlot, 0}, entries, [&](std::vector<std::string>* e) { return AddFighter(e, libSlot, DrawWolf); });
+    const uint32_t guard = memo.Append({libSlot, 1}, entries, [&](std::vector<std::string>* e) { return AddFighter(e, libSlot, DrawGuard); });
     items->push_back({kDemoWolfSprite, "BD", "001", static_cast<int32_t>(wolf), "WOLF"});
     items->push_back({kDemoGuardSprite, "BD", "001", static_cast<int32_t>(guard), "GUARD"});
     // One part: every action and frame draws it alone.

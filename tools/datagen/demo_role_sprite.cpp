@@ -4,9 +4,11 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 
 #include "datagen/demo_canvas.h"
 #include "datagen/demo_fighters.h"
+#include "datagen/entry_memo.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 #include "datagen/pli_writer.h"
@@ -307,11 +309,16 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
     std::vector<std::string> entries;
     const uint32_t lib = static_cast<uint32_t>(slot);
     const int32_t seqs = directions ? kHeroSeqCount : kDemoRoleDeathSeq + 16;
-    const uint32_t body = AddHeroPart(&entries, lib, kHeroBody, kSword, seqs);
-    const uint32_t head = AddHeroPart(&entries, lib, kHeroHead, kSword, seqs);
-    const uint32_t sword = AddHeroPart(&entries, lib, kHeroWeapon, kSword, seqs);
-    const uint32_t axe = AddHeroPart(&entries, lib, kHeroWeapon, kAxe, seqs);
-    const uint32_t glow = AddHeroPart(&entries, lib, kHeroGlow, kSword, seqs);
+    static EntryMemo<std::tuple<uint32_t, int, int, int32_t>> memo;
+    const auto part = [&](int which, int weapon) {
+        return memo.Append({lib, which, weapon, seqs}, &entries,
+                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs); });
+    };
+    const uint32_t body = part(kHeroBody, kSword);
+    const uint32_t head = part(kHeroHead, kSword);
+    const uint32_t sword = part(kHeroWeapon, kSword);
+    const uint32_t axe = part(kHeroWeapon, kAxe);
+    const uint32_t glow = part(kHeroGlow, kSword);
 
     std::vector<SprRoleItem> items = {
         {kDemoRoleName, "BD", "001", static_cast<int32_t>(body), "BODY"},

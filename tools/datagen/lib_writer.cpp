@@ -72,8 +72,15 @@ ImageFrame Pointer(int32_t size, uint16_t colour) {
 
 } // namespace
 
-bool WriteDemoLibraries(const std::string& nativeFolder) {
-    const std::string zy = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/") + "Zy/";
+namespace {
+
+struct DemoLibraryBytes {
+    bool ok = false;
+    std::string anim, ui, sprite;
+};
+
+DemoLibraryBytes BuildDemoLibraries() {
+    DemoLibraryBytes out;
 
     // Library 1: the ten start-up images.
     std::vector<std::string> ui;
@@ -126,10 +133,24 @@ bool WriteDemoLibraries(const std::string& nativeFolder) {
 
     // The world's creatures, items, splashes and footprints: pictures after
     // the markers in library 2.
-    if (!AddDemoCreatureAnims(anim, sprite, 2)) return false;
+    if (!AddDemoCreatureAnims(anim, sprite, 2)) return out;
+    out.anim = BuildLib(anim);
+    out.ui = BuildLib(ui);
+    out.sprite = BuildLib(sprite);
+    out.ok = true;
+    return out;
+}
 
-    return WriteLib(zy + "anim.lib", anim) && WriteLib(zy + "ui.lib", ui) && WriteLib(zy + "sprite.lib", sprite) &&
-           WriteIdxLib(zy + "idx.lib", {"anim", "ui", "sprite"});
+} // namespace
+
+bool WriteDemoLibraries(const std::string& nativeFolder) {
+    // The same bytes every time: built once a process (tests write many demo
+    // folders, and drawing these pictures is slow under the sanitizers).
+    static const DemoLibraryBytes libs = BuildDemoLibraries();
+    if (!libs.ok) return false;
+    const std::string zy = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/") + "Zy/";
+    return WriteBytes(zy + "anim.lib", libs.anim) && WriteBytes(zy + "ui.lib", libs.ui) &&
+           WriteBytes(zy + "sprite.lib", libs.sprite) && WriteIdxLib(zy + "idx.lib", {"anim", "ui", "sprite"});
 }
 
 } // namespace datagen
