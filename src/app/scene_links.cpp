@@ -35,6 +35,7 @@ void InstallSceneHooks() {
     // The roles' and scripts' calls up into the game object and the host.
     g_RoleHooks.countHit = [](int force) { g_GameMain.CountHit(force); };
     g_RoleHooks.setBrightnessTarget = [](float target, float step) { g_GameMain.SetBrightnessTarget(target, step); };
+    g_RoleHooks.resetBrightness = [](float step) { g_GameMain.ResetBrightness(step); };
     g_RoleHooks.startScreenEffect = [](int kind) { g_GameMain.StartScreenEffect(kind); };
     g_RoleHooks.playMovie = [](const char* path) { g_GameMain.PlayMovie(path); };
     g_RoleHooks.setProgressValue = [](int which, int32_t value) {

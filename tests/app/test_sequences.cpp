@@ -201,6 +201,25 @@ TEST_F(SequenceTest, TheRolesZoomHooksReachTheGameObject) {
     g_RoleHooks = roleHooks;
 }
 
+// A darkening role state dims through one hook and gives the brightness back
+// through the other when it ends; without the second the screen stayed dark.
+TEST_F(SequenceTest, TheRolesBrightnessHooksDimAndRestoreTheGameObject) {
+    const CWorldHooks worldHooks = g_WorldHooks;
+    const CSceneHooks sceneHooks = g_SceneHooks;
+    const CRoleHooks roleHooks = g_RoleHooks;
+    InstallSceneHooks();
+    ASSERT_TRUE(g_RoleHooks.setBrightnessTarget);
+    ASSERT_TRUE(g_RoleHooks.resetBrightness) << "nothing gives the brightness back";
+    g_RoleHooks.setBrightnessTarget(0.0f, 0.05f);
+    EXPECT_EQ(g_GameMain.m_BrightnessTarget, 0.0f);
+    g_RoleHooks.resetBrightness(0.1f);
+    EXPECT_EQ(g_GameMain.m_BrightnessTarget, 1.0f);
+    EXPECT_FLOAT_EQ(g_GameMain.m_BrightnessStep, 0.1f);
+    g_WorldHooks = worldHooks;
+    g_SceneHooks = sceneHooks;
+    g_RoleHooks = roleHooks;
+}
+
 TEST_F(SequenceTest, TheScriptsMovieAndProgressHooksReachTheGameObject) {
     const CWorldHooks worldHooks = g_WorldHooks;
     const CSceneHooks sceneHooks = g_SceneHooks;
