@@ -68,6 +68,8 @@ struct GalleryRow {
     // Where it draws, when that is not its own rectangle (null): panels
     // that draw round their position or at points of the screen.
     std::function<CGameRect(const CJM*)> area = nullptr;
+    // Texts it must say besides (its buttons' captions).
+    std::vector<std::string> says = {};
 };
 
 class PanelGallery : public scenario::ScenarioTest {
@@ -211,7 +213,7 @@ TEST_F(PanelGallery, EveryPanelDrawsItsPictureAndItsChineseTextsInsideItsRectang
         {148, "SaveList", Shown, true, true},
         // The bag's question how many to split off.
         {152, "NumberEntry", [](CJM* p) { static_cast<CJMNumberEntry*>(p)->Open(nullptr, UiText(166).c_str(), 5); },
-         true, true},
+         true, true, nullptr, {UiText(22), UiText(11)}},
         {156, "NewGame", Shown, true, true},
         {26, "StartMenu", Shown, true, false},
         {27, "Loading", Shown, true, false},
@@ -379,6 +381,9 @@ TEST_F(PanelGallery, EveryPanelDrawsItsPictureAndItsChineseTextsInsideItsRectang
             }
         }
         EXPECT_EQ(chinese, row.chinese);
+        for (const std::string& text : row.says)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const DrawnLine& l) { return l.text == text; }))
+                << "does not say " << plat::GbkToUtf8(text);
     }
     if (dir) sheet.Save(std::string(dir) + "/gallery.png");
 
