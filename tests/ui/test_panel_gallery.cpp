@@ -172,13 +172,10 @@ TEST_F(PanelGallery, EveryPanelDrawsItsPictureAndItsChineseTextsInsideItsRectang
         if (step) g_JMTalk->NextTalk(step);
     };
     const std::vector<GalleryRow> rows = {
-        // A combo of twelve hits.
+        // A combo of twelve hits, running (the run's end puts the hook back).
         {0, "ComboCounter", [](CJM* p) {
              p->Show(1, 0);
-             const auto hits = g_JMHooks.hitCount;
              g_JMHooks.hitCount = [] { return 12; };
-             p->Update();
-             g_JMHooks.hitCount = hits;
          }, true, false},
         // The wolf the hero has in its sights.
         {2, "NearbyBars", [&](CJM* p) {
