@@ -34,6 +34,7 @@ struct DisplayState {
     GammaRamp shownRamp;
     bool modeSet = false;
     int32_t modeW = 0, modeH = 0;
+    std::function<void(const TextOutCall&)> textObserver;
 };
 
 DisplayState& St() {
@@ -78,6 +79,8 @@ void ClearDisplayFaults() {
 }
 
 int DisplayCallCount(DisplayOp op) { return St().faults.Calls(op); }
+
+void SetTextOutObserver(std::function<void(const TextOutCall&)> observer) { St().textObserver = std::move(observer); }
 
 void SetDisplayLayout(PixelLayout layout) { St().layout = layout; }
 PixelLayout GetDisplayLayout() { return St().layout; }
@@ -550,7 +553,9 @@ bool DrawContext::TextOut(int32_t x, int32_t y, std::string_view textGbk) {
             for (int32_t px = x < 0 ? 0 : x; px < x + ext.cx && px < s->width_; ++px) Store16(row + px * 2, bk);
         }
     }
-    return f.DrawGbk(s->mem_, s->pitch_, s->width_, s->height_, x, y, textGbk, s->PixelFromColorRef(textColor_));
+    const uint16_t colour = s->PixelFromColorRef(textColor_);
+    if (St().textObserver) St().textObserver(TextOutCall{s->mem_, x, y, std::string(textGbk), colour, &f});
+    return f.DrawGbk(s->mem_, s->pitch_, s->width_, s->height_, x, y, textGbk, colour);
 }
 
 uint32_t DrawContext::GetPixel(int32_t x, int32_t y) {

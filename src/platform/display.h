@@ -12,6 +12,8 @@
 // device hands the frame (16-bit pixels, layout, gamma) to the installed
 // presenter (present.h).
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/window.h"
@@ -139,6 +141,19 @@ void ForceDisplayResult(DisplayOp op, DDResult result, int times = 1);
 void ClearDisplayFaults();
 // How many times `op` was called since the last ClearDisplayFaults.
 int DisplayCallCount(DisplayOp op);
+
+// A line of text as a drawing context's TextOut drew it: which pixels it
+// went into, where, in what, and in which colour. Tests read these to check
+// what a screen says and that its characters exist in the font.
+struct TextOutCall {
+    const uint8_t* pixels = nullptr;  // the surface's memory
+    int32_t x = 0, y = 0;
+    std::string textGbk;
+    uint16_t colour = 0;
+    const Font* font = nullptr;  // valid during the call only
+};
+// While set, called on every TextOut (empty: off).
+void SetTextOutObserver(std::function<void(const TextOutCall&)> observer);
 
 // GDI-style colour 0x00BBGGRR.
 constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (static_cast<uint32_t>(b) << 16); }

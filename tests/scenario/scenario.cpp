@@ -35,6 +35,8 @@
 #include "sound/sound_play.h"
 #include "support/packet_decode.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/items/item_links.h"
+#include "ui/talk/talk_hooks.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/view_tracker.h"
@@ -92,6 +94,11 @@ struct CScenario::Saved {
     CRoleHooks role = g_RoleHooks;
     CWorldSoundCalls sound = g_WorldSound;
     CHostUiHooks hostUi = g_HostUiHooks;
+    // What the application installs for the panels.
+    CJMHooks jm = g_JMHooks;
+    CJMItemHooks items = g_JMItemHooks;
+    CTalkHooks talk = g_TalkHooks;
+    void (*endingNarration)(int, const CGameRect&, int, int) = g_JMEndingNarration;
     // The save manager: its folder is built once, from the run's folder.
     std::string saveDir = g_SaveMgr.m_SaveDir;
     std::string saveName = g_SaveMgr.m_SaveName;
@@ -337,6 +344,10 @@ void CScenario::Reset() {
     g_SaveMgr.m_Difficulty = m_pSaved->difficulty;
     g_WorldSound = m_pSaved->sound;
     g_HostUiHooks = m_pSaved->hostUi;
+    g_JMHooks = m_pSaved->jm;
+    g_JMItemHooks = m_pSaved->items;
+    g_TalkHooks = m_pSaved->talk;
+    g_JMEndingNarration = m_pSaved->endingNarration;
     g_SoundLog = nullptr;
     m_Sounds.clear();
 

@@ -209,8 +209,9 @@ RoleMdlRow Fighter(const char* name, int id, const char* sprite, int camp) {
 } // namespace
 
 Table DemoFighterRoleRows() {
-    return RowsOf(std::vector<RoleMdlRow>{Fighter("Wolf", kDemoWolfModel, kDemoWolfSprite, 1),
-                                          Fighter("Guard", kDemoGuardModel, kDemoGuardSprite, 10000)});
+    // The names the game shows over their bars: 狼 (wolf), 守卫 (guard).
+    return RowsOf(std::vector<RoleMdlRow>{Fighter("\xC0\xC7", kDemoWolfModel, kDemoWolfSprite, 1),
+                                          Fighter("\xCA\xD8\xCE\xC0", kDemoGuardModel, kDemoGuardSprite, 10000)});
 }
 
 Table DemoFighterLevelRows() {

@@ -146,7 +146,12 @@ void AddDemoHudRows(std::vector<PanelRow>& rows, int) {
             r.y = "8*0";
             r.x = "8*0";
         } else if (r.id == "60") {
+            // The death prompt draws only its text, centred on its
+            // position: mid-screen (anchor 5 puts a 300-wide box's left
+            // edge 150 left of the centre).
             r.tip = std::to_string(kDemoHudPromptText);
+            r.picture.clear();
+            r.x = "150";
         }
     }
     auto child = [&rows](int id, const char* kind, uint32_t picture, int x, int y, int w, int h, int tip, bool shown) {
@@ -190,6 +195,12 @@ void AddDemoHudTexts(Table& text) {
         if (static_cast<size_t>(id) < text.size() && text[static_cast<size_t>(id)].size() > 1) text[static_cast<size_t>(id)][1] = gbk;
 }
 
+namespace {
+const char kStrikeName[] = "\xC5\xFC\xBF\xB3";
+const char kVolleyName[] = "\xC1\xAC\xC9\xE4";
+const char kWhirlwindName[] = "\xD0\xFD\xB7\xE7";
+} // namespace
+
 void AdjustDemoHudTable(const std::string& path, Table& rows) {
     if (path == "Player/init.txt") {
         std::vector<PlayerInitSpec> classes = DefaultClassRows();
@@ -201,9 +212,13 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
         }
         rows = PlayerInitTable(classes);
     } else if (path == "Player/Skill.txt") {
+        // The names the skill list's tips show: 劈砍 (strike), 连射
+        // (volley), 旋风 (whirlwind).
+        for (auto& r : rows)
+            if (!r.empty() && r[0] == "Strike") r[0] = kStrikeName;
         for (int id : {kDemoLeftGroup2, kDemoRightGroup}) {
             PlayerSkillSpec s;
-            s.name = id == kDemoRightGroup ? "Whirlwind" : "Volley";
+            s.name = id == kDemoRightGroup ? kWhirlwindName : kVolleyName;
             s.id = s.baseId = s.group = id;
             rows.push_back(BuildPlayerSkillRow(s));
         }
@@ -212,9 +227,9 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
             if (!r.empty() && r[0] == "1")
                 r = RoleSkillListRow().Id(1).Skills({1, kDemoLeftGroup2, kDemoRightGroup}).Cells();
     } else if (path == "Skill.gop") {
-        rows.push_back(SkillGopRow().ClassWord(7).Name("Volley").Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
+        rows.push_back(SkillGopRow().ClassWord(7).Name(kVolleyName).Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
                            .Values({1}).Cells());
-        rows.push_back(SkillGopRow().ClassWord(7).Name("Whirlwind").Picture(3).Id(kDemoRightGroup).TimeMs(2000)
+        rows.push_back(SkillGopRow().ClassWord(7).Name(kWhirlwindName).Picture(3).Id(kDemoRightGroup).TimeMs(2000)
                            .Category(0).Values({1}).Cells());
     } else if (path == "PropMdl.txt") {
         for (auto& r : rows) {

@@ -232,6 +232,9 @@ std::vector<PanelRow> DemoPanelRows(int screenWidth) {
         r.y = "80";
         r.caption = b ? "11" : "22";
         r.centred = "1";
+        // The entry shows only its edit box itself: its buttons are there
+        // from the start.
+        r.shown = "1";
         rows.push_back(r);
     }
     // The input line's edit box: the line places it across the screen.

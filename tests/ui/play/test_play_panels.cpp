@@ -75,6 +75,29 @@ TEST_F(PlayPanelsTest, ThePromptsEscapeSendsTheTwoByteReviveRequestAndCloses) {
     EXPECT_NE(Captured().find("prompt: revive request\n"), std::string::npos);
 }
 
+TEST_F(PlayPanelsTest, TheDeathPromptsRedTextStandsMidScreenAndNothingElse) {
+    CJM* prompt = g_JMMng.GetJM(60);
+    ASSERT_NE(prompt, nullptr);
+    prompt->Show(1, 0);
+    CSurface s(640, 480, 1);
+    s.FillAll(0);
+    prompt->Draw(&s);
+    const std::vector<uint16_t> px = Pixels(s);
+    const uint16_t red = g_PixelFormat.FromRgb(255, 50, 50);
+    int left = 640, right = -1, other = 0;
+    for (int i = 0; i < 640 * 480; ++i) {
+        if (px[static_cast<size_t>(i)] == red) {
+            left = std::min(left, i % 640);
+            right = std::max(right, i % 640);
+        } else if (px[static_cast<size_t>(i)] != 0) {
+            ++other;
+        }
+    }
+    ASSERT_GE(right, 0) << "no text";
+    EXPECT_NEAR((left + right) / 2, 320, 4) << "centred on the screen";
+    EXPECT_EQ(other, 0) << "the prompt draws only its text";
+}
+
 TEST_F(PlayPanelsTest, TheBlankPanelTakesClicksUnderItAndDrawsNothing) {
     CJM* blank = g_JMMng.GetJM(58);
     ASSERT_NE(dynamic_cast<CJMBlank*>(blank), nullptr);
