@@ -17,12 +17,10 @@
 //
 // CI time: the runs cost about the same at any "step" (drawing is not what
 // costs), so the step is the logic tick and every press is seen by the
-// per-tick poll. Writing the demo folder costs more than a run under the
-// sanitizers: it is written once a process and copied. The elder's talk
+// per-tick poll. The elder's talk
 // lines, which some states start from, are found by two short runs once a
 // process. Each run prints its CPU time.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -391,37 +389,7 @@ const std::vector<State>& States() {
     return states;
 }
 
-// The demo folder is written once a process and copied for each run:
-// written by sanitized code it costs more than a run.
-class RandomStates : public vtest::TempDirTest, public ::testing::WithParamInterface<size_t> {
-protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        static const Pristine pristine;
-        ASSERT_TRUE(pristine.error.empty()) << pristine.error;
-        std::error_code ec;
-        std::filesystem::copy(pristine.dir, Dir(), std::filesystem::copy_options::recursive, ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
-
-private:
-    struct Pristine {
-        std::string dir, error;
-        Pristine() {
-            std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-demo-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) {
-                error = "no temporary folder";
-                return;
-            }
-            dir = tmpl + "/";
-            vtest::WriteDemoFolder(dir, &error);
-        }
-        ~Pristine() {
-            std::error_code ec;
-            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-        }
-    };
-};
+class RandomStates : public playtl::DemoFolderTest, public ::testing::WithParamInterface<size_t> {};
 
 // CPU time of the finished child processes so far, in milliseconds.
 long ChildCpuMs() {
