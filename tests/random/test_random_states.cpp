@@ -40,7 +40,6 @@
 #include "datagen/demo_talk.h"
 #include "datagen/demo_title.h"
 #include "play/play_timeline.h"
-#include "support/image_check.h"
 #include "support/play.h"
 #include "support/random_input.h"
 #include "support/test_env.h"
@@ -145,7 +144,7 @@ struct State {
     std::function<Plan(const std::string& dir)> plan;
 };
 
-// The title button `id`'s centre, and its rectangle.
+// The centre of title button `id`.
 Point TitleButton(int id) {
     return {datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2, playtl::TitleButtonY(id)};
 }
@@ -159,8 +158,8 @@ const std::vector<State>& States() {
              p.startMs = 1500;
              // Every title button leaves it (the game, the list, settings,
              // the credits, quit).
-             p.input.pressOut = {Around(datagen::kDemoTitleButtonX, datagen::kDemoTitleButtons[0].y,
-                                        datagen::kDemoTitleButtonW, 380 + datagen::kDemoTitleButtonH - 180)};
+             const int top = datagen::kDemoTitleButtons[0].y, bottom = datagen::kDemoTitleButtons[5].y + datagen::kDemoTitleButtonH;
+             p.input.pressOut = {Around(datagen::kDemoTitleButtonX, top, datagen::kDemoTitleButtonW, bottom - top)};
              p.input.skipKeys = {"esc"};
              return p;
          }},
