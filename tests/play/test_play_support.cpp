@@ -184,4 +184,51 @@ TEST(RandomInput, SameSeedSameLinesAllReadableAndNearTheScreen) {
     EXPECT_GT(outside, 0);
 }
 
+// A run kept in one state: every press and every point of a drag inside the
+// allowed area and off the forbidden one, no skipped key, no right click;
+// with presses off, none at all.
+TEST(RandomInput, FiltersKeepPressesInTheirAreaAndLeaveKeysOut) {
+    using K = plat::TimelineEvent::Kind;
+    vtest::RandomInputOptions o;
+    o.seed = 9;
+    o.startMs = 500;
+    o.durationMs = 60000;
+    o.pressIn = {{100, 100, 200, 100}};
+    o.pressOut = {{150, 120, 40, 40}};
+    o.skipKeys = {"esc", "enter", "shift"};
+    o.rightClicks = false;
+    plat::Timeline t;
+    std::string err;
+    ASSERT_TRUE(plat::ParseTimeline(vtest::RandomInputTimeline(o), &t, &err)) << err;
+    std::map<K, int> kinds;
+    int pressed = 0, leftDown = 0;
+    for (const plat::TimelineEvent& e : t.events) {
+        ++kinds[e.kind];
+        if (e.kind == K::LDown) leftDown = 1;
+        if (e.kind == K::LUp) leftDown = 0;
+        // Presses, releases and the moves while the button is down.
+        if (e.kind == K::LDown || e.kind == K::LUp || (e.kind == K::Move && leftDown)) {
+            ASSERT_TRUE(e.hasPos) << plat::FormatTimelineEvent(e);
+            const bool in = e.a >= 100 && e.a < 300 && e.b >= 100 && e.b < 200;
+            const bool out = e.a >= 150 && e.a < 190 && e.b >= 120 && e.b < 160;
+            EXPECT_TRUE(in && !out) << plat::FormatTimelineEvent(e) << " at " << e.timeMs;
+            ++pressed;
+        }
+        if (e.kind == K::Key || e.kind == K::KeyDown || e.kind == K::KeyUp) {
+            const std::string name = plat::KeyName(e.a);
+            EXPECT_TRUE(name != "esc" && name != "enter" && name != "shift") << name;
+        }
+    }
+    EXPECT_GT(pressed, 50);
+    EXPECT_EQ(kinds[K::RDown], 0);
+    for (K k : {K::Move, K::Key, K::KeyDown, K::Text, K::Activate}) EXPECT_GT(kinds[k], 0) << static_cast<int>(k);
+
+    o.pressIn.clear();
+    o.pressOut.clear();
+    o.presses = false;
+    ASSERT_TRUE(plat::ParseTimeline(vtest::RandomInputTimeline(o), &t, &err)) << err;
+    for (const plat::TimelineEvent& e : t.events)
+        EXPECT_TRUE(e.kind != K::LDown && e.kind != K::RDown) << plat::FormatTimelineEvent(e);
+}
+
 } // namespace

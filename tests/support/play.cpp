@@ -1,5 +1,7 @@
 #include "play.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,45 @@ namespace fs = std::filesystem;
 
 namespace vtest {
 
+namespace {
+
+// The demo data set, written once a process into a folder of its own
+// (removed at exit) and copied from there: the files do not depend on the
+// folder they are written to, and under the sanitizers writing them costs
+// about ten seconds of CPU, a copy a few milliseconds.
+struct DemoMaster {
+    std::string dir, error;
+    DemoMaster() {
+        std::string tmpl = (fs::temp_directory_path() / "vantrel-demo-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            error = "cannot make a temporary folder";
+            return;
+        }
+        dir = tmpl + "/";
+        if (!datagen::WriteDemoDataSet(dir, datagen::DemoOptions{}, &error) && error.empty()) error = "demo data not written";
+    }
+    ~DemoMaster() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
 bool WriteDemoFolder(const std::string& folder, std::string* error) {
-    return datagen::WriteDemoDataSet(folder, datagen::DemoOptions{}, error);
+    static const DemoMaster master;
+    if (!master.error.empty()) {
+        if (error) *error = master.error;
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::copy(master.dir, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        if (error) *error = "cannot copy the demo data to " + folder + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -8,7 +8,8 @@
 
 namespace vtest {
 
-// Writes the demo data set (tools/datagen) into `folder`.
+// Writes the demo data set (tools/datagen) into `folder` (a copy of the
+// one the process wrote first).
 bool WriteDemoFolder(const std::string& folder, std::string* error);
 
 struct GameRunOptions {

@@ -67,43 +67,117 @@ private:
         Line(t, e);
     }
 
+    bool Filtered() const { return !o_.pressIn.empty() || !o_.pressOut.empty(); }
+    bool PressOk(int x, int y) const {
+        bool in = o_.pressIn.empty();
+        for (const RandomInputOptions::Area& a : o_.pressIn) in = in || a.Contains(x, y);
+        if (!in) return false;
+        for (const RandomInputOptions::Area& a : o_.pressOut)
+            if (a.Contains(x, y)) return false;
+        return true;
+    }
+    void Guard(uint32_t up) {
+        if (Filtered()) guardUntil_ = std::max(guardUntil_, up + kSettleMs);
+    }
+    // A point for a press; with no filters the first draw, as always.
+    bool PressPoint(int* x, int* y) {
+        *x = X();
+        *y = Y();
+        for (int i = 0; Filtered() && !PressOk(*x, *y); ++i) {
+            if (i == 200) return false;
+            if (o_.pressIn.empty()) {
+                *x = X();
+                *y = Y();
+            } else {
+                // Drawn inside the areas: a small one is hit at once.
+                const RandomInputOptions::Area& a = o_.pressIn[Range(0, static_cast<int>(o_.pressIn.size()) - 1)];
+                *x = a.x + Range(0, std::max(0, a.w - 1));
+                *y = a.y + Range(0, std::max(0, a.h - 1));
+            }
+        }
+        return true;
+    }
+    std::string PickKey() {
+        auto pick = [&] { return std::string(kKeys[Range(0, static_cast<int>(std::size(kKeys)) - 1)]); };
+        std::string key = pick();
+        while (Skipped(key)) key = pick();
+        return key;
+    }
+    bool Skipped(const std::string& key) const {
+        return std::find(o_.skipKeys.begin(), o_.skipKeys.end(), key) != o_.skipKeys.end();
+    }
+
     // Press held long enough for the game's per-tick poll to see it.
     void Click(uint32_t t, bool right) {
-        const int x = X(), y = Y();
+        int x = 0, y = 0;
+        if (!PressPoint(&x, &y)) {
+            Simple(t, K::Move, x, y, true);
+            return;
+        }
         Simple(t, K::Move, x, y, true);
         Simple(t, right ? K::RDown : K::LDown, x, y, true);
-        Simple(t + Range(40, 160), right ? K::RUp : K::LUp, x, y, true);
+        const uint32_t up = t + Range(40, 160);
+        Simple(up, right ? K::RUp : K::LUp, x, y, true);
+        Guard(up);
     }
 
     void Action(uint32_t t, uint32_t end) {
         const int pick = Range(0, 99);
-        if (pick < 30) {
+        if (pick < 30 && t <= guardUntil_) {
+            // Filtered, a press's release must not meet a move that takes
+            // the cursor off its place in the same pass of the game.
+            int x = 0, y = 0;
+            PressPoint(&x, &y);
+            Simple(t, K::Move, x, y, true);
+        } else if (pick < 30) {
             Simple(t, K::Move, X(), Y(), true);
+        } else if (pick >= 30 && pick < 60 && (!o_.presses || (Filtered() && t <= activeFrom_))) {
+            int x = 0, y = 0;
+            PressPoint(&x, &y);
+            Simple(t, K::Move, x, y, true);
         } else if (pick < 45) {
             Click(t, false);
         } else if (pick < 53) {
-            Click(t, true);
+            Click(t, o_.rightClicks);
         } else if (pick < 60) {
             // Drag: down, a stroke, up where it ends.
-            int x = X(), y = Y();
+            int x = 0, y = 0;
+            if (!PressPoint(&x, &y)) {
+                Simple(t, K::Move, x, y, true);
+                return;
+            }
             Simple(t, K::Move, x, y, true);
             Simple(t, K::LDown, x, y, true);
             const int points = Range(2, 10);
             const int per = Range(5, 40);
             out_ << "at " << t + 40 << " stroke " << per;
             for (int i = 0; i < points; ++i) {
-                x = std::clamp(x + Range(-60, 60), -o_.outside, o_.width - 1 + o_.outside);
-                y = std::clamp(y + Range(-60, 60), -o_.outside, o_.height - 1 + o_.outside);
+                int nx = 0, ny = 0;
+                for (int tries = 0; tries < 20; ++tries) {
+                    nx = std::clamp(x + Range(-60, 60), -o_.outside, o_.width - 1 + o_.outside);
+                    ny = std::clamp(y + Range(-60, 60), -o_.outside, o_.height - 1 + o_.outside);
+                    if (!Filtered() || PressOk(nx, ny)) break;
+                    nx = x;  // no allowed step: the stroke stands still
+                    ny = y;
+                }
+                x = nx;
+                y = ny;
                 out_ << " " << x << "," << y;
             }
             out_ << "\n";
-            Simple(t + 40 + static_cast<uint32_t>(per * points) + 40, K::LUp);
+            // Filtered, the release names its point: a move of a later
+            // action may come in between.
+            const uint32_t up = t + 40 + static_cast<uint32_t>(per * points) + 40;
+            if (Filtered()) Simple(up, K::LUp, x, y, true);
+            else Simple(up, K::LUp);
+            Guard(up);
         } else if (pick < 75) {
-            Key(t, K::Key, kKeys[Range(0, static_cast<int>(std::size(kKeys)) - 1)]);
+            Key(t, K::Key, PickKey());
         } else if (pick < 80) {
             // Held keys, sometimes with a modifier.
-            const std::string key = kKeys[Range(0, static_cast<int>(std::size(kKeys)) - 1)];
+            const std::string key = PickKey();
             const char* mod = Range(0, 2) == 0 ? "shift" : Range(0, 1) == 0 ? "ctrl" : nullptr;
+            if (mod && Skipped(mod)) mod = nullptr;
             if (mod) Key(t, K::KeyDown, mod);
             Key(t, K::KeyDown, key);
             Key(t + Range(40, 700), K::KeyUp, key);
@@ -116,13 +190,24 @@ private:
         } else if (pick < 95) {
             Text(t, kGbkText[Range(0, static_cast<int>(std::size(kGbkText)) - 1)]);
         } else if (t + 400 < end) {
+            // Filtered, no activation loss while a press is on: a release
+            // the game sees only once active again counts where the cursor
+            // then is. Nor a press until it settles.
+            if (Filtered() && t <= guardUntil_) return;
+            const uint32_t back = t + Range(50, 300);
             Simple(t, K::Activate, 0);
-            Simple(t + Range(50, 300), K::Activate, 1);
+            Simple(back, K::Activate, 1);
+            if (Filtered()) guardUntil_ = activeFrom_ = std::max(guardUntil_, back + kSettleMs);
         }
     }
 
+    // Longer than a pass of the coarsest step the runs use.
+    static constexpr uint32_t kSettleMs = 150;
+
     RandomInputOptions o_;
     std::mt19937 rng_;
+    uint32_t guardUntil_ = 0;  // moves keep to the press filters until then
+    uint32_t activeFrom_ = 0;  // presses wait for this
     std::ostringstream out_;
 };
 
