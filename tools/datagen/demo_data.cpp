@@ -174,6 +174,12 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (TableFile& t : StartupTables()) {
         if (std::string(t.path) == "Role.txt") {
             AddCorpseColumns(t.rows);
+            // The camp the roles take is column 34 (column 3 is another):
+            // without it the hero, the elder and the roaming guard were of
+            // camp 65535, outside the player camps, and the hero could not
+            // pick anything up.
+            for (size_t i = 1; i < t.rows.size(); ++i)
+                if (t.rows[i][1] == "1") t.rows[i][34] = "10000";
             for (const auto& row : DemoFighterRoleRows()) t.rows.push_back(row);
         }
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);

@@ -1,5 +1,6 @@
 #include "datagen/demo_hud.h"
 
+#include "datagen/demo_role_sprite.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
@@ -222,15 +223,40 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
             s.id = s.baseId = s.group = id;
             rows.push_back(BuildPlayerSkillRow(s));
         }
+        // Columns 8-10 scale the skill's hit rate, damage and third value
+        // for the player: empty reads 0, and the hero's blows would miss
+        // and hurt nothing.
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].size() < 11) rows[i].resize(11);
+            for (size_t c = 8; c <= 10; ++c)
+                if (rows[i][c].empty()) rows[i][c] = "1.0";
+        }
     } else if (path == "Role.rmd") {
         for (auto& r : rows)
             if (!r.empty() && r[0] == "1")
                 r = RoleSkillListRow().Id(1).Skills({1, kDemoLeftGroup2, kDemoRightGroup}).Cells();
+    } else if (path == "Skill.ini") {
+        // A HUD skill fires through the first child of one of the hero's
+        // groups whose trigger (column 31) is that skill: each group has
+        // its own child of the same id. Each hits the role ahead on frame
+        // 1, at plain scale (an empty scale reads 65535), out to 2 cells:
+        // a wolf biting the hero from its own reach stands inside it.
+        const std::vector<SkillEffectSpec> blow = {{0, 1, 0, 0, 0, 0}, {0, 1, 1, 10, 0, 0}};
+        for (auto& r : rows)
+            if (r.size() > 3 && r[3] == "1") {
+                SkillRow strike;
+                for (size_t c = 0; c < r.size(); ++c) strike.Set(static_cast<int>(c), r[c]);
+                r = strike.AnimBase(kDemoHeroAttackAnim).Range(128).Set(31, 1).Scales("1.0", "1.0", "1.0").Effects(blow).Cells();
+            }
+        for (int id : {kDemoLeftGroup2, kDemoRightGroup})
+            rows.push_back(SkillRow().ClassWord(4).Name(id == kDemoRightGroup ? kWhirlwindName : kVolleyName).Kind(0).Id(id)
+                               .Group(id).AnimBase(kDemoHeroAttackAnim).Range(128).Scales("1.0", "1.0", "1.0").Set(31, id)
+                               .Effects(blow).Cells());
     } else if (path == "Skill.gop") {
         rows.push_back(SkillGopRow().ClassWord(7).Name(kVolleyName).Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
-                           .Values({1}).Cells());
+                           .Values({kDemoLeftGroup2}).Cells());
         rows.push_back(SkillGopRow().ClassWord(7).Name(kWhirlwindName).Picture(3).Id(kDemoRightGroup).TimeMs(2000)
-                           .Category(0).Values({1}).Cells());
+                           .Category(0).Values({kDemoRightGroup}).Cells());
     } else if (path == "PropMdl.txt") {
         for (auto& r : rows) {
             if (r.size() < 2 || (r[1] != "10" && r[1] != "20")) continue;

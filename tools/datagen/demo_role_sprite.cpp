@@ -199,8 +199,12 @@ HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool a
 // viewer), 2-9 falling and 10-17 lying per facing ("Role.txt" column 19 =
 // kDemoRoleDeathSeq, 43 below 3), then eight per direction from the groups
 // of "Role.txt" columns 7 (standing, 100), 8 (alert, 108) and 9 (walking,
-// 116). The unused ones between stand.
-constexpr int32_t kHeroStandGroup = 100, kHeroAlertGroup = 108, kHeroWalkGroup = 116, kHeroSeqCount = 124;
+// 116), then hurt (128, where column 11's 132 lands) and attacking (136, the
+// skills' animation base: a base off a multiple of 8 would turn the role
+// round, as the role's facing is its animation index mod 8). The unused ones
+// between stand.
+constexpr int32_t kHeroStandGroup = 100, kHeroAlertGroup = 108, kHeroWalkGroup = 116, kHeroHurtGroup = 128,
+                  kHeroAttackGroup = kDemoHeroAttackAnim, kHeroSeqCount = kHeroAttackGroup + 8;
 
 std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
     std::vector<std::pair<HeroPose, int>> frames;
@@ -237,6 +241,21 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
             frames.push_back({p, seq - kHeroWalkGroup});
         }
         return frames;
+    }
+    const int dir = ((seq - kHeroStandGroup) % 8 + 8) % 8;
+    if (seq >= kHeroAttackGroup && seq < kHeroAttackGroup + 8) {
+        // Raised, thrust (a skill's hits land on frame 1), back.
+        HeroPose up, thrust, back;
+        up.raised = thrust.raised = true;
+        thrust.swing = 5.0f;
+        thrust.bob = 1.0f;
+        return {{up, dir}, {thrust, dir}, {back, dir}};
+    }
+    if (seq >= kHeroHurtGroup && seq < kHeroHurtGroup + 8) {
+        HeroPose p;
+        p.roll = 15.0f;
+        p.tint = 0.85f;
+        return {{p, dir}, {p, dir}};
     }
     // The groups start 4 past a multiple of 8, and turning steps through
     // runs of eight from a multiple of 8: sequence s faces (s - 100) mod 8,

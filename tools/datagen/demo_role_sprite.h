@@ -53,6 +53,8 @@ uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t lib
 // direction (a weapon behind the body is hidden by its picture, not by the
 // drawing order), except in sequences 0 and 1.
 inline constexpr int32_t kDemoRoleDeathSeq = 2;
+// The hero's attacking group: the animation base of its skills.
+inline constexpr int32_t kDemoHeroAttackAnim = 136;
 
 // The demo role: main parts "BD" (body, the main part), "HD" (head), "WP"
 // (weapon, variants "001" and "002") and the overlay "WPS"; two actions of
