@@ -17,6 +17,7 @@
 #include "core/directories.h"
 #include "core/txt_table.h"
 #include "datagen/demo_ui.h"
+#include "datagen/lib_writer.h"
 #include "datagen/table_writer.h"
 #include "env.h"
 #include "gfx/res_lib.h"

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "datagen/bytes.h"
 #include "datagen/demo_save_panels.h"
@@ -215,8 +218,30 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
-class DamagedFile : public playtl::DemoFolderTest,
-                    public ::testing::WithParamInterface<std::tuple<size_t, Damage>> {};
+// The demo folder is written once per program and copied for each run:
+// writing it costs more than a run under the sanitizers.
+class DamagedFile : public vtest::TempDirTest, public ::testing::WithParamInterface<std::tuple<size_t, Damage>> {
+protected:
+    static void SetUpTestSuite() {
+        std::error_code ec;
+        s_demo = (std::filesystem::temp_directory_path(ec) / ("vantrel-damaged-demo-" + std::to_string(getpid()))).string() + "/";
+        std::string error;
+        s_ready = vtest::WriteDemoFolder(s_demo, &error);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(s_demo, ec);
+    }
+    void SetUp() override {
+        vtest::TempDirTest::SetUp();
+        ASSERT_TRUE(s_ready) << "the demo folder";
+        std::error_code ec;
+        std::filesystem::copy(s_demo, Dir(), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    static inline std::string s_demo;
+    static inline bool s_ready = false;
+};
 
 TEST_P(DamagedFile, IsNamedAndTheGameGoesOnOrStopsCleanly) {
     const Row& row = Rows()[std::get<0>(GetParam())];
