@@ -26,7 +26,10 @@
 #include "datagen/save_writer.h"
 #include "datagen/packet_stream.h"
 #include "datagen/trigger_writer.h"
+#include "datagen/demo_settings.h"
 #include "datagen/demo_talk.h"
+#include "datagen/demo_ui.h"
+#include "datagen/panel_table_writer.h"
 #include "datagen/talk_writer.h"
 #include "datagen/scn_writer.h"
 #include "datagen/sound_table_writer.h"
@@ -803,6 +806,44 @@ void HudBlockSeeds() {
     Put("hud_block", "full.bin", join("RECD", datagen::SaveHudLayout(full)));
 }
 
+// The panel table, "Font.txt" and "Dialog_Private.txt", joined by form
+// feeds: the demo's; and the demo's table with fonts at the edges (sizes
+// and width factors out of range, no number, a seventh row) and no private
+// dialogue.
+void PanelTableSeeds() {
+    const std::string table = datagen::BuildTable(datagen::BuildPanelTable(datagen::DemoPanelRows(640)));
+    Put("panel_table", "demo.txt",
+        JoinFiles({table, datagen::BuildTable(datagen::BuildFontTable(datagen::DemoFontRows())),
+                   datagen::BuildTable(datagen::BuildPrivateDialogTable(datagen::DemoPrivateTexts()))}));
+    const std::string song = "\xCB\xCE\xCC\xE5";
+    Put("panel_table", "font_edges.txt",
+        JoinFiles({table,
+                   datagen::BuildTable(datagen::BuildFontTable({{"9", "2", song},
+                                                                {"400", "0.1", song},
+                                                                {"-20", "-3", ""},
+                                                                {"x", "wide", song},
+                                                                {"12", "100", song},
+                                                                {"", "", ""},
+                                                                {"30", "1", song}})),
+                   ""}));
+}
+
+// "set.ini": the demo's, every value at an edge, and one cut short.
+void SettingsSeeds() {
+    Put("settings", "demo.ini", datagen::BuildSettingsIni(datagen::SettingsFile{}));
+    datagen::SettingsFile edges;
+    edges.mode = 9;
+    edges.zoom = -7;
+    edges.effect = 250;
+    edges.music = -4;
+    edges.brightness = 2147483647;
+    edges.progress[0] = 1;
+    edges.progress[1] = 126;
+    edges.progress[2] = -2147483647;
+    Put("settings", "edges.ini", datagen::BuildSettingsIni(edges));
+    Put("settings", "short.ini", "?=5\r\n?=1\r\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -837,6 +878,8 @@ int main(int argc, char** argv) {
     SaveListSeeds();
     MethodPointSeeds();
     JournalSeeds();
+    PanelTableSeeds();
+    SettingsSeeds();
     if (!g_ok) std::fprintf(stderr, "fuzz_make_seeds: some seeds were not written\n");
     return g_ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "client/gesture_input.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "client/client.h"
@@ -35,6 +37,14 @@ float Distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// A whole cell that reads as a finite number.
+bool IsNumberCell(const char* cell) {
+    if (!cell || !*cell) return false;
+    char* end = nullptr;
+    const double v = std::strtod(cell, &end);
+    return end != cell && *end == 0 && std::isfinite(v);
+}
+
 } // namespace
 
 CGestureInput::CGestureInput() = default;
@@ -51,6 +61,23 @@ int CGestureInput::LoadMethodPoints() {
         return 1;
     }
     m_Patterns.Load(path.c_str(), 1, 1, 1);
+    // A pattern is a key and (angle, tolerance) pairs, all numbers; a row
+    // of anything else never matches, which a damaged file should not hide.
+    int usable = 0;
+    const int rows = m_Patterns.GetRowCount();
+    for (int i = 0; i < rows; ++i) {
+        const CTxtRow* row = m_Patterns.GetRowAt(i);
+        bool ok = row && IsNumberCell(row->GetString(1)) && IsNumberCell(row->GetString(2)) &&
+                  IsNumberCell(row->GetString(3));
+        for (int c = 4; ok && c < row->GetCellCount(); ++c) {
+            const char* cell = row->GetString(c);
+            ok = (cell && std::strcmp(cell, " ") == 0) || IsNumberCell(cell);
+        }
+        if (ok) ++usable;
+    }
+    if (usable < rows || usable == 0)
+        plat::DebugPrintf("gesture: %s holds %d patterns in %d rows, the other rows are no patterns\n", path.c_str(),
+                          usable, rows);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -41,7 +42,7 @@ struct FontSystem {
     std::string file;
     long monoIndex = 0;    // face used for layout and outline glyphs
     long sharpIndex = -1;  // face with bitmap strikes, or -1
-    std::map<int32_t, FontCore*> cores;
+    std::map<std::pair<int32_t, int32_t>, FontCore*> cores;  // (size, em width)
     int64_t renders = 0;
     // The cache lives for the process; freeing it at exit keeps leak checks
     // meaningful.
@@ -177,9 +178,9 @@ FontSystem::~FontSystem() {
 
 namespace {
 
-FontCore* CoreFor(int32_t size) {
+FontCore* CoreFor(int32_t size, int32_t emWidth = 0) {
     FontSystem& s = Sys();
-    auto it = s.cores.find(size);
+    auto it = s.cores.find({size, emWidth});
     if (it != s.cores.end()) return it->second;
     SearchFontFile();
     FontCore* core = nullptr;
@@ -187,12 +188,12 @@ FontCore* CoreFor(int32_t size) {
         core = new FontCore;
         core->size = size;
         if (FT_New_Face(s.lib, s.file.c_str(), s.monoIndex, &core->mono) != 0 ||
-            FT_Set_Pixel_Sizes(core->mono, 0, static_cast<FT_UInt>(size)) != 0) {
+            FT_Set_Pixel_Sizes(core->mono, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(size)) != 0) {
             if (core->mono) FT_Done_Face(core->mono);
             core->mono = nullptr;
             delete core;
             core = nullptr;
-        } else if (s.sharpIndex >= 0 && FT_New_Face(s.lib, s.file.c_str(), s.sharpIndex, &core->sharp) == 0) {
+        } else if (emWidth == 0 && s.sharpIndex >= 0 && FT_New_Face(s.lib, s.file.c_str(), s.sharpIndex, &core->sharp) == 0) {
             bool strike = false;
             for (int i = 0; i < core->sharp->num_fixed_sizes; ++i) {
                 if (core->sharp->available_sizes[i].height == size) strike = true;
@@ -207,7 +208,7 @@ FontCore* CoreFor(int32_t size) {
         s.warned = true;
         OutputDebugString("font: no usable font file found (set VANTREL_FONT); text is not drawn\n");
     }
-    s.cores[size] = core;
+    s.cores[{size, emWidth}] = core;
     return core;
 }
 
@@ -246,10 +247,21 @@ void ResetFontCache() {
 
 int64_t Font::RenderCount() { return Sys().renders; }
 
-Font::Font(int32_t height, int32_t weight, std::string_view faceNameGbk)
+Font::Font(int32_t height, int32_t weight, std::string_view faceNameGbk, int32_t width)
     : size_(height == 0 ? 12 : (height < 0 ? -height : height)), bold_(weight >= 600), faceGbk_(faceNameGbk) {
     if (size_ > 256) size_ = 256;
-    core_ = CoreFor(size_);
+    if (width > 0) {
+        // The em is stretched so that the natural face's average width
+        // becomes `width`; a stretch to the natural em is the natural font.
+        FontCore* natural = CoreFor(size_);
+        const int32_t average = natural ? natural->Get(U'x').advance : 0;
+        if (average > 0) {
+            const int64_t em = (static_cast<int64_t>(size_) * std::min(width, 1024) * 2 + average) / (2 * average);
+            emWidth_ = static_cast<int32_t>(std::clamp<int64_t>(em, 1, 1024));
+            if (emWidth_ == size_) emWidth_ = 0;
+        }
+    }
+    core_ = CoreFor(size_, emWidth_);
 }
 
 Font::~Font() = default;
@@ -259,13 +271,13 @@ int32_t Font::Descent() const { return (size_ + 3) / 4; }
 
 bool Font::IsUsable() const {
     // The cache may have been reset since this font was made.
-    return CoreFor(size_) != nullptr;
+    return CoreFor(size_, emWidth_) != nullptr;
 }
 
 TextSize Font::Measure(std::u32string_view text) const {
     TextSize ts;
     ts.cy = CellHeight();
-    FontCore* core = CoreFor(size_);
+    FontCore* core = CoreFor(size_, emWidth_);
     if (!core) return ts;
     for (char32_t c : text) {
         const Glyph& g = core->Get(c);
@@ -290,7 +302,7 @@ const std::u32string& ConvertCached(std::string_view textGbk) {
 TextSize Font::MeasureGbk(std::string_view textGbk) const { return Measure(ConvertCached(textGbk)); }
 
 bool Font::HasGlyph(char32_t c) const {
-    FontCore* core = CoreFor(size_);
+    FontCore* core = CoreFor(size_, emWidth_);
     return core && core->mono && FT_Get_Char_Index(core->mono, c) != 0;
 }
 
@@ -394,7 +406,7 @@ std::vector<std::string> WrapTextGbk(const Font& font, std::string_view textGbk,
 
 bool Font::Draw(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
                 std::u32string_view text, uint16_t colour) const {
-    FontCore* core = CoreFor(size_);
+    FontCore* core = CoreFor(size_, emWidth_);
     if (!core || !pixels) return false;
     const TextSize ext = Measure(text);
     // Everything stays inside the text's extent and the surface.

@@ -28,12 +28,18 @@ class Font {
 public:
     // height: as GDI, the absolute value is the pixel size (0: 12).
     // weight >= 600 draws a synthetic bold (one pixel wider per glyph).
-    Font(int32_t height, int32_t weight, std::string_view faceNameGbk);
+    // width: as GDI, the average character width in pixels; 0 keeps the
+    // face's natural width, anything else stretches the glyphs sideways
+    // (a stretched font draws outlines only: the pixel strikes have one
+    // width).
+    Font(int32_t height, int32_t weight, std::string_view faceNameGbk, int32_t width = 0);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     int32_t PixelSize() const { return size_; }
+    // The horizontal size of the em in pixels; 0 when natural (= PixelSize).
+    int32_t EmWidth() const { return emWidth_; }
     bool Bold() const { return bold_; }
     const std::string& FaceName() const { return faceGbk_; }
     // Cell metrics: the text cell is Ascent() + Descent() rows high; the
@@ -70,9 +76,10 @@ public:
 
 private:
     int32_t size_;
+    int32_t emWidth_ = 0;
     bool bold_;
     std::string faceGbk_;
-    FontCore* core_;  // shared, cached per size
+    FontCore* core_;  // shared, cached per size and em width
 };
 
 // Word-wrapped lines as a text box with word breaking lays them out: a line

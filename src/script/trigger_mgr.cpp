@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/packet.h"
 #include "core/txt_table.h"
+#include "platform/debug.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
@@ -419,6 +420,12 @@ CTxtTable* TalkScript(const char* picture) {
         table = std::make_unique<CTxtTable>();
         if (!table->Load(path.c_str(), 0, 1, 1)) table.reset();
     }
+    // A script there without one step to open the talk is a damaged file,
+    // said once: the character does not talk.
+    bool entry = false;
+    for (int i = 0; table && !entry && i < table->GetRowCount(); ++i) entry = table->GetRowAt(i)->GetInt(7) == 1;
+    if (plat::PathExists(path) && !entry)
+        plat::DebugPrintf("talk: %s holds no opening step, %s does not talk\n", path.c_str(), picture);
     CTxtTable* out = table.get();
     cache.emplace(path, std::move(table));
     return out;

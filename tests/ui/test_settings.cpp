@@ -112,9 +112,10 @@ TEST_F(SettingsTest, FileEdgeCases) {
         {"every line, 250 clamped", "?=5\r\n?=0\r\n?=30\r\n?=250\r\n?=70\r\n?=1\r\n?=126\r\n?=126\r\n", 5, 0, 30, 100, 70,
          {1, 126, 126}},
         {"another key is skipped", "?=5\r\nzoom=0\r\n?=1\r\n?=-4\r\n?=0\r\n?=40\r\n", 5, 1, 0, 0, 40, {0, 0, 0}},
-        {"mode 9 and zoom 7", "?=9\r\n?=7\r\n", 4, 1, 100, 100, 0, {0, 0, 0}},
-        {"mode 6 stays", "?=6\r\n?=0\r\n", 6, 0, 100, 100, 0, {0, 0, 0}},
-        {"not numbers", "?=abc\r\n?=x\r\n", 4, 0, 100, 100, 0, {0, 0, 0}},
+        // Cut short: what is there stands, the brightness at its middle.
+        {"mode 9 and zoom 7", "?=9\r\n?=7\r\n", 4, 1, 100, 100, 50, {0, 0, 0}},
+        {"mode 6 stays", "?=6\r\n?=0\r\n", 6, 0, 100, 100, 50, {0, 0, 0}},
+        {"not numbers", "?=abc\r\n?=x\r\n", 4, 0, 100, 100, 50, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -195,4 +195,55 @@ TEST_F(TextTest, TextSurfaceIsSizedFromTheWrappedLines) {
     EXPECT_EQ(height, 0);
 }
 
+// Column 2 of "Font.txt" scales the face's average width: 0 (and 1, the
+// natural width itself) draw exactly as a font made without it, 2 draws
+// text twice as wide; what is no factor keeps the natural width, and a
+// factor outside 0.25-4 is held to it, each said in the log.
+TEST_F(TextTest, FontWidthFactorScalesTheAverageWidth) {
+    const std::string song = "\xCB\xCE\xCC\xE5";
+    ASSERT_TRUE(datagen::WriteFontTable(Dir() + "mb/Font.txt", {{"12", "0", song},
+                                                                 {"12", "2", song},
+                                                                 {"12", "1", song},
+                                                                 {"12", "-1.5", song},
+                                                                 {"12", "wide", song},
+                                                                 {"12", "9", song}}));
+    LoadJMFonts(Dir() + "mb/Font.txt");
+    const plat::Font plain(-16, plat::FW_NORMAL, song);
+    // Ink of a line drawn in white on black: the bitmap and its extent.
+    const auto ink = [](const plat::Font& f, std::vector<uint16_t>* bits) {
+        bits->assign(400 * 40, 0);
+        const std::string line = std::string("Aa ") + kParagraph;
+        EXPECT_TRUE(f.DrawGbk(reinterpret_cast<uint8_t*>(bits->data()), 800, 400, 40, 2, 2, line.substr(0, 15), 0xFFFF));
+        int right = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 400; ++x)
+                if ((*bits)[y * 400 + x]) right = std::max(right, x);
+        return right;
+    };
+    std::vector<uint16_t> natural, zero, one, two, negative, word, clamped;
+    const int wNatural = ink(plain, &natural);
+    ink(*JMFont(0), &zero);
+    ink(*JMFont(2), &one);
+    const int wTwo = ink(*JMFont(1), &two);
+    ink(*JMFont(3), &negative);
+    ink(*JMFont(4), &word);
+    const int wClamped = ink(*JMFont(5), &clamped);
+    EXPECT_EQ(zero, natural) << "factor 0 is today's font";
+    EXPECT_EQ(one, natural) << "factor 1 is the natural width";
+    EXPECT_EQ(negative, natural);
+    EXPECT_EQ(word, natural);
+    EXPECT_GT(wNatural, 60);
+    EXPECT_NEAR(wTwo - 2, 2 * (wNatural - 2), wNatural / 8) << "twice as wide";
+    EXPECT_NEAR(JMFont(1)->AverageCharWidth(), 2 * plain.AverageCharWidth(), 1);
+    EXPECT_EQ(JMFont(1)->PixelSize(), 16) << "the height stays";
+    EXPECT_GT(wClamped, wTwo);
+    EXPECT_NEAR(JMFont(5)->AverageCharWidth(), 4 * plain.AverageCharWidth(), 2);
+    EXPECT_EQ(JMFont(1)->MeasureGbk(kParagraph).cx, 2 * plain.MeasureGbk(kParagraph).cx);
+    EXPECT_NE(Log().find("Font.txt row 4: width factor \"-1.5\" is no factor, using the natural width\n"), std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("Font.txt row 5: width factor \"wide\" is no factor, using the natural width\n"), std::string::npos);
+    EXPECT_NE(Log().find("Font.txt row 6: width factor 9, using 4\n"), std::string::npos);
+    EXPECT_EQ(Log().find("Font.txt row 2: width"), std::string::npos) << "2 is in range";
+}
+
 } // namespace

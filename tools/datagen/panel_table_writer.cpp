@@ -23,12 +23,16 @@ bool WritePanelTable(const std::string& nativePath, const std::vector<PanelRow>&
     return WriteTable(nativePath, BuildPanelTable(rows));
 }
 
-bool WriteFontTable(const std::string& nativePath, const std::vector<FontRow>& rows) {
+Table BuildFontTable(const std::vector<FontRow>& rows) {
     Table t;
     t.push_back({"No", "Size", "Width", "Face"});
     int i = 0;
     for (const FontRow& r : rows) t.push_back({std::to_string(i++), r.points, r.widthFactor, r.face});
-    return WriteTable(nativePath, t);
+    return t;
+}
+
+bool WriteFontTable(const std::string& nativePath, const std::vector<FontRow>& rows) {
+    return WriteTable(nativePath, BuildFontTable(rows));
 }
 
 } // namespace datagen

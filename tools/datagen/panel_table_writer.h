@@ -40,6 +40,7 @@ struct FontRow {
     std::string widthFactor; // 2
     std::string face;        // 3: GBK face name
 };
+Table BuildFontTable(const std::vector<FontRow>& rows);
 bool WriteFontTable(const std::string& nativePath, const std::vector<FontRow>& rows);
 
 } // namespace datagen

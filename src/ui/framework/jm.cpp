@@ -80,11 +80,19 @@ CJM::~CJM() {
     g_JMMng.Unregister(this);
 }
 
-int CJM::Col(int col) const { return m_pRow ? m_pRow->GetInt(col) : kJMNone; }
+namespace {
+// Panel-table numbers are screen offsets, sizes and ids: anything beyond a
+// million is a damaged table, held there so that the panels' sums of
+// offsets and sizes cannot overflow.
+constexpr int kJMColumnLimit = 1 << 20;
+int HeldColumn(int v) { return std::clamp(v, -kJMColumnLimit, kJMColumnLimit); }
+} // namespace
+
+int CJM::Col(int col) const { return m_pRow ? HeldColumn(m_pRow->GetInt(col)) : kJMNone; }
 int CJM::ColItem(int col, int i) const {
     if (!m_pRow) return kJMNone;
     // The first item as the row's integer: an empty cell reads 65535 there.
-    return i == 0 ? m_pRow->GetInt(col) : m_pRow->GetIntItem(col, i);
+    return HeldColumn(i == 0 ? m_pRow->GetInt(col) : m_pRow->GetIntItem(col, i));
 }
 
 void CJM::SetId(int rowId) {

@@ -1,8 +1,10 @@
 #include "ui/framework/jm_mng.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/directories.h"
 #include "core/key_state.h"
@@ -52,6 +54,38 @@ int PointsToPixels(int points) {
 // The panels that take the focus without pausing the game.
 bool KeepsGameRunning(int rowId) { return rowId == 40 || rowId == 41 || rowId == 44 || rowId == 60; }
 
+// Column 2 of a "Font.txt" row: the factor on the face's average width,
+// 0 (or an empty cell) for the natural width. What is no number, or
+// negative, keeps the natural width; the factor is held to 0.25-4 so a
+// slip of the pen cannot make text a pixel or a screen wide.
+constexpr float kMinWidthFactor = 0.25f, kMaxWidthFactor = 4.0f;
+float FontWidthFactor(const CTxtRow* row, int rowNo) {
+    const char* cell = row->GetString(2);
+    if (!cell) return 0.0f;
+    std::string text(cell);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    text.erase(0, start);
+    if (text.empty()) return 0.0f;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    char line[160];
+    if (end == text.c_str() || *end != 0 || !std::isfinite(value) || value < 0.0) {
+        std::snprintf(line, sizeof line, "Font.txt row %d: width factor \"%.32s\" is no factor, using the natural width\n",
+                      rowNo, text.c_str());
+        LogLine(line);
+        return 0.0f;
+    }
+    if (value == 0.0) return 0.0f;
+    const float clamped = static_cast<float>(std::clamp(value, double(kMinWidthFactor), double(kMaxWidthFactor)));
+    if (clamped != static_cast<float>(value)) {
+        std::snprintf(line, sizeof line, "Font.txt row %d: width factor %g, using %g\n", rowNo, value, double(clamped));
+        LogLine(line);
+    }
+    return clamped;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- fonts
@@ -82,10 +116,17 @@ void LoadJMFonts(const std::string& path) {
             pixels = clamped;
         }
         const char* face = row->GetString(3);
-        // The width factor 0 is the face's natural width, the only one the
-        // layout uses.
-        g_JMFonts[i] = std::make_unique<plat::Font>(-pixels, plat::FW_NORMAL, face ? face : "");
+        const float factor = FontWidthFactor(row, i + 1);
+        int width = 0;
+        if (factor > 0.0f) {
+            const plat::Font natural(-pixels, plat::FW_NORMAL, face ? face : "");
+            width = std::max(1, static_cast<int>(std::lround(natural.AverageCharWidth() * static_cast<double>(factor))));
+        }
+        g_JMFonts[i] = std::make_unique<plat::Font>(-pixels, plat::FW_NORMAL, face ? face : "", width);
     }
+    if (rows < kJMFontCount)
+        LogLine("Font.txt: " + std::to_string(rows) + " fonts, the other " + std::to_string(kJMFontCount - rows) +
+                " are the default 12 pixels\n");
     for (int i = rows; i < kJMFontCount; ++i) g_JMFonts[i] = std::make_unique<plat::Font>(-12, plat::FW_NORMAL, "");
 }
 

@@ -49,7 +49,7 @@ void TalkBox(const std::string& text) { plat::MessageBox(text, ""); }
 } // namespace
 
 std::string SubstituteTalkFields(const std::string& text, const CTxtTable& replacements, int column,
-                                 std::vector<std::string>* errors) {
+                                 std::vector<std::string>* errors, std::vector<std::string>* missing) {
     const size_t limit = text.size() + kSubstSlack;
     std::string out;
     out.reserve(std::min(text.size(), limit));
@@ -76,6 +76,7 @@ std::string SubstituteTalkFields(const std::string& text, const CTxtTable& repla
             const CTxtRow* row = replacements.GetRow(number);
             const char* cell = row && column >= 0 && column < row->GetCellCount() ? row->GetString(column) : nullptr;
             it = known.emplace(field, cell).first;
+            if (!cell && missing) missing->push_back(field);
             if (!cell && !missingShown) {
                 char msg[64];
                 std::snprintf(msg, sizeof msg, "%% %d %% error!!!", number);
@@ -103,8 +104,9 @@ void CJMTalk::Release() { CJM::Release(); }
 
 int CJMTalk::Init(int rowId) {
     const std::string path = std::string(GetMbDirectory()) + "Dialog_Private.txt";
-    if (plat::PathExists(path)) m_PrivateTable.Load(path.c_str(), 0, 1, 1);
-    else plat::DebugPrintf("talk: no %s\n", path.c_str());
+    if (!plat::PathExists(path)) plat::DebugPrintf("talk: no %s\n", path.c_str());
+    else if (!m_PrivateTable.Load(path.c_str(), 0, 1, 1) || m_PrivateTable.GetRowCount() == 0)
+        plat::DebugPrintf("talk: %s holds no fields\n", path.c_str());
     return CJM::Init(rowId);
 }
 
@@ -127,8 +129,12 @@ const char* CJMTalk::ParseTalkText(int id) {
     const CTxtRow* row = m_TextTable.GetRow(id);
     const char* text = row ? row->GetString(1) : nullptr;
     if (!text) return nullptr;
-    std::vector<std::string> errors;
-    m_Subst = SubstituteTalkFields(text, m_PrivateTable, m_PrivateCol, &errors);
+    std::vector<std::string> errors, missing;
+    m_Subst = SubstituteTalkFields(text, m_PrivateTable, m_PrivateCol, &errors, &missing);
+    // The box says which field; the line says where it was looked for.
+    for (const std::string& f : missing)
+        plat::DebugPrintf("talk: %s is not in column %d of %sDialog_Private.txt, %s left as written\n", f.c_str(),
+                          m_PrivateCol, GetMbDirectory(), f.c_str());
     for (const std::string& e : errors) TalkBox(e);
     return m_Subst.c_str();
 }

@@ -29,9 +29,10 @@ constexpr const char* kTalkFieldOpenError = "%%%%%%%%%%%%%%%%%%% error";
 // stays as written and the search goes on after it, and a '%' without its
 // closing sign within four characters ends the substitution. The result is
 // bounded by the text's size plus 64 KB. `errors` receives each kind of
-// error message once.
+// error message once; `missing`, each field left as written.
 std::string SubstituteTalkFields(const std::string& text, const CTxtTable& replacements, int column,
-                                 std::vector<std::string>* errors);
+                                 std::vector<std::string>* errors,
+                                 std::vector<std::string>* missing = nullptr);
 
 class CJMTalk : public CJM {
 public:

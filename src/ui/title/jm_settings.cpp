@@ -121,12 +121,24 @@ void CJMSettings::LoadSettings() {
         return;
     }
     SetModeChoice(SettingsDisplayMode(v));
-    if (f.ReadInt(kKey, &v)) SetZoomChoice(v != 0 ? 1 : 0);
-    if (f.ReadInt(kKey, &v)) SetEffectVolume(SetSlider(kRowEffect, v));
-    if (f.ReadInt(kKey, &v)) SetMusicVolume(SetSlider(kRowMusic, v), 1);
-    if (f.ReadInt(kKey, &v)) SetSlider(kRowBright, v);
+    int read = 1;
+    for (; read < 5 && f.ReadInt(kKey, &v); ++read) {
+        switch (read) {
+        case 1: SetZoomChoice(v != 0 ? 1 : 0); break;
+        case 2: SetEffectVolume(SetSlider(kRowEffect, v)); break;
+        case 3: SetMusicVolume(SetSlider(kRowMusic, v), 1); break;
+        default: SetSlider(kRowBright, v); break;
+        }
+    }
     for (int32_t* p : {&g_ProgressValue1, &g_ProgressValue2, &g_ProgressValue3}) *p = f.ReadInt(kKey, &v) ? v : 0;
     f.Close();
+    if (read < 5) {
+        // A file cut short: what it holds stands, the rest are defaults,
+        // the brightness at its middle as for a file without settings.
+        SetSlider(kRowBright, kNeutralBrightness);
+        LogSettingsProblem(plat::ProgramDirNative() + "set.ini holds only " + std::to_string(read) +
+                           " of its 5 settings; the default settings stand for the rest.");
+    }
 }
 
 int CJMSettings::SaveSettings() {
