@@ -200,15 +200,19 @@ RoleMdlRow Fighter(const char* name, int id, const char* sprite, int camp) {
         .WalkSpeed(8)
         .RoleCamp(camp)
         .LyingClass(0)
-        .Set(2, 1)    // may use its skills
-        .Set(31, 0);  // thinks as a plain melee monster
+        .Set(2, 1);  // may use its skills
 }
 
 } // namespace
 
 Table DemoFighterRoleRows() {
-    return RowsOf(std::vector<RoleMdlRow>{Fighter("Wolf", kDemoWolfModel, kDemoWolfSprite, 1),
-                                          Fighter("Guard", kDemoGuardModel, kDemoGuardSprite, 10000)});
+    // Column 31 (an AI kind, 0 here: a plain melee monster) also keeps a
+    // role of camps 0-99 from the player's clicks and from the searches of
+    // its foes: the quest's fighters have it, the lone wolf the player
+    // fights has none.
+    return RowsOf(std::vector<RoleMdlRow>{Fighter("Wolf", kDemoWolfModel, kDemoWolfSprite, 1).Set(31, 0),
+                                          Fighter("Guard", kDemoGuardModel, kDemoGuardSprite, 10000).Set(31, 0),
+                                          Fighter("Stray", kDemoStrayWolfModel, kDemoWolfSprite, 1)});
 }
 
 Table DemoFighterLevelRows() {
@@ -220,12 +224,14 @@ Table DemoFighterLevelRows() {
             .Set(3, 8).Set(4, 12).Set(9, hp).Set(10, ap).Set(11, dp).Set(13, hr);
     };
     return RowsOf(std::vector<RolePrivateRow>{level("Wolf", kDemoWolfModel, 60, 6, 2, 60),
-                                              level("Guard", kDemoGuardModel, 3000, 40, 20, 100)});
+                                              level("Guard", kDemoGuardModel, 3000, 40, 20, 100),
+                                              level("Stray", kDemoStrayWolfModel, 60, 6, 2, 60)});
 }
 
 Table DemoFighterSkillLists() {
     return RowsOf(std::vector<RoleSkillListRow>{RoleSkillListRow().Id(kDemoWolfModel).Skills({kDemoBiteSkill}),
-                                                RoleSkillListRow().Id(kDemoGuardModel).Skills({kDemoThrustSkill})});
+                                                RoleSkillListRow().Id(kDemoGuardModel).Skills({kDemoThrustSkill}),
+                                                RoleSkillListRow().Id(kDemoStrayWolfModel).Skills({kDemoBiteSkill})});
 }
 
 Table DemoFighterSkills() {
@@ -250,7 +256,8 @@ Table DemoFighterDropRows() {
     // A wolf drops money and one grade-1 item every time (the chances of
     // 100 hold at every difficulty).
     return RowsOf(std::vector<RandPropRow>{
-        RandPropRow().Name("Wolf").Id(kDemoWolfModel).Items(100, 1, 1).Money(100, 20, 60).GradeWeights({"100"})});
+        RandPropRow().Name("Wolf").Id(kDemoWolfModel).Items(100, 1, 1).Money(100, 20, 60).GradeWeights({"100"}),
+        RandPropRow().Name("Stray").Id(kDemoStrayWolfModel).Items(100, 1, 1).Money(100, 20, 60).GradeWeights({"100"})});
 }
 
 Table DemoPropTable() {

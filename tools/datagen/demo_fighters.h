@@ -15,6 +15,8 @@ namespace datagen {
 // Role models ("Role.txt" column 1) beside the hero's model 1.
 inline constexpr int kDemoWolfModel = 2;
 inline constexpr int kDemoGuardModel = 3;
+// The lone wolf's model: the wolf's sprite and numbers, open to the player.
+inline constexpr int kDemoStrayWolfModel = 4;
 // Sprite names ("slr\WOLF", "slr\GUARD"), one main part "BD" each.
 inline constexpr char kDemoWolfSprite[] = "WOLF";
 inline constexpr char kDemoGuardSprite[] = "GUARD";
@@ -39,6 +41,13 @@ inline constexpr int kDemoThrustSkill = 3;
 // portal (22, 26) where the hero arrives.
 inline constexpr int kDemoGuardCell[2] = {46, 28};
 inline constexpr int kDemoWolfCells[2][2] = {{50, 27}, {50, 29}};
+// A lone wolf for the player to fight, west of the arrival and above the
+// walled yard: off screen as the hero arrives, and more than its sight of 8
+// cells from the arrival, the elder (18, 24) and the roaming guard's box, so
+// it waits until the hero walks towards it. Its own picture name keeps it
+// out of the quest's "IsDead Wolf"; it drops as a wolf does.
+inline constexpr int kDemoStrayWolfCell[2] = {12, 34};
+inline constexpr char kDemoStrayWolfPicture[] = "Stray";
 
 // "PropMdl.txt": the money piles 0-3, three drop items of grade 1 (kinds
 // 10, 20, 30, one of which any drop picks) and the quest's reward.

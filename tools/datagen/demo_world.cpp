@@ -59,6 +59,8 @@ ScnObjListSpec DemoStartObjects() {
     s.cha.push_back(ObjRecord(12, kDemoGuardModel, kDemoGuardCell[0], kDemoGuardCell[1], 0, kDemoGuardPicture));
     for (const auto& cell : kDemoWolfCells)
         s.cha.push_back(ObjRecord(12, kDemoWolfModel, cell[0], cell[1], 0, kDemoWolfPicture));
+    s.cha.push_back(
+        ObjRecord(12, kDemoStrayWolfModel, kDemoStrayWolfCell[0], kDemoStrayWolfCell[1], 0, kDemoStrayWolfPicture));
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include "core/txt_table.h"
 #include "datagen/demo_bld.h"
 #include "datagen/demo_data.h"
+#include "datagen/demo_fighters.h"
 #include "datagen/map_writer.h"
 #include "datagen/scene_tables.h"
 #include "datagen/scn_writer.h"
@@ -284,8 +285,10 @@ TEST_F(DemoWorldTest, DemoScenesBuildWithoutComplaint) {
         ASSERT_NE(start.m_pScnRow, nullptr);
         EXPECT_EQ(start.m_pScnRow->GetInt(2), 2);
         const CScnPlacement& pl = start.m_ObjMng.m_Placement;
-        // The elder, the roaming guard, and the fight's guard and two wolves.
-        EXPECT_EQ(pl.GetGroup(1)->count, 5);
+        // The elder, the roaming guard, the fight's guard and two wolves, and
+        // the lone wolf west of the arrival.
+        EXPECT_EQ(pl.GetGroup(1)->count, 6);
+        EXPECT_EQ(pl.FindByPos(datagen::kDemoStrayWolfCell[0], datagen::kDemoStrayWolfCell[1], 1), 5);
         EXPECT_EQ(pl.GetGroup(2)->count, 2);
         EXPECT_EQ(pl.GetGroup(3)->count, 7);
         // Two birds and the firefly fly; the beetle, fish and frog walk or
