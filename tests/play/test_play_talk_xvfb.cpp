@@ -38,8 +38,7 @@ TEST_F(XTalk, AClickOnTheElderThenOnALineLeavesTheNextLinesOnScreen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     // The elder, up and left of the arriving hero.
-    ASSERT_TRUE(click(256, 108)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 40\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
     EXPECT_NE(Err().find("CMD 19 "), std::string::npos) << Err();
     // The box follows the elder while the view settles; then it stands.
     vtest::TalkLayout opening;

@@ -93,9 +93,12 @@ protected:
     }
     // The game has drawn its cursor (a yellow triangle below and right of
     // its point) at the frame point (fx, fy): it has seen the pointer there.
+    // Its yellow, also when the brightness setting has darkened it.
     bool CursorAt(VirtualDisplay& x, int fx, int fy) {
         RgbImage shot;
-        return x.Screenshot(&shot) && PixelNear(shot, FrameX(fx + 4), FrameY(fy + 11), Rgb{255, 200, 0}, 40);
+        if (!x.Screenshot(&shot)) return false;
+        const Rgb c = shot.At(FrameX(fx + 4), FrameY(fy + 11));
+        return c.r >= 100 && c.g * 100 >= c.r * 60 && c.g * 100 <= c.r * 90 && c.b * 4 < c.r;
     }
     // A press and a release at a frame point on a 1280 x 1024 display. The
     // game reads the pointer and the button once per logic tick, and a busy
@@ -117,6 +120,17 @@ protected:
         if (!x.Xdotool({"mouseup", "1"})) return false;
         return WaitFor([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; },
                        20000);
+    }
+    // A click at a frame point, given again (up to `tries` times) until the
+    // debugger output shows `line`: a click on a role in a new game's first
+    // two seconds is dropped (the hero's first walk to it waits out the
+    // path search's 56 ticks), as a player's would be.
+    bool ClickUntil(VirtualDisplay& x, int fx, int fy, const std::string& line, int tries = 4) {
+        for (int k = 0; k < tries; ++k) {
+            if (!ClickFrame(x, fx, fy)) return false;
+            if (WaitFor([&] { return Err().find(line) != std::string::npos; }, 4000)) return true;
+        }
+        return false;
     }
     // Where on the debugger output the next click looks for its press.
     size_t m_SeenDown = 0;
