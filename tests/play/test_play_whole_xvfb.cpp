@@ -2,7 +2,8 @@
 // display, driven with xdotool at points of the 640 x 480 frame: the title,
 // a class and a Chinese name, the talk with the elder, walking by a click
 // and by a held button, the panels, Enter and a typed line, the settings,
-// a fight with the stray wolf and its loot, save and quit, quit; then a
+// the stray wolf's fight (the left and right skills and a gesture given
+// while it bites), save and quit, quit; then a
 // second start that loads the save from the title's load list. Each stage
 // is probed on a screenshot; VANTREL_XPATH_PNG names a folder to keep them.
 #include <gtest/gtest.h>
@@ -366,8 +367,9 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         const size_t walks = Count(Err(), "CMD 1 ");
         ASSERT_TRUE(ClickFrame(*x, 320 + static_cast<int>(px * k), 215 + static_cast<int>(py * k))) << Err();
         ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
+        // Arrived before the next leg is measured from the hero.
         ASSERT_TRUE(MoveTo(*x, 630, 470));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(Settled(*x, "22-leg-" + std::to_string(leg) + ".png")) << Err();
     }
     // The wolf: its grey body near the hero (the hero's square left out).
     int wolfX = 0, wolfY = 0;
@@ -388,9 +390,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         wolfY = static_cast<int>(sy / n);
         return true;
     };
-    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", [&](const RgbImage& s) { return wolfNear(s) && health(s) < fullHealth; },
-                      30000))
-        << Err();
+    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", wolfNear, 30000)) << Err();
     ASSERT_TRUE(ClickFrame(*x, wolfX, wolfY)) << Err();
     const size_t rights = Count(Err(), "input: rdown");
     ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
@@ -412,12 +412,12 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
     EXPECT_TRUE(Says("gesture 1\n", from)) << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 470));
-    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return wolfNear(s); }));
+    // Bitten meanwhile. The hero cannot hurt it yet, so the save follows at
+    // once, before the wolf kills him.
+    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return health(s) < fullHealth; }));
 
     // Save and quit from the system menu: back on the title; its quit
     // button ends the game, in order, the save and the settings written.
-    ASSERT_TRUE(MoveTo(*x, 630, 470));
-    ASSERT_TRUE(Settled(*x, "30-before-save.png")) << Err();
     const size_t titles = Count(Log(), "End JM_BeginOut()\n");
     ASSERT_TRUE(Press(*x, "Escape", "JM show 45\n")) << Err();
     const datagen::DemoMenuButton quit = datagen::kDemoMenuButtons[1];
