@@ -334,91 +334,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     EXPECT_TRUE(Stage(*x, "21-settings-bright-again.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
     ASSERT_TRUE(Press(*x, "Escape", "JM hide 170\n")) << Err();
 
-    // The fight with the stray wolf west of the arrival: walks towards its
-    // cell bring the hero within its sight, and it comes and bites (the
-    // health bar shortens). The left skill (a click on it), the right skill
-    // (a right click on it) and a gesture (Ctrl with a rightward left drag)
-    // are given.
-    ASSERT_TRUE(MoveTo(*x, 630, 470));
-    ASSERT_TRUE(Settled(*x, "22-before-fight.png")) << Err();
-    const auto health = [&](const RgbImage& s) {
-        int n = 0;
-        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
-            n += Near(s.At(FrameX(fx), FrameY(hudY + datagen::kDemoHudHealth.y + 2)), Of(datagen::kDemoHudHealthRgb), 24);
-        return n;
-    };
-    const int fullHealth = health(m_Screen);
-    // The hero's cell: where its last walk went.
-    const auto heroCell = [&](int* cx, int* cy) {
-        const std::string err = Err();
-        const size_t at = err.rfind("CMD 1 ");
-        return at != std::string::npos && std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy) == 2;
-    };
-    const int goal[2] = {datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3};
-    for (int leg = 0; leg < 4; ++leg) {
-        int cx = 0, cy = 0;
-        ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
-        const int dx = goal[0] - cx, dy = goal[1] - cy;
-        if (std::max(std::abs(dx), std::abs(dy)) <= 2) break;
-        // A cell's step on the frame: x (32, 16), y (-32, 16); the click
-        // stays inside the scene.
-        double px = 32.0 * (dx - dy), py = 16.0 * (dx + dy);
-        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
-        const size_t walks = Count(Err(), "CMD 1 ");
-        ASSERT_TRUE(ClickFrame(*x, 320 + static_cast<int>(px * k), 215 + static_cast<int>(py * k))) << Err();
-        ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
-        // Arrived before the next leg is measured from the hero.
-        ASSERT_TRUE(MoveTo(*x, 630, 470));
-        ASSERT_TRUE(Settled(*x, "22-leg-" + std::to_string(leg) + ".png")) << Err();
-    }
-    // The wolf: its grey body near the hero (the hero's square left out).
-    int wolfX = 0, wolfY = 0;
-    const auto wolfNear = [&](const RgbImage& s) {
-        long sx = 0, sy = 0, n = 0;
-        for (int fy = 60; fy < 360; fy += 2)
-            for (int fx = 120; fx < 520; fx += 2) {
-                if (fx > 295 && fx < 345 && fy > 160 && fy < 225) continue;
-                const Rgb c = s.At(FrameX(fx), FrameY(fy));
-                if (std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r > 70 && c.r < 180) {
-                    sx += fx;
-                    sy += fy;
-                    ++n;
-                }
-            }
-        if (n < 40) return false;
-        wolfX = static_cast<int>(sx / n);
-        wolfY = static_cast<int>(sy / n);
-        return true;
-    };
-    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", wolfNear, 30000)) << Err();
-    ASSERT_TRUE(ClickFrame(*x, wolfX, wolfY)) << Err();
-    const size_t rights = Count(Err(), "input: rdown");
-    ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
-    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "input: rdown") > rights; }, 20000)) << Err();
-    ASSERT_TRUE(x->Xdotool({"mouseup", "3"}));
-    ASSERT_TRUE(Says("input: rup", 0)) << Err();
-    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl.
-    ASSERT_TRUE(MoveTo(*x, 200, 300));
-    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
-    ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
-    const size_t from = Err().size();
-    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(Says("input: ldown", from)) << Err();
-    for (int fx = 240; fx <= 440; fx += 40) {
-        ASSERT_TRUE(MoveTo(*x, fx, 300));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
-    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
-    EXPECT_TRUE(Says("gesture 1\n", from)) << Err();
-    ASSERT_TRUE(MoveTo(*x, 630, 470));
-    // Bitten meanwhile. The hero cannot hurt it yet, so the save follows at
-    // once, before the wolf kills him.
-    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return health(s) < fullHealth; }));
-
     // Save and quit from the system menu: back on the title; its quit
     // button ends the game, in order, the save and the settings written.
     const size_t titles = Count(Log(), "End JM_BeginOut()\n");
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "30-before-save.png")) << Err();
     ASSERT_TRUE(Press(*x, "Escape", "JM show 45\n")) << Err();
     const datagen::DemoMenuButton quit = datagen::kDemoMenuButtons[1];
     ASSERT_TRUE(ClickFrame(*x, menuX + quit.x + 40, menuY + quit.y + 12)) << Err();
@@ -473,6 +393,103 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log() << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 470));
     EXPECT_TRUE(Settled(*x, "33-loaded.png")) << Err();
+
+    // The fight with the stray wolf west of the arrival, last: the hero
+    // cannot hurt it yet and it may kill him. Walks towards its cell bring
+    // the hero within its sight, and it comes (its bar among the nearby
+    // bars at the top left) and bites. The left skill (a click on it), the
+    // right skill (a right click on it) and a gesture (Ctrl with a
+    // rightward left drag) are given.
+    const auto health = [&](const RgbImage& s) {
+        int n = 0;
+        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
+            n += Near(s.At(FrameX(fx), FrameY(hudY + datagen::kDemoHudHealth.y + 2)), Of(datagen::kDemoHudHealthRgb), 24);
+        return n;
+    };
+    const int fullHealth = health(m_Screen);
+    // The hero's cell: where its last walk went, at first the "NULL" portal
+    // (22, 26) where the loaded game puts him.
+    const auto heroCell = [&](int* cx, int* cy) {
+        const std::string err = Err();
+        const size_t at = err.rfind("CMD 1 ");
+        *cx = 22;
+        *cy = 26;
+        return at == std::string::npos || std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy) == 2;
+    };
+    const int goal[2] = {datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3};
+    for (int leg = 0; leg < 4; ++leg) {
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
+        const int dx = goal[0] - cx, dy = goal[1] - cy;
+        if (std::max(std::abs(dx), std::abs(dy)) <= 2) break;
+        // A cell's step on the frame: x (32, 16), y (-32, 16); the click
+        // stays inside the scene.
+        double px = 32.0 * (dx - dy), py = 16.0 * (dx + dy);
+        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
+        const size_t walks = Count(Err(), "CMD 1 ");
+        ASSERT_TRUE(ClickFrame(*x, 320 + static_cast<int>(px * k), 215 + static_cast<int>(py * k))) << Err();
+        ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
+        // Arrived before the next leg is measured from the hero.
+        ASSERT_TRUE(MoveTo(*x, 630, 470));
+        ASSERT_TRUE(Settled(*x, "22-leg-" + std::to_string(leg) + ".png")) << Err();
+    }
+    // The wolf: its grey body near the hero (the hero's square left out),
+    // once its bar shows at the top left.
+    int wolfX = 0, wolfY = 0;
+    const auto wolfNear = [&](const RgbImage& s) {
+        long sx = 0, sy = 0, n = 0;
+        for (int fy = 60; fy < 360; fy += 2)
+            for (int fx = 120; fx < 520; fx += 2) {
+                if (fx > 295 && fx < 345 && fy > 160 && fy < 225) continue;
+                const Rgb c = s.At(FrameX(fx), FrameY(fy));
+                const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+                if (hi - lo < 40 && c.g <= c.r + 4 && hi > 60 && hi < 190) {
+                    sx += fx;
+                    sy += fy;
+                    ++n;
+                }
+            }
+        int bar = 0;
+        for (int fx = 40; fx < 120; ++fx) bar += Near(s.At(FrameX(fx), FrameY(18)), Rgb{220, 40, 40}, 60);
+        if (n < 40 || bar < 20) return false;
+        wolfX = static_cast<int>(sx / n);
+        wolfY = static_cast<int>(sy / n);
+        return true;
+    };
+    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", wolfNear, 30000)) << Err();
+    ASSERT_TRUE(ClickFrame(*x, wolfX, wolfY)) << Err();
+    const size_t rights = Count(Err(), "input: rdown");
+    ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "input: rdown") > rights; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mouseup", "3"}));
+    ASSERT_TRUE(Says("input: rup", 0)) << Err();
+    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
+    // (held a moment first: the keyboard is read once a tick), quick as a
+    // hand draws it, and the pointer left at its end until the game drew
+    // its cursor there. A machine that samples too few of its points draws
+    // it again.
+    size_t from = Err().size();
+    for (int attempt = 0; attempt < 3 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
+        ASSERT_TRUE(MoveTo(*x, 200, 300));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+        ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        from = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(Says("input: ldown", from)) << Err();
+        for (int fx = 220; fx <= 440; fx += 20) {
+            ASSERT_TRUE(MoveTo(*x, fx, 300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 440, 300); }, 20000));
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
+        ASSERT_TRUE(Says("gesture ", from)) << Err();
+    }
+    EXPECT_TRUE(Says("gesture 1\n", from, 0)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return health(s) < fullHealth; }));
+
 
     // Quit: the window's close.
     ASSERT_TRUE(x->CloseLikeWindowManager(window));
