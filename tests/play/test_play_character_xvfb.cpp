@@ -36,24 +36,10 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
     vtest::RgbImage screen;
     std::string why;
-    const auto cursorAt = [&](int fx, int fy) {
-        return x->Screenshot(&screen, &why) &&
-               vtest::PixelNear(screen, sx(fx + 4), sy(fy + 11), vtest::Rgb{255, 200, 0}, 40);
-    };
-    size_t seen = 0;
-    const auto click = [&](int fx, int fy) {
-        if (!x->Xdotool({"mousemove", std::to_string(sx(fx)), std::to_string(sy(fy))})) return false;
-        if (!WaitFor([&] { return cursorAt(fx, fy); }, 20000)) return false;
-        if (!x->Xdotool({"mousedown", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find("input: ldown", seen) + 1;
-        if (!x->Xdotool({"mouseup", "1"})) return false;
-        return WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000);
-    };
     // A key held until the game has acted on it (the panel's show or hide
     // line), then released.
     const auto press = [&](const char* key, const std::string& line) {
@@ -64,13 +50,7 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
     };
 
     // Title, class, form, start; the cursor then rests in the corner.
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << why << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 26\n") != std::string::npos; }, 20000)) << Err();
-    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << why << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 156\n") != std::string::npos; }, 20000)) << Err();
-    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << why << Err();
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(630)), std::to_string(sy(10))}));
     // The keys act once the hero stands in the scene (his blue body at the
     // view's centre).

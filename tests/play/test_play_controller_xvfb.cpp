@@ -27,27 +27,6 @@ using play_controller::ShiftIsWalkTo;
 
 using vtest::WaitFor;
 
-// 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-int Sx(int v) { return 2 * v + 1; }
-int Sy(int v) { return 32 + 2 * v + 1; }
-
-// The screen read back as the 640 x 480 frame.
-vtest::RgbImage Frame(const vtest::RgbImage& screen) {
-    vtest::RgbImage f;
-    f.width = 640;
-    f.height = 480;
-    f.rgb.resize(size_t(640) * 480 * 3);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const vtest::Rgb p = screen.At(Sx(x), Sy(y));
-            uint8_t* d = &f.rgb[(size_t(y) * 640 + size_t(x)) * 3];
-            d[0] = p.r;
-            d[1] = p.g;
-            d[2] = p.b;
-        }
-    return f;
-}
-
 class XController : public vtest::XGameTest {};
 
 TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
@@ -56,33 +35,8 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
 
-    // Each press held until the input pass saw it: it polls the button
-    // once per logic tick, and a busy machine may run none for a while.
-    size_t seen = 0;
-    const auto click = [&](int fx, int fy) {
-        const std::string point = std::to_string(fx) + " " + std::to_string(fy);
-        if (!x->Xdotool({"mousemove", std::to_string(Sx(fx)), std::to_string(Sy(fy))})) return false;
-        // The game has seen the move when it draws its cursor (a yellow
-        // triangle below and right of its point) there.
-        vtest::RgbImage shot;
-        if (!WaitFor(
-                [&] {
-                    return x->Screenshot(&shot) && vtest::PixelNear(shot, Sx(fx + 4), Sy(fy + 11), vtest::Rgb{255, 200, 0}, 40);
-                },
-                20000))
-            return false;
-        if (!x->Xdotool({"mousedown", "1"})) return false;
-        if (!WaitFor([&] { return Err().find("input: ldown " + point, seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find("input: ldown " + point, seen) + 1;
-        if (!x->Xdotool({"mouseup", "1"})) return false;
-        return WaitFor([&] { return Err().find("input: lup " + point, seen) != std::string::npos; }, 20000);
-    };
     // Title, class, start.
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
-    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();
-    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
 
     // The scene with the hero's blue body at the centre, settled: two
     // screenshots in a row show the scene at the same place.
@@ -91,7 +45,7 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     ASSERT_TRUE(WaitFor(
         [&] {
             if (!x->Screenshot(&screen, &why)) return false;
-            const vtest::RgbImage f = Frame(screen);
+            const vtest::RgbImage f = FrameOf(screen);
             if (!HeroAtCentre(f)) return false;
             const Shift s = before.width ? SceneShift(before, f) : Shift{99, 99};
             before = f;
@@ -106,7 +60,7 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     const int gx = 480, gy = 150;
     const size_t walksBefore = Err().find("CMD 1 ");
     ASSERT_EQ(walksBefore, std::string::npos) << "no walk before the click";
-    ASSERT_TRUE(click(gx, gy)) << Err();
+    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Err().find("CMD 1 ") != std::string::npos; }, 20000)) << Err();
 
     // The hero walks there: the scene slides until the clicked ground lies
@@ -116,7 +70,7 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     const bool arrived = WaitFor(
         [&] {
             if (!x->Screenshot(&screen, &why)) return false;
-            after = Frame(screen);
+            after = FrameOf(screen);
             got = SceneShift(before, after);
             return HeroAtCentre(after) && ShiftIsWalkTo(got, gx, gy);
         },

@@ -28,8 +28,8 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
     const auto yellowAt = [&](const vtest::RgbImage& s, int fx, int fy) {
         return vtest::PixelNear(s, sx(fx + 4), sy(fy + 11), vtest::Rgb{255, 200, 0}, 40);
     };
@@ -37,29 +37,12 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
     vtest::RgbImage screen;
     std::string why;
 
-    // Title, class, form, start, each held until the input pass saw it.
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    const struct {
-        int x, y;
-    } clicks[] = {{tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2},
-                  {datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64},
-                  {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12}};
-    size_t seen = 0;
-    for (const auto& c : clicks) {
-        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(c.x)), std::to_string(sy(c.y))}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) << Err();
-        seen = Err().find("input: ldown", seen) + 1;
-        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) << Err();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    // Title, class, form, start.
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
 
     // The scene: grass, the hero's blue tunic above the centre (the view
     // keeps its feet at (320, 215)), the cursor at the start button's point.
-    const int cx = clicks[2].x, cy = clicks[2].y;
+    const int cx = datagen::kDemoStartButton[0] + 40, cy = datagen::kDemoStartButton[1] + 12;
     const auto tunic = [&](const vtest::RgbImage& s) {
         int n = 0;
         for (int fy = 180; fy < 214; ++fy)

@@ -122,4 +122,43 @@ TEST_F(HudPlay, TheHudShowsItsBarsTipsKeysAndSkillList) {
               s * s);
 }
 
+// The HUD draws its skill icons through the skill list's picture, also
+// while the list is hidden: closing the list, by Escape or by a choice,
+// leaves them on the bar.
+TEST_F(HudPlay, TheSkillIconsStayOnTheBarOnceTheSkillListCloses) {
+    const int iconX = datagen::kDemoHudRightIcon.x + 12, iconY = kHudY + datagen::kDemoHudRightIcon.y + 12;
+    const int s = datagen::kDemoSkillIconSize;
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Move(6000, 320, 200) + At(6200, "frame hud.png");
+    t += Click(6300, iconX, iconY) + Key(6700, "esc") + Move(6900, 320, 200) + At(7100, "frame escaped.png");
+    // Group 12 chosen: the right icon becomes its icon.
+    t += Click(7300, iconX, iconY) + Click(7700, 640 - 2 * s + 4, 480 - 102 - 3 * s + 4) + Move(8000, 320, 200) +
+         At(8200, "frame chosen.png") + At(8300, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 44\n", "JM hide 44\n", "JM show 44\n", "JM hide 44\n",
+                                              "HUD right 12\n"}))
+        << run.err;
+    vtest::RgbImage hud;
+    ASSERT_TRUE(hud.Load(Dir() + "hud.png"));
+    const vtest::Rgb body{datagen::kDemoHudRgb[0], datagen::kDemoHudRgb[1], datagen::kDemoHudRgb[2]};
+    for (const char* shot : {"escaped.png", "chosen.png"}) {
+        SCOPED_TRACE(shot);
+        vtest::RgbImage after;
+        ASSERT_TRUE(after.Load(Dir() + shot));
+        // The left icon and the first belt slot as before; the right icon
+        // drawn (not the bar's body).
+        for (const datagen::DemoHudPlace& p : {datagen::kDemoHudLeftIcon, datagen::kDemoHudSlots1})
+            EXPECT_EQ(vtest::CountDifferingPixels(after.Crop(p.x, kHudY + p.y, p.w, p.h),
+                                                  hud.Crop(p.x, kHudY + p.y, p.w, p.h), 8),
+                      0)
+                << p.x;
+        const datagen::DemoHudPlace r = datagen::kDemoHudRightIcon;
+        int drawn = 0;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) drawn += !vtest::PixelNear(after, r.x + x, kHudY + r.y + y, body, 8);
+        EXPECT_GT(drawn, r.w * r.h / 2);
+    }
+}
+
 } // namespace play_hud

@@ -29,14 +29,10 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
-    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();
-    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // B, held until the game has read the keyboard.
@@ -65,7 +61,8 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
     const auto carried = [&] { return x->Screenshot(&screen, &why) && !potionAt(cellX - 1, cellY + 4); };
     ASSERT_TRUE(WaitFor(carried, 20000)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "carried.png"));
-    ASSERT_TRUE(click(beltX, beltY)) << Err();
+    // The potion on the cursor hides the cursor.
+    ASSERT_TRUE(ClickFrame(*x, beltX, beltY, false)) << Err();
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(300))}));
     // Put down: no potion on the cursor, none back in its cell.
     const auto down = [&] {

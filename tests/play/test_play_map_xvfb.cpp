@@ -29,28 +29,11 @@ TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
 
-    // Title, class, form, start, each held until the input pass saw it.
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    const struct {
-        int x, y;
-    } clicks[] = {{tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2},
-                  {datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64},
-                  {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12}};
-    size_t seen = 0;
-    for (const auto& c : clicks) {
-        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(c.x)), std::to_string(sy(c.y))}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(WaitFor([&] { return Err().find("input: ldown", seen) != std::string::npos; }, 20000)) << Err();
-        seen = Err().find("input: ldown", seen) + 1;
-        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(WaitFor([&] { return Err().find("input: lup", seen) != std::string::npos; }, 20000)) << Err();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    // Title, class, form, start.
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     // The loading window gone and the HUD back: the keys reach the HUD.
     ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 27\n") != std::string::npos; }, 30000)) << Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -37,8 +37,8 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
     ASSERT_TRUE(WaitForTitle()) << Log();
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
     vtest::RgbImage screen;
     std::string why;
 
@@ -47,11 +47,7 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
 
     // A new game: title, class, form's start.
-    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
-    ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2)) << Err();
-    ASSERT_TRUE(click(datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64)) << Err();
-    ASSERT_TRUE(click(datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     const auto sceneShown = [&] {
         if (!x->Screenshot(&screen, &why)) return false;
         return play_controller::HeroAtCentreOn(screen, sx, sy);
@@ -67,6 +63,7 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     ASSERT_TRUE(WaitFor([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; }, 30000)) << Log();
 
     // The title's load button, then the list.
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
     ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[1].y + datagen::kDemoTitleButtonH / 2)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 148\n") != std::string::npos; }, 20000)) << Err();
     const int listX = (640 - datagen::kDemoSaveListW) / 2, listY = (480 - datagen::kDemoSaveListH) / 2;

@@ -78,8 +78,8 @@ TEST_F(XTitle, TheCursorShowsAtTheRestingPointerBeforeAnyMove) {
     // exists and never moves: the system reports it only when the window
     // appears, mapped with the desktop-sized window of that moment.
     VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    const auto sx = [](int v) { return 2 * v + 1; };
-    const auto sy = [](int v) { return 32 + 2 * v + 1; };
+    const auto sx = &FrameX;
+    const auto sy = &FrameY;
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(400))}));
     vtest::ChildProcess game;
     ASSERT_FALSE(StartGame(*x, game).empty()) << Err();

@@ -141,6 +141,13 @@ void CJMSkillList::Show(int shown, int mode) {
     }
 }
 
+void CJMSkillList::OnHide() {
+    CJM::OnHide();
+    // The HUD draws its skill icons through this picture while the list is
+    // hidden too: hiding must not take them off the bar.
+    m_Pic.Rebind();
+}
+
 void CJMSkillList::DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x, int y, int drawMode, int level,
                              int showKey, int mode) {
     // The HUD draws its skill and belt icons through the list while the

@@ -28,6 +28,7 @@ public:
     void Update() override;
     int Draw(CSurface* surface) override;
     void Show(int shown, int mode) override;
+    void OnHide() override;
     int OnLButtonDown(int flags, int x, int y) override;
     int OnLButtonUp(int flags, int x, int y) override;
     int OnMouseMove(int flags, int x, int y) override;

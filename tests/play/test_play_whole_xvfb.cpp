@@ -1,0 +1,499 @@
+// The whole path of a new player in the real window under a virtual X
+// display, driven with xdotool at points of the 640 x 480 frame: the title,
+// a class and a Chinese name, the talk with the elder, walking by a click
+// and by a held button, the panels, Enter and a typed line, the settings,
+// the stray wolf's fight (the left and right skills and a gesture given
+// while it bites), save and quit, quit; then a
+// second start that loads the save from the title's load list. Each stage
+// is probed on a screenshot; VANTREL_XPATH_PNG names a folder to keep them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "datagen/demo_character.h"
+#include "datagen/demo_fighters.h"
+#include "datagen/demo_hud.h"
+#include "datagen/demo_items_ui.h"
+#include "datagen/demo_maps.h"
+#include "datagen/demo_save_panels.h"
+#include "datagen/demo_settings.h"
+#include "datagen/demo_talk.h"
+#include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
+#include "platform/text.h"
+#include "roles/role_hooks.h"
+#include "support/image_check.h"
+#include "support/play.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_whole_x {
+
+using vtest::Rgb;
+using vtest::RgbImage;
+using vtest::WaitFor;
+
+// "中文名" and "你好，长老" (Hello, elder) as xdotool types them.
+constexpr char kNameUtf8[] = "\xE4\xB8\xAD\xE6\x96\x87\xE5\x90\x8D";
+constexpr char kLineUtf8[] = "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE9\x95\xBF\xE8\x80\x81";
+
+Rgb Of(const uint8_t (&c)[3]) { return {c[0], c[1], c[2]}; }
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class XWholePath : public vtest::XGameTest {
+protected:
+    // A screenshot that shows `shown` (probes on the frame's points), waited
+    // for and kept as `name`.
+    bool Stage(vtest::VirtualDisplay& x, const std::string& name, const std::function<bool(const RgbImage&)>& shown,
+               int timeoutMs = 20000) {
+        std::string why;
+        const bool ok = WaitFor([&] { return x.Screenshot(&m_Screen, &why) && shown(m_Screen); }, timeoutMs);
+        m_Screen.Save(Dir() + name);
+        if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) m_Screen.Save(std::string(keep) + "/" + name);
+        if (!ok) ADD_FAILURE() << "stage " << name << ": " << why;
+        return ok;
+    }
+    Rgb At(int fx, int fy) const { return m_Screen.At(FrameX(fx), FrameY(fy)); }
+    static bool Near(Rgb a, Rgb b, int tolerance) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
+    }
+    static bool IsGrass(Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }
+    // Pixels in a frame rectangle that pass `test`.
+    int CountIn(const RgbImage& s, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
+        int n = 0;
+        for (int fy = y0; fy < y1; ++fy)
+            for (int fx = x0; fx < x1; ++fx) n += test(s.At(FrameX(fx), FrameY(fy)));
+        return n;
+    }
+    // A key held until the game has acted on it (`line` on the debugger
+    // output after the press), then released: the keyboard is read once a
+    // tick.
+    bool Press(vtest::VirtualDisplay& x, const char* key, const std::string& line) {
+        const size_t from = Err().size();
+        if (!x.Xdotool({"keydown", key})) return false;
+        const bool ok = WaitFor([&] { return Err().find(line, from) != std::string::npos; }, 20000);
+        return x.Xdotool({"keyup", key}) && ok;
+    }
+    bool MoveTo(vtest::VirtualDisplay& x, int fx, int fy) {
+        return x.Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))});
+    }
+    // The debugger output has `line` after `from`.
+    bool Says(const std::string& line, size_t from = 0, int timeoutMs = 20000) {
+        return WaitFor([&] { return Err().find(line, from) != std::string::npos; }, timeoutMs);
+    }
+    // The scene with the hero at the centre, standing: two screenshots in a
+    // row agree on nearly every point of a grid (the rain falls on).
+    bool Settled(vtest::VirtualDisplay& x, const std::string& name) {
+        RgbImage before;
+        return Stage(x, name, [&](const RgbImage& s) {
+            int same = 0, all = 0;
+            for (int fy = 4; before.width && fy < 410; fy += 8)
+                for (int fx = 4; fx < 640; fx += 8, ++all) {
+                    const Rgb a = s.At(FrameX(fx), FrameY(fy)), b = before.At(FrameX(fx), FrameY(fy));
+                    same += a.r == b.r && a.g == b.g && a.b == b.b;
+                }
+            before = s;
+            return all && same * 100 >= all * 97 && play_controller::HeroAtCentreOn(s, &FrameX, &FrameY);
+        }, 30000);
+    }
+    RgbImage m_Screen;
+};
+
+TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "the whole path runs a minute of real time in a real window; under the sanitizers it would "
+                    "cost the CI several minutes, and its stages each have a real-window test of their own";
+#endif
+    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    ASSERT_TRUE(MoveTo(*x, 100, 440));
+
+    // The title: its body, the Chinese captions on the buttons.
+    ASSERT_TRUE(Stage(*x, "01-title.png", [&](const RgbImage&) {
+        return Near(At(100, 240), Of(datagen::kDemoTitleRgb), 8) &&
+               Near(At(datagen::kDemoTitleButtonX + 4, 224), Rgb{30, 45, 110}, 8);
+    }));
+
+    // A class and a Chinese name: the default name (two characters) goes,
+    // three typed ones come, each a glyph in the name box.
+    const int bx = datagen::kDemoNameBox[0], by = datagen::kDemoNameBox[1];
+    const auto glyphs = [&](const RgbImage& s, int x0, int x1) {
+        return CountIn(s, x0, by + 2, x1, by + datagen::kDemoNameBox[3],
+                       [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+    };
+    const auto onShown = [&](const std::string& stage) {
+        if (stage == "class")
+            return Stage(*x, "02-class.png",
+                         [&](const RgbImage&) { return Near(At(20, 460), Of(datagen::kDemoClassMenuRgb), 8); });
+        if (!Stage(*x, "03-form.png", [&](const RgbImage& s) {
+                return Near(At(20, 460), Of(datagen::kDemoNewGameRgb), 8) && glyphs(s, bx + 2, bx + 34) > 30;
+            }))
+            return false;
+        if (!x->Xdotool({"key", "--delay", "100", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}) ||
+            !x->Xdotool({"type", "--delay", "150", kNameUtf8}))
+            return false;
+        return Stage(*x, "04-name.png", [&](const RgbImage& s) {
+            for (int k = 0; k < 3; ++k)
+                if (glyphs(s, bx + 2 + 16 * k, bx + 2 + 16 * k + 15) <= 15) return false;
+            return glyphs(s, bx + 2 + 51, bx + 150) == 0;
+        });
+    };
+    ASSERT_TRUE(EnterGameFromTitle(*x, onShown)) << Log() << Err();
+    EXPECT_NE(Err().find("host new character class 30\n"), std::string::npos) << Err();
+
+    // The scene: the hero at the centre, the HUD along the bottom.
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "05-scene.png")) << Err();
+    EXPECT_TRUE(Near(At(20, 450), Of(datagen::kDemoHudRgb), 24));
+
+    // The talk and the quest step: the elder up and left of the hero opens
+    // its lines; the village question leads to the wolves' line and the
+    // way back; goodbye closes the box. The quest's first notice is out.
+    ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
+    EXPECT_NE(Err().find("CMD 19 "), std::string::npos) << Err();
+    // Each step's lines, once the box stands still (it follows the elder
+    // while the view settles).
+    const auto linesOf = [&](int step) {
+        vtest::TalkLayout now;
+        WaitFor([&] {
+            const vtest::TalkLayout a = vtest::LastTalkLayout(Err());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            now = vtest::LastTalkLayout(Err());
+            return now.lines.count(step) && a.bx == now.bx && a.by == now.by;
+        }, 20000);
+        return now;
+    };
+    const auto talkText = [&](const vtest::TalkLayout& box) {
+        return [&, box](const RgbImage& s) {
+            const int yellow = CountIn(s, box.bx, box.by, box.bx + box.bw, box.by + box.bh,
+                                       [](Rgb c) { return c.r > 220 && c.g > 220 && c.b < 120; });
+            const int white = CountIn(s, box.bx, box.by, box.bx + box.bw, box.by + box.bh,
+                                      [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; });
+            return yellow > 40 && white > 80;
+        };
+    };
+    const vtest::TalkLayout opening = linesOf(datagen::kDemoTalkGroupStep);
+    ASSERT_TRUE(opening.lines.count(datagen::kDemoTalkGroupStep)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 300));
+    ASSERT_TRUE(Stage(*x, "06-talk.png", talkText(opening))) << Err();
+    const vtest::TalkLine ask = opening.lines.at(datagen::kDemoTalkGroupStep);
+    ASSERT_TRUE(ClickFrame(*x, ask.x, ask.y)) << Err();
+    const vtest::TalkLayout group = linesOf(datagen::kDemoTalkBackStep);
+    ASSERT_TRUE(group.lines.count(datagen::kDemoTalkWolvesStep)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 300));
+    ASSERT_TRUE(Stage(*x, "07-talk-wolves.png", talkText(group))) << Err();
+    const vtest::TalkLine back = group.lines.at(datagen::kDemoTalkBackStep);
+    ASSERT_TRUE(ClickFrame(*x, back.x, back.y)) << Err();
+    const vtest::TalkLine bye = linesOf(datagen::kDemoTalkByeStep).lines[datagen::kDemoTalkByeStep];
+    ASSERT_GT(bye.x, 0) << Err();
+    ASSERT_TRUE(ClickFrame(*x, bye.x, bye.y)) << Err();
+    ASSERT_TRUE(Says("JM hide 40\n")) << Err();
+    EXPECT_NE(Err().find(plat::GbkToUtf8(std::string(kRoleNoticePrefix) + datagen::kDemoQuestTexts[0])),
+              std::string::npos)
+        << "the quest's first notice\n" << Err();
+
+    // Walking by a click: the walk leaves as command 1 and the hero goes
+    // there (the view follows, so the scene slides under the hero).
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "08-before-walk.png")) << Err();
+    const RgbImage beforeWalk = FrameOf(m_Screen);
+    const size_t walks = Count(Err(), "CMD 1 ");
+    const int gx = 480, gy = 150;
+    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
+    EXPECT_TRUE(Stage(*x, "09-walked.png", [&](const RgbImage& s) {
+        const RgbImage f = FrameOf(s);
+        return play_controller::HeroAtCentre(f) &&
+               play_controller::ShiftIsWalkTo(play_controller::SceneShift(beforeWalk, f), gx, gy);
+    }, 30000));
+
+    // Walking by a held button: a walk every tick of the hold.
+    ASSERT_TRUE(MoveTo(*x, 200, 300));
+    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+    const size_t held = Count(Err(), "CMD 1 ");
+    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+    const bool kept = WaitFor([&] { return Count(Err(), "CMD 1 ") >= held + 6; }, 20000);
+    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(kept) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "10-walked-held.png")) << Err();
+
+    // The panels: each opens on its key (the skill list on the right-skill
+    // icon) and Escape closes it.
+    struct Panel {
+        const char* key;  // null: the right-skill icon
+        int row;
+        int px, py;  // a point of the panel's body
+        Rgb body;
+        const char* shot;
+    };
+    const int hudY = 480 - datagen::kDemoHudHeight;
+    const int s = datagen::kDemoSkillIconSize;
+    const Panel panels[] = {
+        {"b", 20, datagen::kDemoBagX + 100, datagen::kDemoBagY + 100, {40, 40, 60}, "11-bag.png"},
+        {"v", 125, datagen::kDemoCharPageX + 4, datagen::kDemoCharPageY + 200, {30, 40, 70}, "12-page.png"},
+        {nullptr, 44, 640 - 2 * s + s / 2, 480 - 102 - 3 * s + s / 2, {0, 0, 0}, "13-skills.png"},
+        {"c", 92, datagen::kDemoSheetX + 4, datagen::kDemoSheetY + 200, {0, 0, 0}, "14-sheet.png"},
+        {"n", 99, datagen::kDemoJournalX + 4, datagen::kDemoJournalY + 300, {60, 50, 30}, "15-journal.png"},
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.shot);
+        const std::string row = std::to_string(p.row);
+        const RgbImage before = m_Screen;
+        if (p.key) {
+            ASSERT_TRUE(Press(*x, p.key, "JM show " + row + "\n")) << Err();
+        } else {
+            ASSERT_TRUE(ClickFrame(*x, datagen::kDemoHudRightIcon.x + 12, hudY + datagen::kDemoHudRightIcon.y + 12))
+                << Err();
+            ASSERT_TRUE(Says("JM show " + row + "\n")) << Err();
+            ASSERT_TRUE(MoveTo(*x, 630, 10));
+        }
+        // Its body where the scene was.
+        const Rgb was = before.At(FrameX(p.px), FrameY(p.py));
+        EXPECT_TRUE(Stage(*x, p.shot, [&](const RgbImage&) {
+            return p.body.r || p.body.g || p.body.b ? Near(At(p.px, p.py), p.body, 16) : !Near(At(p.px, p.py), was, 16);
+        }));
+        ASSERT_TRUE(Press(*x, "Escape", "JM hide " + row + "\n")) << Err();
+        ASSERT_TRUE(MoveTo(*x, 630, 470));
+        ASSERT_TRUE(Settled(*x, std::string("closed-") + p.shot)) << Err();
+    }
+    EXPECT_EQ(Err().find("JM show 45\n"), std::string::npos) << "Escape closed the panels, not opened the system menu";
+
+    // The minimap: Tab shows it at the top right, Tab again hides it.
+    const int left = 640 - datagen::kDemoMiniMapW;
+    const auto miniMap = [&](const RgbImage&) {
+        return Near(At(left, 60), Rgb{200, 170, 90}, 24) && Near(At(left + 6, datagen::kDemoMiniMapH - 6), Rgb{30, 26, 20}, 24);
+    };
+    ASSERT_TRUE(Press(*x, "Tab", "JM show 1\n")) << Err();
+    EXPECT_TRUE(Stage(*x, "16-minimap.png", miniMap));
+    ASSERT_TRUE(Press(*x, "Tab", "JM hide 1\n")) << Err();
+    EXPECT_TRUE(Stage(*x, "17-minimap-hidden.png", [&](const RgbImage& s) { return !miniMap(s); }));
+
+    // Enter and a typed Chinese line: the input line shows it, Enter again
+    // sends it (a centre notice).
+    ASSERT_TRUE(Press(*x, "Return", "JM show 18\n")) << Err();
+    ASSERT_TRUE(Says("JM focus 18\n")) << Err();
+    ASSERT_TRUE(x->Xdotool({"type", "--delay", "150", kLineUtf8}));
+    EXPECT_TRUE(Stage(*x, "18-typed.png", [&](const RgbImage& s) {
+        return CountIn(s, 0, 390, 200, 414, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }) > 30;
+    }));
+    ASSERT_TRUE(Press(*x, "Return", "JM hide 18\n")) << Err();
+    EXPECT_TRUE(Says(std::string("notice: ") + kLineUtf8 + "\n")) << Err();
+
+    // The settings from the system menu: the music and the brightness
+    // dragged down; the window darkens at once.
+    ASSERT_TRUE(Press(*x, "Escape", "JM show 45\n")) << Err();
+    const int menuX = (640 - 200) / 2, menuY = (480 - 240) / 2;
+    const datagen::DemoMenuButton settings = datagen::kDemoMenuButtons[2];
+    ASSERT_TRUE(ClickFrame(*x, menuX + settings.x + 40, menuY + settings.y + 12)) << Err();
+    ASSERT_TRUE(Says("JM show 170\n")) << Err();
+    const Rgb body = Of(datagen::kDemoSettingsRgb);
+    ASSERT_TRUE(MoveTo(*x, 20, 460));
+    ASSERT_TRUE(Stage(*x, "19-settings.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
+    const int thumbHalf = datagen::kDemoThumbWidth / 2, free = datagen::kDemoTrackWidth - datagen::kDemoThumbWidth;
+    const auto drag = [&](int fx, int fy, int dx) {
+        if (!MoveTo(*x, fx, fy) || !WaitFor([&] { return CursorAt(*x, fx, fy); }, 20000)) return false;
+        const size_t from = Err().size();
+        if (!x->Xdotool({"mousedown", "1"}) || !Says("input: ldown", from)) return false;
+        for (int k = 1; k <= 4; ++k) {
+            if (!MoveTo(*x, fx - dx * k / 4, fy)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return WaitFor([&] { return CursorAt(*x, fx - dx, fy); }, 20000) && x->Xdotool({"mouseup", "1"}) &&
+               Says("input: lup", from);
+    };
+    ASSERT_TRUE(drag(datagen::kDemoSliderX + free + thumbHalf, datagen::kDemoSliderY + 50 + 8, 160)) << Err();
+    const int brightX = datagen::kDemoSliderX + free / 2 + thumbHalf, brightY = datagen::kDemoSliderY + 100 + 8;
+    ASSERT_TRUE(drag(brightX, brightY, 90)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 20, 460));
+    EXPECT_TRUE(Stage(*x, "20-settings-darker.png", [&](const RgbImage&) {
+        const Rgb now = At(100, 440);
+        return now.r < body.r - 4 && now.g < body.g - 4 && now.b < body.b - 4;
+    }));
+    // Back up where it was, so that the later stages' probes hold.
+    ASSERT_TRUE(drag(brightX - 90, brightY, -90)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 20, 460));
+    EXPECT_TRUE(Stage(*x, "21-settings-bright-again.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
+    ASSERT_TRUE(Press(*x, "Escape", "JM hide 170\n")) << Err();
+
+    // Save and quit from the system menu: back on the title; its quit
+    // button ends the game, in order, the save and the settings written.
+    const size_t titles = Count(Log(), "End JM_BeginOut()\n");
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "30-before-save.png")) << Err();
+    ASSERT_TRUE(Press(*x, "Escape", "JM show 45\n")) << Err();
+    const datagen::DemoMenuButton quit = datagen::kDemoMenuButtons[1];
+    ASSERT_TRUE(ClickFrame(*x, menuX + quit.x + 40, menuY + quit.y + 12)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "End JM_BeginOut()\n") > titles; }, 30000)) << Log();
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    ASSERT_TRUE(MoveTo(*x, 100, 440));
+    ASSERT_TRUE(Stage(*x, "31-title-again.png", [&](const RgbImage&) { return At(100, 240).g > 0; }));
+    ASSERT_TRUE(ClickFrame(*x, tx, datagen::kDemoTitleButtons[4].y + datagen::kDemoTitleButtonH / 2)) << Err();
+    ExpectEndsInOrder(game);
+    const std::string nameGbk = plat::Utf8ToGbk(kNameUtf8);
+    EXPECT_TRUE(std::filesystem::exists(Dir() + "Save/" + nameGbk + ".sav")) << "the save of the typed name";
+    const std::string set = ReadFile(Dir() + "set.ini");
+    EXPECT_EQ(set.substr(0, 5), "?=4\r\n") << set;
+
+    // Started again: the title's load list shows the save; a double click
+    // on its row brings the game back.
+    vtest::ChildProcess again;
+    const std::string window = StartGame(*x, again);
+    ASSERT_FALSE(window.empty()) << Err();
+    // A new log.
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    ASSERT_TRUE(ClickFrame(*x, tx, datagen::kDemoTitleButtons[1].y + datagen::kDemoTitleButtonH / 2)) << Err();
+    ASSERT_TRUE(Says("JM show 148\n")) << Err();
+    const int listX = (640 - datagen::kDemoSaveListW) / 2, listY = (480 - datagen::kDemoSaveListH) / 2;
+    const int rowX = listX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2] - 40;
+    const int rowY = listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3] / 2;
+    ASSERT_TRUE(MoveTo(*x, rowX, rowY));
+    ASSERT_TRUE(Stage(*x, "32-load-list.png", [&](const RgbImage& s) {
+        return Near(At(listX + 10, listY + 300), Rgb{40, 40, 80}, 8) &&
+               CountIn(s, listX + datagen::kDemoSaveRow[0], listY + datagen::kDemoSaveRow[1],
+                       listX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2],
+                       listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3],
+                       [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }) > 30;
+    }));
+    // A double click: each half held until the game saw it, the next at
+    // once; a machine that stalls past the double-click time tries again.
+    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, rowX, rowY); }, 20000));
+    size_t& seen = m_SeenDown;
+    const auto half = [&](const char* action, const char* line) {
+        if (!x->Xdotool({action, "1"})) return false;
+        if (!WaitFor([&] { return Err().find(line, seen) != std::string::npos; }, 20000)) return false;
+        seen = Err().find(line, seen) + 1;
+        return true;
+    };
+    for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(half("mousedown", "input: ldown")) << Err();
+            ASSERT_TRUE(half("mouseup", "input: lup")) << Err();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log() << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    EXPECT_TRUE(Settled(*x, "33-loaded.png")) << Err();
+
+    // The fight with the stray wolf west of the arrival, last: the hero
+    // cannot hurt it yet and it may kill him. Walks towards its cell bring
+    // the hero within its sight, and it comes (its bar among the nearby
+    // bars at the top left) and bites. The left skill (a click on it), the
+    // right skill (a right click on it) and a gesture (Ctrl with a
+    // rightward left drag) are given.
+    const auto health = [&](const RgbImage& s) {
+        int n = 0;
+        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
+            n += Near(s.At(FrameX(fx), FrameY(hudY + datagen::kDemoHudHealth.y + 2)), Of(datagen::kDemoHudHealthRgb), 24);
+        return n;
+    };
+    const int fullHealth = health(m_Screen);
+    // The hero's cell: where its last walk went, at first the "NULL" portal
+    // (22, 26) where the loaded game puts him.
+    const auto heroCell = [&](int* cx, int* cy) {
+        const std::string err = Err();
+        const size_t at = err.rfind("CMD 1 ");
+        *cx = 22;
+        *cy = 26;
+        return at == std::string::npos || std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy) == 2;
+    };
+    const int goal[2] = {datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3};
+    for (int leg = 0; leg < 4; ++leg) {
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
+        const int dx = goal[0] - cx, dy = goal[1] - cy;
+        if (std::max(std::abs(dx), std::abs(dy)) <= 2) break;
+        // A cell's step on the frame: x (32, 16), y (-32, 16); the click
+        // stays inside the scene.
+        double px = 32.0 * (dx - dy), py = 16.0 * (dx + dy);
+        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
+        const size_t walks = Count(Err(), "CMD 1 ");
+        ASSERT_TRUE(ClickFrame(*x, 320 + static_cast<int>(px * k), 215 + static_cast<int>(py * k))) << Err();
+        ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
+        // Arrived before the next leg is measured from the hero.
+        ASSERT_TRUE(MoveTo(*x, 630, 470));
+        ASSERT_TRUE(Settled(*x, "22-leg-" + std::to_string(leg) + ".png")) << Err();
+    }
+    // The wolf: its grey body near the hero (the hero's square left out),
+    // once its bar shows at the top left.
+    int wolfX = 0, wolfY = 0;
+    const auto wolfNear = [&](const RgbImage& s) {
+        long sx = 0, sy = 0, n = 0;
+        for (int fy = 60; fy < 360; fy += 2)
+            for (int fx = 120; fx < 520; fx += 2) {
+                if (fx > 295 && fx < 345 && fy > 160 && fy < 225) continue;
+                const Rgb c = s.At(FrameX(fx), FrameY(fy));
+                const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+                if (hi - lo < 40 && c.g <= c.r + 4 && hi > 60 && hi < 190) {
+                    sx += fx;
+                    sy += fy;
+                    ++n;
+                }
+            }
+        int bar = 0;
+        for (int fx = 40; fx < 120; ++fx) bar += Near(s.At(FrameX(fx), FrameY(18)), Rgb{220, 40, 40}, 60);
+        if (n < 40 || bar < 20) return false;
+        wolfX = static_cast<int>(sx / n);
+        wolfY = static_cast<int>(sy / n);
+        return true;
+    };
+    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", wolfNear, 30000)) << Err();
+    ASSERT_TRUE(ClickFrame(*x, wolfX, wolfY)) << Err();
+    const size_t rights = Count(Err(), "input: rdown");
+    ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
+    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "input: rdown") > rights; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mouseup", "3"}));
+    ASSERT_TRUE(Says("input: rup", 0)) << Err();
+    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
+    // (held a moment first: the keyboard is read once a tick), quick as a
+    // hand draws it, and the pointer left at its end until the game drew
+    // its cursor there. A machine that samples too few of its points draws
+    // it again.
+    size_t from = Err().size();
+    for (int attempt = 0; attempt < 3 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
+        ASSERT_TRUE(MoveTo(*x, 200, 300));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+        ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        from = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(Says("input: ldown", from)) << Err();
+        for (int fx = 220; fx <= 440; fx += 20) {
+            ASSERT_TRUE(MoveTo(*x, fx, 300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 440, 300); }, 20000));
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
+        ASSERT_TRUE(Says("gesture ", from)) << Err();
+    }
+    EXPECT_TRUE(Says("gesture 1\n", from, 0)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return health(s) < fullHealth; }));
+
+
+    // Quit: the window's close.
+    ASSERT_TRUE(x->CloseLikeWindowManager(window));
+    ExpectEndsInOrder(again);
+}
+
+} // namespace play_whole_x
