@@ -150,9 +150,6 @@ void CJMSkillList::OnHide() {
 
 void CJMSkillList::DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x, int y, int drawMode, int level,
                              int showKey, int mode) {
-    // The HUD draws its skill and belt icons through the list while the
-    // list is hidden, and hiding a panel releases its pictures.
-    m_Pic.Rebind();
     int seq = icon;
     if (seq < 0 || seq >= m_Pic.m_SeqCount) seq = 0;
     if (CAnimPlayer* p = m_Pic.Player(seq))
