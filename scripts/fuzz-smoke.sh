@@ -40,23 +40,37 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_all
 export ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=(ini txt_table pack bmp tga wave sound_table define_table res_lib anim_table pli bld_model bld_init timeline map scn_desc obj_list skill_tables model_tables item_tables role_record save trigger_scripts packets method_point hud_block talk save_list journal panel_table settings)
-failed=()
 # Absolute corpus paths: targets move into their program folder while they
-# run, and libFuzzer reads seed files one by one as it goes.
-for t in "${targets[@]}"; do
-  work="$probe_dir/$t"
+# run, and libFuzzer reads seed files one by one as it goes. One target a
+# core at a time: each runs alone on one thread, so the smoke takes its
+# seconds per target divided by the cores.
+run_target() {
+  local t="$1" work="$probe_dir/$1"
   mkdir -p "$work/corpus" "$work/artifacts"
   if "$build/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=0 -malloc_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" "$work/corpus" "$PWD/fuzz/corpus/$t" >"$work/log" 2>&1; then
-    echo "fuzz-smoke: $t ok ($(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | grep -o '[0-9]*$') executions)"
+    echo "fuzz-smoke: $t ok ($(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | grep -o '[0-9]*$') executions)" >"$work/result"
   else
-    echo "fuzz-smoke: $t FAILED"
-    tail -n 60 "$work/log"
-    mkdir -p "$build/findings/$t"
-    cp "$work"/artifacts/* "$build/findings/$t/" 2>/dev/null || true
-    echo "fuzz-smoke: the input is kept in $build/findings/$t/"
-    failed+=("$t")
+    {
+      echo "fuzz-smoke: $t FAILED"
+      tail -n 60 "$work/log"
+      mkdir -p "$build/findings/$t"
+      cp "$work"/artifacts/* "$build/findings/$t/" 2>/dev/null || true
+      echo "fuzz-smoke: the input is kept in $build/findings/$t/"
+    } >"$work/result"
+    touch "$work/failed"
   fi
+}
+slots="$(nproc)"
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  run_target "$t" &
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+  cat "$probe_dir/$t/result"
+  [ -e "$probe_dir/$t/failed" ] && failed+=("$t")
 done
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzz-smoke: findings in: ${failed[*]}"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_env.h"
 #include "datagen/demo_data.h"
 #include "datagen/demo_fighters.h"
 #include "core/txt_table.h"
@@ -64,7 +65,8 @@ protected:
 };
 
 TEST_F(DemoQuestTest, OnEverySeedTheGuardKillsBothWolvesTheyDropLootAndTheQuestStepRuns) {
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const uint32_t seeds = static_cast<uint32_t>(vtest::PlainOrSanitized(20, 4));
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ASSERT_TRUE(run.StartDemo());
         run.Seed(seed);

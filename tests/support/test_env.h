@@ -9,6 +9,17 @@
 
 namespace vtest {
 
+// The sanitizer pass (VANTREL_SANITIZED) runs every test again, several
+// times slower: the longest soaks take fewer rounds there, the plain pass
+// keeps them whole.
+#ifdef VANTREL_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+constexpr int PlainOrSanitized(int plain, int sanitized) { return kSanitized ? sanitized : plain; }
+
+
 // Creates a fresh empty folder under the system temp folder, makes it the
 // current directory and VANTREL_HOME, and removes it afterwards.
 class TempDirTest : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 
+#include "support/test_env.h"
 #include "roles/save/save_fixture.h"
 
 namespace test_save_crash {
@@ -141,13 +142,9 @@ TEST_F(SaveCrashTest, AKillAtEveryStepOfASaveLeavesTheOldSaveOrTheNewOne) {
 }
 
 TEST_F(SaveCrashTest, RealKillsAtRandomMomentsDuringRepeatedSavesLeaveAWholeSave) {
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizer pass forks a far larger process: fewer kills keep it
     // to seconds; the plain pass makes the 200.
-    int kills = 50;
-#else
-    int kills = 200;
-#endif
+    int kills = vtest::PlainOrSanitized(200, 25);
     if (const char* env = std::getenv("VANTREL_SAVE_KILLS")) kills = std::max(1, std::atoi(env));
     std::mt19937 rng(20261211);
     std::vector<int> seen(3, 0);
