@@ -159,4 +159,37 @@ TEST_F(PlaySave, ADamagedSlotFileGivesItsMessageAndTheTitle) {
     EXPECT_EQ(ReadFile(Dir() + "Save/" + kHeroName + ".sav"), summary) << "nothing written over the save";
 }
 
+// The list is the only panel shown over the title: what it does not cover
+// keeps whatever the screen held, so every cursor and trail dot drawn
+// outside it would stay. After a sweep of the cursor over the list and the
+// screen around it, and a rest long enough for the free-draw trail to
+// fade, the frame must equal the one before the sweep, pixel for pixel.
+TEST_F(PlaySave, CursorSweepsOverTheOpenLoadListLeaveNoTrace) {
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    const std::string rest = "move 40 240";
+    std::string t = "step 2\nlimit 600000\n" + Click(1500, tx, TitleButtonY(34)) + At(2100, rest) + At(4500, "frame calm.png");
+    // Corners outside the list, a point inside it, and away from its buttons.
+    const int sweep[][2] = {{20, 20}, {620, 20}, {620, 470}, {20, 470}, {320, 200}, {600, 240}, {160, 100}};
+    int ms = 4700;
+    for (const auto& p : sweep) t += At(ms += 150, "move " + std::to_string(p[0]) + " " + std::to_string(p[1]));
+    ms += 150;
+    t += At(ms, rest) + At(ms + 2500, "frame swept.png") + At(ms + 2700, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 148\n"})) << run.err;
+
+    const vtest::RgbImage calm = Frame("calm.png"), swept = Frame("swept.png");
+    ASSERT_EQ(calm.width, 640);
+    ASSERT_EQ(swept.width, calm.width);
+    ASSERT_EQ(swept.height, calm.height);
+    int changed = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < calm.height; ++y)
+        for (int x = 0; x < calm.width; ++x) {
+            const vtest::Rgb a = calm.At(x, y), b = swept.At(x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            if (changed++ == 0) firstX = x, firstY = y;
+        }
+    EXPECT_EQ(changed, 0) << "first at (" << firstX << ", " << firstY << ")";
+}
+
 } // namespace play_save

@@ -44,12 +44,13 @@ PanelRow Button(int id, int x, int y, int caption) {
 void AddDemoSavePanelRows(std::vector<PanelRow>& rows) {
     for (PanelRow& r : rows) {
         if (r.id != "148") continue;
-        r.x = "0*" + std::to_string(kDemoSaveRow[0]);
-        r.y = "0*" + std::to_string(kDemoSaveRow[1]);
-        r.width = std::to_string(kDemoSaveListW) + "*" + std::to_string(kDemoSaveRow[2]);
-        r.height = std::to_string(kDemoSaveListH) + "*" + std::to_string(kDemoSaveRow[3]);
+        r.x = "0*" + std::to_string(kDemoSaveListX + kDemoSaveRow[0]);
+        r.y = "0*" + std::to_string(kDemoSaveListY + kDemoSaveRow[1]);
+        r.width = "640*" + std::to_string(kDemoSaveRow[2]);
+        r.height = "480*" + std::to_string(kDemoSaveRow[3]);
     }
-    for (const DemoSaveButton& b : kDemoSaveButtons) rows.push_back(Button(b.id, b.x, kDemoSaveButtonY, b.caption));
+    for (const DemoSaveButton& b : kDemoSaveButtons)
+        rows.push_back(Button(b.id, kDemoSaveListX + b.x, kDemoSaveListY + kDemoSaveButtonY, b.caption));
     for (const DemoMenuButton& b : kDemoMenuButtons) rows.push_back(Button(b.id, b.x, b.y, b.caption));
 }
 

@@ -8,11 +8,15 @@
 
 namespace datagen {
 
-// The load-game panel, centred: its size, and its four list rows (from the
-// panel's corner: left, top of row 0, width, row height).
+// The load-game panel's picture fills the 640 x 480 screen: nothing else is
+// drawn on the title while it is open, so a smaller one would leave old
+// cursors and trail dots around it. The list's box is centred on it: its
+// size, and its four list rows (from the box's corner: left, top of row 0,
+// width, row height).
 constexpr int kDemoSaveListW = 480, kDemoSaveListH = 420;
+constexpr int kDemoSaveListX = (640 - kDemoSaveListW) / 2, kDemoSaveListY = (480 - kDemoSaveListH) / 2;
 constexpr int kDemoSaveRow[4] = {20, 14, 440, 86};
-// Buttons from the panel's corner, 80 x 24: delete, load, page up, page
+// Buttons from the box's corner, 80 x 24: delete, load, page up, page
 // down, back, left to right.
 constexpr int kDemoSaveButtonY = 376;
 struct DemoSaveButton {

@@ -46,7 +46,7 @@ const DemoPanel kPanels[] = {
     {3, "Hud", 2, 0, 60, 640, 60, 60, 40, 20, true, true},
     {25, "TitleMenu", 5, 0, 0, kDemoTitleWidth, kDemoTitleHeight, kDemoTitleRgb[0], kDemoTitleRgb[1], kDemoTitleRgb[2],
      false, true},
-    {148, "SaveList", 5, 0, 0, 480, 420, 40, 40, 80, false, true},
+    {148, "SaveList", 5, 0, 0, 640, 480, 40, 40, 80, false, true},
     {152, "NumberEntry", 5, 0, 0, 240, 120, 50, 50, 50, false, true},
     {156, "NewGame", 5, 0, 0, 420, 320, 30, 50, 80, false, true},
     {26, "StartMenu", 5, 0, 0, 480, 320, 30, 60, 60, false, true},
@@ -83,6 +83,30 @@ ImageFrame FramedBox(int w, int h, int r, int g, int b) {
         for (int x = 0; x < w; ++x)
             if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) f.pixels[static_cast<size_t>(y) * w + x] = edge;
     return f;
+}
+
+// The load list's full-screen picture: the title's colour and frame, the
+// list's box centred on it.
+ImageFrame SaveListPicture(int r, int g, int b) {
+    ImageFrame f = FramedBox(kDemoSaveListW, kDemoSaveListH, r, g, b);
+    ImageFrame full;
+    full.width = 640;
+    full.height = 480;
+    full.rle = true;
+    full.pixels.assign(static_cast<size_t>(full.width) * full.height,
+                       Rgb(kDemoTitleRgb[0], kDemoTitleRgb[1], kDemoTitleRgb[2]));
+    const uint16_t edge = Rgb(kDemoTitleFrameRgb[0], kDemoTitleFrameRgb[1], kDemoTitleFrameRgb[2]);
+    const int left = kDemoTitleFrameInset[0], top = kDemoTitleFrameInset[1];
+    const int right = full.width - kDemoTitleFrameInset[0], bottom = full.height - kDemoTitleFrameInset[0];
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (x < left + 2 || y < top + 2 || x >= right - 2 || y >= bottom - 2)
+                full.pixels[static_cast<size_t>(y) * full.width + x] = edge;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            full.pixels[static_cast<size_t>(kDemoSaveListY + y) * full.width + kDemoSaveListX + x] =
+                f.pixels[static_cast<size_t>(y) * f.width + x];
+    return full;
 }
 
 ImageFrame Solid(int w, int h, int r, int g, int b) {
@@ -123,7 +147,7 @@ std::vector<std::string> BuildDemoUiFrames() {
     for (const DemoPanel& p : kPanels) {
         // Panels without a picture keep their slot so indexes stay fixed.
         const int w = p.w > 0 ? p.w : 4, h = p.h > 0 ? p.h : 4;
-        f.push_back(EncodeFrame(FramedBox(w, h, p.r, p.g, p.b)));
+        f.push_back(EncodeFrame(p.id == 148 ? SaveListPicture(p.r, p.g, p.b) : FramedBox(w, h, p.r, p.g, p.b)));
     }
     for (std::string& t : BuildDemoTitleFrames()) f.push_back(std::move(t));
     for (std::string& t : BuildDemoHudFrames()) f.push_back(std::move(t));
