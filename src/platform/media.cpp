@@ -115,9 +115,12 @@ struct MediaDecoder {
             if (end <= skipBefore) return;
         }
         if (!swr) {
-            AVChannelLayout outLayout;
+            // Zeroed: av_channel_layout_copy first frees what its target
+            // holds, and stack garbage that read as a custom layout aborted
+            // the game on its title music.
+            AVChannelLayout outLayout{};
             av_channel_layout_default(&outLayout, kOutChannels);
-            AVChannelLayout inLayout;
+            AVChannelLayout inLayout{};
             if (f->ch_layout.nb_channels > 0) {
                 av_channel_layout_copy(&inLayout, &f->ch_layout);
             } else {
