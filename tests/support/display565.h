@@ -13,6 +13,7 @@
 #include "gfx/surface.h"
 #include "platform/display.h"
 #include "platform/window.h"
+#include "support/image_check.h"
 
 namespace vtest {
 
@@ -27,6 +28,22 @@ inline std::vector<uint16_t> ReadSurface(CSurface& s) {
                     2 * static_cast<size_t>(s.m_Width));
     s.Unlock();
     return v;
+}
+
+// Pixels in the current pixel format as an RGB picture (to save or compare).
+inline RgbImage RgbOfPixels(const std::vector<uint16_t>& px, int width, int height) {
+    RgbImage img;
+    img.width = width;
+    img.height = height;
+    img.rgb.resize(px.size() * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+        int r = 0, g = 0, b = 0;
+        g_PixelFormat.ToRgb(px[i], &r, &g, &b);
+        img.rgb[3 * i] = static_cast<uint8_t>(r);
+        img.rgb[3 * i + 1] = static_cast<uint8_t>(g);
+        img.rgb[3 * i + 2] = static_cast<uint8_t>(b);
+    }
+    return img;
 }
 
 // Headless backend, 5-6-5 layout and colour tables. Off-screen surfaces come

@@ -33,6 +33,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role.h"
 #include "scenario/scenario.h"
+#include "support/display565.h"
 #include "support/image_check.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
@@ -87,20 +88,7 @@ protected:
         }
         return v;
     }
-    static vtest::RgbImage Image(const std::vector<uint16_t>& px) {
-        vtest::RgbImage img;
-        img.width = kW;
-        img.height = kH;
-        img.rgb.resize(px.size() * 3);
-        for (size_t i = 0; i < px.size(); ++i) {
-            int r = 0, g = 0, b = 0;
-            g_PixelFormat.ToRgb(px[i], &r, &g, &b);
-            img.rgb[3 * i] = static_cast<uint8_t>(r);
-            img.rgb[3 * i + 1] = static_cast<uint8_t>(g);
-            img.rgb[3 * i + 2] = static_cast<uint8_t>(b);
-        }
-        return img;
-    }
+    static vtest::RgbImage Image(const std::vector<uint16_t>& px) { return vtest::RgbOfPixels(px, kW, kH); }
 };
 
 void Shown(CJM* p) { p->Show(1, 0); }

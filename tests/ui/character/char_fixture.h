@@ -19,6 +19,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role.h"
 #include "scenario/scenario.h"
+#include "support/display565.h"
 #include "support/image_check.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_mng.h"
@@ -82,18 +83,7 @@ protected:
     // The surface as an RGB picture (for probes and golden crops).
     vtest::RgbImage Image() {
         const std::vector<uint16_t> px = Pixels();
-        vtest::RgbImage img;
-        img.width = 640;
-        img.height = 480;
-        img.rgb.resize(px.size() * 3);
-        for (size_t i = 0; i < px.size(); ++i) {
-            int r = 0, g = 0, b = 0;
-            g_PixelFormat.ToRgb(px[i], &r, &g, &b);
-            img.rgb[3 * i] = static_cast<uint8_t>(r);
-            img.rgb[3 * i + 1] = static_cast<uint8_t>(g);
-            img.rgb[3 * i + 2] = static_cast<uint8_t>(b);
-        }
-        return img;
+        return vtest::RgbOfPixels(px, 640, 480);
     }
     // A view of the panel as a player sees it, for a look (VANTREL_CHAR_PNG
     // names a folder).
