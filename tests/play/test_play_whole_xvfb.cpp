@@ -245,7 +245,8 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
                         const Rgb a = f.At(x, y), b = still.At(x, y);
                         n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
                     }
-                if (n >= 8) thick.push_back({bx + 4, by + 4});
+                const bool hero = bx + 4 > 300 && bx + 4 < 340 && by + 4 > 160 && by + 4 < 222;
+                if (n >= 8 && !hero) thick.push_back({bx + 4, by + 4});
             }
         const auto away = [](int ax, int ay, int bx, int by) { return std::hypot(double(ax - bx), double(ay - by)); };
         const std::pair<int, int>* first = nullptr;
@@ -278,6 +279,37 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     }
     ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", wolfNear)) << Err();
 
+    // The hero stands still under the wolf's bites, and a machine that runs
+    // the test slowly gives the wolf more of them: below a third of his
+    // health he drinks a red potion from the bag (a right click on it; the
+    // bag pauses the game).
+    const int barY = 480 - datagen::kDemoHudHeight + datagen::kDemoHudHealth.y + 2;
+    const auto health = [&](const RgbImage& s) {
+        int n = 0;
+        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
+            n += Near(s.At(FrameX(fx), FrameY(barY)), Of(datagen::kDemoHudHealthRgb), 24);
+        return n;
+    };
+    const auto heal = [&] {
+        if (health(m_Screen) * 3 > datagen::kDemoHudHealth.w || !Press(*x, "b", "JM show 20\n")) return;
+        RgbImage bag;
+        x->Screenshot(&bag);
+        for (int i = 0; i < 10; ++i) {
+            const int cx = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 * i + 12;
+            const int cy = datagen::kDemoBagY + datagen::kDemoBagCellY + 12;
+            if (!bag.width || CountIn(bag, cx - 8, cy - 8, cx + 8, cy + 8,
+                                      [](Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; }) < 10)
+                continue;
+            const size_t at = Err().size();
+            if (MoveTo(*x, cx, cy) && WaitFor([&] { return CursorAt(*x, cx, cy); }, 5000) &&
+                x->Xdotool({"mousedown", "3"}) && Says("input: rdown", at))
+                x->Xdotool({"mouseup", "3"}) && Says("input: rup", at);
+            break;
+        }
+        Press(*x, "Escape", "JM hide 20\n");
+        MoveTo(*x, 630, 470);
+    };
+
     // The fight: the left skill (a click on the wolf, order 11), the right
     // skill (a right click on it, order 9 with skill 11) and a gesture
     // (Ctrl with a rightward left drag). The wolf moves: a press that
@@ -285,6 +317,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const auto onWolf = [&](const std::function<bool()>& give, const std::string& line) {
         for (int attempt = 0; attempt < 6; ++attempt) {
             const size_t from = Err().size();
+            heal();
             if (!WaitFor(seesWolf, 10000) || !give()) return false;
             if (Says(line, from, 2000)) return true;
             // A walk moved the view: the still frame again.
@@ -310,6 +343,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     // it again.
     size_t from = Err().size();
     for (int attempt = 0; attempt < 3 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
+        heal();
         ASSERT_TRUE(MoveTo(*x, 200, 300));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
         ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
@@ -344,11 +378,13 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         return true;
     };
     ASSERT_TRUE(WaitFor([&] {
+        heal();
         if (seesWolf()) strike(wolfX, wolfY);
         else if (barShows(m_Screen)) strike(wolfX, wolfY);
         else return gone();
         return false;
     }, 90000)) << Err();
+    EXPECT_EQ(Err().find("JM show 60\n"), std::string::npos) << "the hero died";
     ASSERT_TRUE(Stage(*x, "10-wolf-dead.png", [&](const RgbImage& s) { return !barShows(s); })) << Err();
 
     // Its loot: Z picks up what lies near the hero; the bag (B) holds the
