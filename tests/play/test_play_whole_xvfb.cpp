@@ -280,8 +280,8 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", wolfNear)) << Err();
 
     // The hero stands still under the wolf's bites, and a machine that runs
-    // the test slowly gives the wolf more of them: below a third of his
-    // health he drinks a red potion from the bag (a right click on it; the
+    // the test slowly gives the wolf more of them: below half his health
+    // he drinks a red potion from the bag (a right click on it; the
     // bag pauses the game).
     const int barY = 480 - datagen::kDemoHudHeight + datagen::kDemoHudHealth.y + 2;
     const auto health = [&](const RgbImage& s) {
@@ -291,7 +291,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         return n;
     };
     const auto heal = [&] {
-        if (health(m_Screen) * 3 > datagen::kDemoHudHealth.w || !Press(*x, "b", "JM show 20\n")) return;
+        if (health(m_Screen) * 2 > datagen::kDemoHudHealth.w || !Press(*x, "b", "JM show 20\n")) return;
         RgbImage bag;
         x->Screenshot(&bag);
         for (int i = 0; i < 10; ++i) {
@@ -337,12 +337,13 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
                Says("input: rup", from);
     }, "CMD 9 11 ")) << Err();
     // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
-    // (held a moment first: the keyboard is read once a tick), quick as a
-    // hand draws it, and the pointer left at its end until the game drew
-    // its cursor there. A machine that samples too few of its points draws
-    // it again.
+    // (held a moment first: the keyboard is read once a tick). The stroke
+    // keeps its first point under a second: it starts once the game drew
+    // its cursor a little right of the press, then goes to its end in one
+    // move and is let go at once. A machine that lost its points draws it
+    // again.
     size_t from = Err().size();
-    for (int attempt = 0; attempt < 3 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
+    for (int attempt = 0; attempt < 4 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
         heal();
         ASSERT_TRUE(MoveTo(*x, 200, 300));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
@@ -351,12 +352,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         from = Err().size();
         ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
         ASSERT_TRUE(Says("input: ldown", from)) << Err();
-        for (int fx = 220; fx <= 440; fx += 20) {
-            ASSERT_TRUE(MoveTo(*x, fx, 300));
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 440, 300); }, 20000));
+        ASSERT_TRUE(MoveTo(*x, 240, 300));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 240, 300); }, 20000));
+        ASSERT_TRUE(MoveTo(*x, 440, 300));
         ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Says("input: lup", from)) << Err();
         ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
         ASSERT_TRUE(Says("gesture ", from)) << Err();
     }
