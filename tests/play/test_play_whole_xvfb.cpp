@@ -280,9 +280,8 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", wolfNear)) << Err();
 
     // The hero stands still under the wolf's bites, and a machine that runs
-    // the test slowly gives the wolf more of them: below half his health
-    // he drinks a red potion from the bag (a right click on it; the
-    // bag pauses the game).
+    // the test slowly gives the wolf more of them: below two thirds of his
+    // health he drinks a red potion from the bag (a right click on it).
     const int barY = 480 - datagen::kDemoHudHeight + datagen::kDemoHudHealth.y + 2;
     const auto health = [&](const RgbImage& s) {
         int n = 0;
@@ -291,7 +290,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         return n;
     };
     const auto heal = [&] {
-        if (health(m_Screen) * 2 > datagen::kDemoHudHealth.w || !Press(*x, "b", "JM show 20\n")) return;
+        if (health(m_Screen) * 3 > datagen::kDemoHudHealth.w * 2 || !Press(*x, "b", "JM show 20\n")) return;
         RgbImage bag;
         x->Screenshot(&bag);
         for (int i = 0; i < 10; ++i) {
