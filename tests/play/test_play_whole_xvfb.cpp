@@ -1,21 +1,25 @@
 // The whole path of a new player in the real window under a virtual X
 // display, driven with xdotool at points of the 640 x 480 frame: the title,
-// a class and a Chinese name, the talk with the elder, walking by a click
-// and by a held button, the panels, Enter and a typed line, the settings,
-// the stray wolf's fight (the left and right skills and a gesture given
-// while it bites), save and quit, quit; then a
-// second start that loads the save from the title's load list. Each stage
-// is probed on a screenshot; VANTREL_XPATH_PNG names a folder to keep them.
+// a class and a Chinese name, walking by a click and by a held button, the
+// stray wolf's fight (the left and right skills and a gesture) to its death,
+// its loot picked up (Z) and seen in the bag, the talk with the elder and the
+// quest step, the panels, the settings, Enter and a typed line, save and
+// quit, quit; then a second start that loads the save from the title's load
+// list. Each stage is probed on a screenshot; VANTREL_XPATH_PNG names a
+// folder to keep them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "datagen/demo_character.h"
 #include "datagen/demo_fighters.h"
@@ -164,10 +168,257 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(Settled(*x, "05-scene.png")) << Err();
     EXPECT_TRUE(Near(At(20, 450), Of(datagen::kDemoHudRgb), 24));
 
-    // The talk and the quest step: the elder up and left of the hero opens
-    // its lines; the village question leads to the wolves' line and the
+    // Walking by a click: the walk leaves as command 1 and the hero goes
+    // there (the view follows, so the scene slides under the hero). Away
+    // from the stray wolf first: the hero stands still under its bites, and
+    // with the wolf in view the scene's slide is no longer measured.
+    const RgbImage beforeWalk = FrameOf(m_Screen);
+    const size_t walks = Count(Err(), "CMD 1 ");
+    const int gx = 480, gy = 150;
+    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
+    EXPECT_TRUE(Stage(*x, "06-walked.png", [&](const RgbImage& s) {
+        const RgbImage f = FrameOf(s);
+        return play_controller::HeroAtCentre(f) &&
+               play_controller::ShiftIsWalkTo(play_controller::SceneShift(beforeWalk, f), gx, gy);
+    }, 30000));
+
+    // Walking by a held button: a walk every tick of the hold.
+    ASSERT_TRUE(MoveTo(*x, 200, 300));
+    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+    const size_t held = Count(Err(), "CMD 1 ");
+    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+    const bool kept = WaitFor([&] { return Count(Err(), "CMD 1 ") >= held + 6; }, 20000);
+    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(kept) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    ASSERT_TRUE(Settled(*x, "07-walked-held.png")) << Err();
+
+    // The hero's cell: where its last walk went, at first the "NULL" portal
+    // (22, 26) where a new game puts him.
+    const auto heroCell = [&](int* cx, int* cy) {
+        const std::string err = Err();
+        const size_t at = err.rfind("CMD 1 ");
+        *cx = 22;
+        *cy = 26;
+        return at == std::string::npos || std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy) == 2;
+    };
+    // A cell's offset on the frame: x (32, 16), y (-32, 16).
+    const auto cellX = [](int dx, int dy) { return 32 * (dx - dy); };
+    const auto cellY = [](int dx, int dy) { return 16 * (dx + dy); };
+    // A click towards a cell, kept inside the scene; its walk left.
+    const auto walkTowards = [&](int tx, int ty) {
+        int cx = 0, cy = 0;
+        if (!heroCell(&cx, &cy)) return false;
+        const double px = cellX(tx - cx, ty - cy), py = cellY(tx - cx, ty - cy);
+        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
+        const size_t before = Count(Err(), "CMD 1 ");
+        return ClickFrame(*x, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
+               WaitFor([&] { return Count(Err(), "CMD 1 ") > before; }, 20000) && MoveTo(*x, 630, 470);
+    };
+
+    // The wolf: once its bar shows among the nearby bars at the top left,
+    // the thick patch near the hero where the scene changed since the hero
+    // stood still (the rain's thin streaks and the hero left out), nearest
+    // the hero: it comes and bites. Its colours change with the daylight.
+    // The bar: its red and the dark track beyond it, whatever its length.
+    const auto barShows = [&](const RgbImage& s) {
+        int bar = 0;
+        for (int fx = 36; fx < 128; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(16));
+            bar += Near(c, Rgb{222, 40, 41}, 40) || Near(c, Rgb{65, 68, 65}, 12);
+        }
+        return bar >= 80;
+    };
+    RgbImage still;  // the frame while the hero stood, before the wolf came
+    int wolfX = 0, wolfY = 0;
+    const auto wolfNear = [&](const RgbImage& s) {
+        if (!still.width || !barShows(s)) return false;
+        const RgbImage f = FrameOf(s);
+        std::vector<std::pair<int, int>> thick;
+        for (int by = 90; by < 320; by += 8)
+            for (int bx = 160; bx < 480; bx += 8) {
+                int n = 0;
+                for (int y = by; y < by + 8; y += 2)
+                    for (int x = bx; x < bx + 8; x += 2) {
+                        if (x > 306 && x < 334 && y > 166 && y < 218) continue;
+                        const Rgb a = f.At(x, y), b = still.At(x, y);
+                        n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+                    }
+                const bool hero = bx + 4 > 300 && bx + 4 < 340 && by + 4 > 160 && by + 4 < 222;
+                if (n >= 8 && !hero) thick.push_back({bx + 4, by + 4});
+            }
+        const auto away = [](int ax, int ay, int bx, int by) { return std::hypot(double(ax - bx), double(ay - by)); };
+        const std::pair<int, int>* first = nullptr;
+        for (const auto& t : thick)
+            if (away(t.first, t.second, 320, 195) < 130 &&
+                (!first || away(t.first, t.second, 320, 195) < away(first->first, first->second, 320, 195)))
+                first = &t;
+        if (!first) return false;
+        int sx = 0, sy = 0, n = 0;
+        for (const auto& t : thick)
+            if (away(t.first, t.second, first->first, first->second) < 48) {
+                sx += t.first;
+                sy += t.second;
+                ++n;
+            }
+        if (n < 3) return false;
+        wolfX = sx / n;
+        wolfY = sy / n;
+        return true;
+    };
+    const auto seesWolf = [&] { return x->Screenshot(&m_Screen) && wolfNear(m_Screen); };
+    // Walks towards its cell bring the hero within its sight and it comes;
+    // each leg is measured from where the last one ended.
+    bool comes = false;
+    for (int leg = 0; !comes && leg < 5; ++leg) {
+        ASSERT_TRUE(walkTowards(datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3)) << Err();
+        ASSERT_TRUE(Settled(*x, "08-leg-" + std::to_string(leg) + ".png")) << Err();
+        still = FrameOf(m_Screen);
+        comes = WaitFor(seesWolf, 10000);
+    }
+    ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", wolfNear)) << Err();
+
+    // The hero stands still under the wolf's bites, and a machine that runs
+    // the test slowly gives the wolf more of them: below two thirds of his
+    // health he drinks a red potion from the bag (a right click on it).
+    const int barY = 480 - datagen::kDemoHudHeight + datagen::kDemoHudHealth.y + 2;
+    const auto health = [&](const RgbImage& s) {
+        int n = 0;
+        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
+            n += Near(s.At(FrameX(fx), FrameY(barY)), Of(datagen::kDemoHudHealthRgb), 24);
+        return n;
+    };
+    const auto heal = [&] {
+        if (health(m_Screen) * 3 > datagen::kDemoHudHealth.w * 2 || !Press(*x, "b", "JM show 20\n")) return;
+        RgbImage bag;
+        x->Screenshot(&bag);
+        for (int i = 0; i < 10; ++i) {
+            const int cx = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 * i + 12;
+            const int cy = datagen::kDemoBagY + datagen::kDemoBagCellY + 12;
+            if (!bag.width || CountIn(bag, cx - 8, cy - 8, cx + 8, cy + 8,
+                                      [](Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; }) < 10)
+                continue;
+            const size_t at = Err().size();
+            if (MoveTo(*x, cx, cy) && WaitFor([&] { return CursorAt(*x, cx, cy); }, 5000) &&
+                x->Xdotool({"mousedown", "3"}) && Says("input: rdown", at))
+                x->Xdotool({"mouseup", "3"}) && Says("input: rup", at);
+            break;
+        }
+        Press(*x, "Escape", "JM hide 20\n");
+        MoveTo(*x, 630, 470);
+    };
+
+    // The fight: the left skill (a click on the wolf, order 11), the right
+    // skill (a right click on it, order 9 with skill 11) and a gesture
+    // (Ctrl with a rightward left drag). The wolf moves: a press that
+    // missed it (a walk) is given again where it went.
+    const auto onWolf = [&](const std::function<bool()>& give, const std::string& line) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const size_t from = Err().size();
+            heal();
+            if (!WaitFor(seesWolf, 10000) || !give()) return false;
+            if (Says(line, from, 2000)) return true;
+            // A walk moved the view: the still frame again.
+            if (Err().find("CMD 1 ", from) != std::string::npos) {
+                if (!MoveTo(*x, 630, 470) || !Settled(*x, "09-missed.png")) return false;
+                still = FrameOf(m_Screen);
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(onWolf([&] { return ClickFrame(*x, wolfX, wolfY); }, "CMD 11 1 ")) << Err();
+    ASSERT_TRUE(Stage(*x, "09-fight-left.png", barShows)) << Err();
+    ASSERT_TRUE(onWolf([&] {
+        if (!MoveTo(*x, wolfX, wolfY) || !WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000)) return false;
+        const size_t from = Err().size();
+        return x->Xdotool({"mousedown", "3"}) && Says("input: rdown", from) && x->Xdotool({"mouseup", "3"}) &&
+               Says("input: rup", from);
+    }, "CMD 9 11 ")) << Err();
+    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
+    // (held a moment first: the keyboard is read once a tick). The stroke
+    // keeps its first point under a second: it starts once the game drew
+    // its cursor a little right of the press, then goes to its end in one
+    // move and is let go at once. A machine that lost its points draws it
+    // again.
+    size_t from = Err().size();
+    for (int attempt = 0; attempt < 4 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
+        heal();
+        ASSERT_TRUE(MoveTo(*x, 200, 300));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+        ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        from = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(Says("input: ldown", from)) << Err();
+        ASSERT_TRUE(MoveTo(*x, 240, 300));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 240, 300); }, 20000));
+        ASSERT_TRUE(MoveTo(*x, 440, 300));
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Says("input: lup", from)) << Err();
+        ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
+        ASSERT_TRUE(Says("gesture ", from)) << Err();
+    }
+    EXPECT_TRUE(Says("gesture 1\n", from, 0)) << Err();
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
+    // The left skill again until the wolf dies: its bar leaves the nearby
+    // bars and stays away. Each click is one strike: they follow each other
+    // at a player's pace, the press held until the game saw it.
+    const auto strike = [&](int fx, int fy) {
+        const size_t at = Err().size();
+        return MoveTo(*x, fx, fy) && x->Xdotool({"mousedown", "1"}) && Says("input: ldown", at) &&
+               x->Xdotool({"mouseup", "1"}) && Says("input: lup", at);
+    };
+    const auto gone = [&] {
+        for (int k = 0; k < 4; ++k) {
+            if (!x->Screenshot(&m_Screen) || barShows(m_Screen)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        heal();
+        if (seesWolf()) strike(wolfX, wolfY);
+        else if (barShows(m_Screen)) strike(wolfX, wolfY);
+        else return gone();
+        return false;
+    }, 90000)) << Err();
+    EXPECT_EQ(Err().find("JM show 60\n"), std::string::npos) << "the hero died";
+    ASSERT_TRUE(Stage(*x, "10-wolf-dead.png", [&](const RgbImage& s) { return !barShows(s); })) << Err();
+
+    // Its loot: Z picks up what lies near the hero; the bag (B) holds the
+    // new hero's items and the loot beside them.
+    const auto filled = [&](const RgbImage& s) {
+        int n = 0;
+        for (int i = 0; i < 10; ++i) {
+            const int cx = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 * i + 4;
+            const int cy = datagen::kDemoBagY + datagen::kDemoBagCellY + 4;
+            n += CountIn(s, cx, cy, cx + 16, cy + 16, [](Rgb c) { return c.r > 150 || c.b > 150; }) > 10;
+        }
+        return n;
+    };
+    ASSERT_TRUE(Press(*x, "z", "CMD 22 0 0 0\n")) << Err();
+    ASSERT_TRUE(Press(*x, "b", "JM show 20\n")) << Err();
+    EXPECT_TRUE(Stage(*x, "11-bag-loot.png", [&](const RgbImage& s) {
+        return Near(At(datagen::kDemoBagX + 100, datagen::kDemoBagY + 100), Rgb{40, 40, 60}, 16) && filled(s) >= 4;
+    }));
+    ASSERT_TRUE(Press(*x, "Escape", "JM hide 20\n")) << Err();
+
+    // Back to the arrival, where the elder stands up and left of the hero.
+    for (int leg = 0; leg < 6; ++leg) {
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
+        if (std::max(std::abs(22 - cx), std::abs(26 - cy)) <= 1 && leg) break;
+        ASSERT_TRUE(walkTowards(22, 26)) << Err();
+        ASSERT_TRUE(Settled(*x, "12-back-" + std::to_string(leg) + ".png")) << Err();
+    }
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
+    const int elderX = 256 + cellX(22 - cx, 26 - cy), elderY = 108 + cellY(22 - cx, 26 - cy);
+
+    // The talk and the quest step: the elder opens its lines; the village question leads to the wolves' line and the
     // way back; goodbye closes the box. The quest's first notice is out.
-    ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
+    ASSERT_TRUE(ClickUntil(*x, elderX, elderY, "JM show 40\n")) << Err();
     EXPECT_NE(Err().find("CMD 19 "), std::string::npos) << Err();
     // Each step's lines, once the box stands still (it follows the elder
     // while the view settles).
@@ -193,13 +444,13 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const vtest::TalkLayout opening = linesOf(datagen::kDemoTalkGroupStep);
     ASSERT_TRUE(opening.lines.count(datagen::kDemoTalkGroupStep)) << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 300));
-    ASSERT_TRUE(Stage(*x, "06-talk.png", talkText(opening))) << Err();
+    ASSERT_TRUE(Stage(*x, "13-talk.png", talkText(opening))) << Err();
     const vtest::TalkLine ask = opening.lines.at(datagen::kDemoTalkGroupStep);
     ASSERT_TRUE(ClickFrame(*x, ask.x, ask.y)) << Err();
     const vtest::TalkLayout group = linesOf(datagen::kDemoTalkBackStep);
     ASSERT_TRUE(group.lines.count(datagen::kDemoTalkWolvesStep)) << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 300));
-    ASSERT_TRUE(Stage(*x, "07-talk-wolves.png", talkText(group))) << Err();
+    ASSERT_TRUE(Stage(*x, "14-talk-wolves.png", talkText(group))) << Err();
     const vtest::TalkLine back = group.lines.at(datagen::kDemoTalkBackStep);
     ASSERT_TRUE(ClickFrame(*x, back.x, back.y)) << Err();
     const vtest::TalkLine bye = linesOf(datagen::kDemoTalkByeStep).lines[datagen::kDemoTalkByeStep];
@@ -210,33 +461,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
               std::string::npos)
         << "the quest's first notice\n" << Err();
 
-    // Walking by a click: the walk leaves as command 1 and the hero goes
-    // there (the view follows, so the scene slides under the hero).
     ASSERT_TRUE(MoveTo(*x, 630, 470));
-    ASSERT_TRUE(Settled(*x, "08-before-walk.png")) << Err();
-    const RgbImage beforeWalk = FrameOf(m_Screen);
-    const size_t walks = Count(Err(), "CMD 1 ");
-    const int gx = 480, gy = 150;
-    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
-    EXPECT_TRUE(Stage(*x, "09-walked.png", [&](const RgbImage& s) {
-        const RgbImage f = FrameOf(s);
-        return play_controller::HeroAtCentre(f) &&
-               play_controller::ShiftIsWalkTo(play_controller::SceneShift(beforeWalk, f), gx, gy);
-    }, 30000));
+    ASSERT_TRUE(Settled(*x, "15-after-talk.png")) << Err();
 
-    // Walking by a held button: a walk every tick of the hold.
-    ASSERT_TRUE(MoveTo(*x, 200, 300));
-    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
-    const size_t held = Count(Err(), "CMD 1 ");
-    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    const bool kept = WaitFor([&] { return Count(Err(), "CMD 1 ") >= held + 6; }, 20000);
-    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    EXPECT_TRUE(kept) << Err();
-    ASSERT_TRUE(MoveTo(*x, 630, 470));
-    ASSERT_TRUE(Settled(*x, "10-walked-held.png")) << Err();
-
-    // The panels: each opens on its key (the skill list on the right-skill
+    // The panels (the bag was opened on the loot): each opens on its key (the skill list on the right-skill
     // icon) and Escape closes it.
     struct Panel {
         const char* key;  // null: the right-skill icon
@@ -248,11 +476,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const int hudY = 480 - datagen::kDemoHudHeight;
     const int s = datagen::kDemoSkillIconSize;
     const Panel panels[] = {
-        {"b", 20, datagen::kDemoBagX + 100, datagen::kDemoBagY + 100, {40, 40, 60}, "11-bag.png"},
-        {"v", 125, datagen::kDemoCharPageX + 4, datagen::kDemoCharPageY + 200, {30, 40, 70}, "12-page.png"},
-        {nullptr, 44, 640 - 2 * s + s / 2, 480 - 102 - 3 * s + s / 2, {0, 0, 0}, "13-skills.png"},
-        {"c", 92, datagen::kDemoSheetX + 4, datagen::kDemoSheetY + 200, {0, 0, 0}, "14-sheet.png"},
-        {"n", 99, datagen::kDemoJournalX + 4, datagen::kDemoJournalY + 300, {60, 50, 30}, "15-journal.png"},
+        {"v", 125, datagen::kDemoCharPageX + 4, datagen::kDemoCharPageY + 200, {30, 40, 70}, "16-page.png"},
+        {nullptr, 44, 640 - 2 * s + s / 2, 480 - 102 - 3 * s + s / 2, {0, 0, 0}, "17-skills.png"},
+        {"c", 92, datagen::kDemoSheetX + 4, datagen::kDemoSheetY + 200, {0, 0, 0}, "18-sheet.png"},
+        {"n", 99, datagen::kDemoJournalX + 4, datagen::kDemoJournalY + 300, {60, 50, 30}, "19-journal.png"},
     };
     for (const Panel& p : panels) {
         SCOPED_TRACE(p.shot);
@@ -283,20 +510,9 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         return Near(At(left, 60), Rgb{200, 170, 90}, 24) && Near(At(left + 6, datagen::kDemoMiniMapH - 6), Rgb{30, 26, 20}, 24);
     };
     ASSERT_TRUE(Press(*x, "Tab", "JM show 1\n")) << Err();
-    EXPECT_TRUE(Stage(*x, "16-minimap.png", miniMap));
+    EXPECT_TRUE(Stage(*x, "20-minimap.png", miniMap));
     ASSERT_TRUE(Press(*x, "Tab", "JM hide 1\n")) << Err();
-    EXPECT_TRUE(Stage(*x, "17-minimap-hidden.png", [&](const RgbImage& s) { return !miniMap(s); }));
-
-    // Enter and a typed Chinese line: the input line shows it, Enter again
-    // sends it (a centre notice).
-    ASSERT_TRUE(Press(*x, "Return", "JM show 18\n")) << Err();
-    ASSERT_TRUE(Says("JM focus 18\n")) << Err();
-    ASSERT_TRUE(x->Xdotool({"type", "--delay", "150", kLineUtf8}));
-    EXPECT_TRUE(Stage(*x, "18-typed.png", [&](const RgbImage& s) {
-        return CountIn(s, 0, 390, 200, 414, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }) > 30;
-    }));
-    ASSERT_TRUE(Press(*x, "Return", "JM hide 18\n")) << Err();
-    EXPECT_TRUE(Says(std::string("notice: ") + kLineUtf8 + "\n")) << Err();
+    EXPECT_TRUE(Stage(*x, "21-minimap-hidden.png", [&](const RgbImage& s) { return !miniMap(s); }));
 
     // The settings from the system menu: the music and the brightness
     // dragged down; the window darkens at once.
@@ -307,7 +523,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(Says("JM show 170\n")) << Err();
     const Rgb body = Of(datagen::kDemoSettingsRgb);
     ASSERT_TRUE(MoveTo(*x, 20, 460));
-    ASSERT_TRUE(Stage(*x, "19-settings.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
+    ASSERT_TRUE(Stage(*x, "22-settings.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
     const int thumbHalf = datagen::kDemoThumbWidth / 2, free = datagen::kDemoTrackWidth - datagen::kDemoThumbWidth;
     const auto drag = [&](int fx, int fy, int dx) {
         if (!MoveTo(*x, fx, fy) || !WaitFor([&] { return CursorAt(*x, fx, fy); }, 20000)) return false;
@@ -324,15 +540,26 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const int brightX = datagen::kDemoSliderX + free / 2 + thumbHalf, brightY = datagen::kDemoSliderY + 100 + 8;
     ASSERT_TRUE(drag(brightX, brightY, 90)) << Err();
     ASSERT_TRUE(MoveTo(*x, 20, 460));
-    EXPECT_TRUE(Stage(*x, "20-settings-darker.png", [&](const RgbImage&) {
+    EXPECT_TRUE(Stage(*x, "23-settings-darker.png", [&](const RgbImage&) {
         const Rgb now = At(100, 440);
         return now.r < body.r - 4 && now.g < body.g - 4 && now.b < body.b - 4;
     }));
     // Back up where it was, so that the later stages' probes hold.
     ASSERT_TRUE(drag(brightX - 90, brightY, -90)) << Err();
     ASSERT_TRUE(MoveTo(*x, 20, 460));
-    EXPECT_TRUE(Stage(*x, "21-settings-bright-again.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
+    EXPECT_TRUE(Stage(*x, "24-settings-bright-again.png", [&](const RgbImage&) { return Near(At(100, 440), body, 8); }));
     ASSERT_TRUE(Press(*x, "Escape", "JM hide 170\n")) << Err();
+
+    // Enter and a typed Chinese line: the input line shows it, Enter again
+    // sends it (a centre notice).
+    ASSERT_TRUE(Press(*x, "Return", "JM show 18\n")) << Err();
+    ASSERT_TRUE(Says("JM focus 18\n")) << Err();
+    ASSERT_TRUE(x->Xdotool({"type", "--delay", "150", kLineUtf8}));
+    EXPECT_TRUE(Stage(*x, "25-typed.png", [&](const RgbImage& s) {
+        return CountIn(s, 0, 390, 200, 414, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }) > 30;
+    }));
+    ASSERT_TRUE(Press(*x, "Return", "JM hide 18\n")) << Err();
+    EXPECT_TRUE(Says(std::string("notice: ") + kLineUtf8 + "\n")) << Err();
 
     // Save and quit from the system menu: back on the title; its quit
     // button ends the game, in order, the save and the settings written.
@@ -393,103 +620,6 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log() << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 470));
     EXPECT_TRUE(Settled(*x, "33-loaded.png")) << Err();
-
-    // The fight with the stray wolf west of the arrival, last: the hero
-    // cannot hurt it yet and it may kill him. Walks towards its cell bring
-    // the hero within its sight, and it comes (its bar among the nearby
-    // bars at the top left) and bites. The left skill (a click on it), the
-    // right skill (a right click on it) and a gesture (Ctrl with a
-    // rightward left drag) are given.
-    const auto health = [&](const RgbImage& s) {
-        int n = 0;
-        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
-            n += Near(s.At(FrameX(fx), FrameY(hudY + datagen::kDemoHudHealth.y + 2)), Of(datagen::kDemoHudHealthRgb), 24);
-        return n;
-    };
-    const int fullHealth = health(m_Screen);
-    // The hero's cell: where its last walk went, at first the "NULL" portal
-    // (22, 26) where the loaded game puts him.
-    const auto heroCell = [&](int* cx, int* cy) {
-        const std::string err = Err();
-        const size_t at = err.rfind("CMD 1 ");
-        *cx = 22;
-        *cy = 26;
-        return at == std::string::npos || std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy) == 2;
-    };
-    const int goal[2] = {datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3};
-    for (int leg = 0; leg < 4; ++leg) {
-        int cx = 0, cy = 0;
-        ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
-        const int dx = goal[0] - cx, dy = goal[1] - cy;
-        if (std::max(std::abs(dx), std::abs(dy)) <= 2) break;
-        // A cell's step on the frame: x (32, 16), y (-32, 16); the click
-        // stays inside the scene.
-        double px = 32.0 * (dx - dy), py = 16.0 * (dx + dy);
-        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
-        const size_t walks = Count(Err(), "CMD 1 ");
-        ASSERT_TRUE(ClickFrame(*x, 320 + static_cast<int>(px * k), 215 + static_cast<int>(py * k))) << Err();
-        ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
-        // Arrived before the next leg is measured from the hero.
-        ASSERT_TRUE(MoveTo(*x, 630, 470));
-        ASSERT_TRUE(Settled(*x, "22-leg-" + std::to_string(leg) + ".png")) << Err();
-    }
-    // The wolf: its grey body near the hero (the hero's square left out),
-    // once its bar shows at the top left.
-    int wolfX = 0, wolfY = 0;
-    const auto wolfNear = [&](const RgbImage& s) {
-        long sx = 0, sy = 0, n = 0;
-        for (int fy = 60; fy < 360; fy += 2)
-            for (int fx = 120; fx < 520; fx += 2) {
-                if (fx > 295 && fx < 345 && fy > 160 && fy < 225) continue;
-                const Rgb c = s.At(FrameX(fx), FrameY(fy));
-                const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-                if (hi - lo < 40 && c.g <= c.r + 4 && hi > 60 && hi < 190) {
-                    sx += fx;
-                    sy += fy;
-                    ++n;
-                }
-            }
-        int bar = 0;
-        for (int fx = 40; fx < 120; ++fx) bar += Near(s.At(FrameX(fx), FrameY(18)), Rgb{220, 40, 40}, 60);
-        if (n < 40 || bar < 20) return false;
-        wolfX = static_cast<int>(sx / n);
-        wolfY = static_cast<int>(sy / n);
-        return true;
-    };
-    ASSERT_TRUE(Stage(*x, "23-wolf-comes.png", wolfNear, 30000)) << Err();
-    ASSERT_TRUE(ClickFrame(*x, wolfX, wolfY)) << Err();
-    const size_t rights = Count(Err(), "input: rdown");
-    ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
-    ASSERT_TRUE(WaitFor([&] { return Count(Err(), "input: rdown") > rights; }, 20000)) << Err();
-    ASSERT_TRUE(x->Xdotool({"mouseup", "3"}));
-    ASSERT_TRUE(Says("input: rup", 0)) << Err();
-    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
-    // (held a moment first: the keyboard is read once a tick), quick as a
-    // hand draws it, and the pointer left at its end until the game drew
-    // its cursor there. A machine that samples too few of its points draws
-    // it again.
-    size_t from = Err().size();
-    for (int attempt = 0; attempt < 3 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
-        ASSERT_TRUE(MoveTo(*x, 200, 300));
-        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
-        ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        from = Err().size();
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(Says("input: ldown", from)) << Err();
-        for (int fx = 220; fx <= 440; fx += 20) {
-            ASSERT_TRUE(MoveTo(*x, fx, 300));
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 440, 300); }, 20000));
-        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
-        ASSERT_TRUE(Says("gesture ", from)) << Err();
-    }
-    EXPECT_TRUE(Says("gesture 1\n", from, 0)) << Err();
-    ASSERT_TRUE(MoveTo(*x, 630, 470));
-    EXPECT_TRUE(Stage(*x, "24-fight.png", [&](const RgbImage& s) { return health(s) < fullHealth; }));
-
 
     // Quit: the window's close.
     ASSERT_TRUE(x->CloseLikeWindowManager(window));
