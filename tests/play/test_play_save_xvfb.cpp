@@ -43,7 +43,6 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     std::string why;
 
     // One click, held until the input pass saw each half.
-    size_t& seen = m_SeenDown;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
 
     // A new game: title, class, form's start.
@@ -82,19 +81,7 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
     // gets another try.
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(rowX)), std::to_string(sy(rowY))}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto half = [&](const char* action, const char* line) {
-        if (!x->Xdotool({action, "1"})) return false;
-        if (!WaitFor([&] { return Err().find(line, seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find(line, seen) + 1;
-        return true;
-    };
-    for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
-        for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(half("mousedown", "input: ldown")) << Err();
-            ASSERT_TRUE(half("mouseup", "input: lup")) << Err();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
+    ASSERT_TRUE(DoubleClickUntilTheListCloses(*x)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Count(Log(), "BeforeStrategy() End\n") >= 2; }, 30000)) << Log() << Err();
     EXPECT_NE(Err().find("JM hide 148\n"), std::string::npos);
     EXPECT_EQ(Log().find("LoadSavedGame"), std::string::npos) << Log();

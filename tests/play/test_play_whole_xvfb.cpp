@@ -600,23 +600,8 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
                        listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3],
                        [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }) > 30;
     }));
-    // A double click: each half held until the game saw it, the next at
-    // once; a machine that stalls past the double-click time tries again.
     ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, rowX, rowY); }, 20000));
-    size_t& seen = m_SeenDown;
-    const auto half = [&](const char* action, const char* line) {
-        if (!x->Xdotool({action, "1"})) return false;
-        if (!WaitFor([&] { return Err().find(line, seen) != std::string::npos; }, 20000)) return false;
-        seen = Err().find(line, seen) + 1;
-        return true;
-    };
-    for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
-        for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(half("mousedown", "input: ldown")) << Err();
-            ASSERT_TRUE(half("mouseup", "input: lup")) << Err();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
+    ASSERT_TRUE(DoubleClickUntilTheListCloses(*x)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000)) << Log() << Err();
     ASSERT_TRUE(MoveTo(*x, 630, 470));
     EXPECT_TRUE(Settled(*x, "33-loaded.png")) << Err();

@@ -132,6 +132,24 @@ protected:
         }
         return false;
     }
+    // A double click where the pointer stands (a row of the load list): each
+    // half held until the game saw it, the next at once; a machine that
+    // stalls past the double-click time tries again. True once the list
+    // (row 148) closed.
+    bool DoubleClickUntilTheListCloses(VirtualDisplay& x) {
+        const auto half = [&](const char* action, const char* line) {
+            if (!x.Xdotool({action, "1"})) return false;
+            if (!WaitFor([&] { return Err().find(line, m_SeenDown) != std::string::npos; }, 20000)) return false;
+            m_SeenDown = Err().find(line, m_SeenDown) + 1;
+            return true;
+        };
+        for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
+            for (int k = 0; k < 2; ++k)
+                if (!half("mousedown", "input: ldown") || !half("mouseup", "input: lup")) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return Err().find("JM hide 148\n") != std::string::npos;
+    }
     // Where on the debugger output the next click looks for its press.
     size_t m_SeenDown = 0;
     // From the title on the screen into a new game: the new-game button,
