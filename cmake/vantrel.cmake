@@ -45,8 +45,12 @@ function(vt_test name)
   endforeach()
   target_link_libraries(test_${name} PRIVATE ${_deps} vt_testsupport vt_datagen GTest::gtest GTest::gtest_main)
   # Test code itself is light: compiled without optimisation it builds in
-  # half the time, while the libraries under test keep theirs.
-  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O0>)
+  # half the time (a third under the sanitizers), while the libraries under
+  # test keep theirs. It needs no fuzzing coverage either.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release,Debug>:-O0>)
+  if(VANTREL_FUZZ)
+    target_compile_options(test_${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   # One CTest entry per program: a process per test case costs more than the
   # cases themselves under the sanitizers. Pick cases with
   # `test_<name> --gtest_filter=...`. A program that starts the game many
