@@ -2,9 +2,8 @@
 // What the item code calls of the role data record (bag, money, exchange
 // slots, class) and the install of the items' world hooks. The record is
 // built apart from the items, so its operations are reached through this
-// table, which the record fills in when it lands (PLACEHOLDER until then);
-// an unset entry does the least: no item, refused, nothing. Tests install
-// recording fakes.
+// table, which the record fills in; an unset entry does the least: no item,
+// refused, nothing. Tests install recording fakes.
 #include <cstdint>
 
 class CRoleData;

@@ -1,4 +1,4 @@
-// PLACEHOLDER bodies (see role_calls.h).
+// Role operations the record calls (see role_calls.h).
 #include "roles/record/role_calls.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include "core/txt_table.h"
 #include "gfx/role_sprite.h"
 #include "roles/record/role_data.h"
+#include "roles/ai/ai_role.h"
 #include "roles/role.h"
 
 void RoleSaveToSheet(CRole* role, CRoleData* record) {
@@ -20,8 +21,18 @@ void RoleSaveToSheet(CRole* role, CRoleData* record) {
     record->m_Nu = role->m_Nu;
 }
 
-void RoleRefreshPools(CRole*) {}
+void RoleRefreshPools(CRole* role) {
+    if (!role) return;
+    role->AddHP(0.0f);
+    role->AddQi(0.0f);
+    role->AddST(0.0f);
+}
 
-void RoleSetSpriteSet(CRole*, const char*) {}
+void RoleSetSpriteSet(CRole* role, const char* name) {
+    if (role && name) role->SetSpriteSet(name);
+}
 
-void RoleSetLeader(CRole*, CRole*) {}
+void RoleSetLeader(CRole* follower, CRole* leader) {
+    // Only AI roles follow a leader.
+    if (auto* ai = dynamic_cast<CAiRole*>(follower)) ai->m_LeaderHandle = leader ? leader->m_Handle : 0;
+}

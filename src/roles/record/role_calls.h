@@ -1,19 +1,18 @@
 #pragma once
-// Role operations the record calls that the role classes do not offer yet.
-// PLACEHOLDER: each does the least a caller can run with; the role's own
-// operations replace these bodies, not the calls.
+// Role operations the record calls, kept in one place so the record's
+// code names them the way it uses them.
 #include <cstdint>
 
 class CRole;
 class CRoleData;
 
 // CRole::SaveToSheet: name, picture, sprite-set name and pools into the
-// record. Least: the name of the role's model row (column 0).
+// record.
 void RoleSaveToSheet(CRole* role, CRoleData* record);
-// The role's HP, Qi and ST updates with 0 after an equipment change.
-// Least: nothing.
+// The role's HP, Qi and ST updates with 0 after an equipment change
+// (pools above a lowered maximum come down to it).
 void RoleRefreshPools(CRole* role);
-// CRole::SetSpriteSet (name). Least: nothing.
+// CRole::SetSpriteSet (name).
 void RoleSetSpriteSet(CRole* role, const char* name);
-// The follower's leader becomes `leader`. Least: nothing.
+// The follower's leader becomes `leader` (AI roles only).
 void RoleSetLeader(CRole* follower, CRole* leader);

@@ -541,8 +541,7 @@ int32_t CMechBld::DropTableId() const {
     const auto* rec = dynamic_cast<const CBldRec*>(m_pDesc);
     if (rec && rec->m_DataLen == -1) {
         if (v <= 0 || !g_CurScene) return 0;
-        const int32_t offset = g_WorldHooks.getSceneLevelOffset ? g_WorldHooks.getSceneLevelOffset(g_CurScene) : 0;
-        return offset + 83;
+        return g_CurScene->GetLevelOffset() + 83;
     }
     return static_cast<int32_t>(v);
 }

@@ -125,8 +125,6 @@ struct CWorldHooks {
     void (*showNotice)(const char* text) = nullptr;
     // GenerateDrops (table id, world position, flag).
     void (*generateDrops)(int32_t id, int32_t x, int32_t y, int32_t flag) = nullptr;
-    // The scene's level offset (drop tables of buildings without a picture).
-    int32_t (*getSceneLevelOffset)(CScene* scene) = nullptr;
     // CTriggerMgr: NoteBldStatusChange (name, tick) and the weighted action step.
     void (*noteBldStatusChange)(CScene* scene, const char* name, int32_t tick) = nullptr;
     void (*runWeightedAction)(CScene* scene) = nullptr;

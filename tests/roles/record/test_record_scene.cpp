@@ -9,7 +9,10 @@
 #include <string>
 
 #include "datagen/fixture_game.h"
+#include "gfx/role_sprite.h"
+#include "roles/ai/ai_role.h"
 #include "roles/items/prop_rec.h"
+#include "roles/record/role_calls.h"
 #include "roles/record/role_data.h"
 #include "scenario/scenario.h"
 #include "roles/save_mgr.h"
@@ -251,6 +254,38 @@ TEST_F(ScenarioTest, APotionIsRefusedAtFullHPAndUsedBelowIt) {
     EXPECT_EQ(record->UseItem(tonic), 1);
     EXPECT_EQ(tonic->m_Count, 2);
     EXPECT_GT(run.Sounds().size(), sounds);
+}
+
+// The record's calls reach the live role: an equipment change brings pools
+// above their maxima down, a sprite set is put on the role (and copied back
+// into the record), a follower AI role takes the hero as its leader.
+TEST_F(ScenarioTest, TheRecordsRoleCallsReachTheLiveRole) {
+    ASSERT_TRUE(run.Start(datagen::DefaultFixtureGame()));
+    run.Tick();
+    CRoleData* record = g_SceneHooks.getRecord ? g_SceneHooks.getRecord(1) : nullptr;
+    ASSERT_NE(record, nullptr);
+    CRole* role = record->GetRole();
+    ASSERT_NE(role, nullptr);
+    role->m_Hp = static_cast<float>(role->GetMaxHP()) + 50.0f;
+    role->m_Qi = static_cast<float>(role->GetMaxQi()) + 50.0f;
+    role->m_St = static_cast<float>(role->GetMaxST()) + 50.0f;
+    RoleRefreshPools(role);
+    EXPECT_EQ(role->m_Hp, static_cast<float>(role->GetMaxHP()));
+    EXPECT_EQ(role->m_Qi, static_cast<float>(role->GetMaxQi()));
+    EXPECT_EQ(role->m_St, static_cast<float>(role->GetMaxST()));
+
+    ASSERT_NE(role->m_pSprite, nullptr);
+    const std::string set = GetRolePartFileName(role->m_pSprite, true);
+    ASSERT_FALSE(set.empty());
+    record->m_SpritePartName = "none";
+    RoleSetSpriteSet(role, set.c_str());
+    EXPECT_EQ(record->m_SpritePartName, set);
+
+    CAiRole follower;
+    follower.m_Handle = 77;
+    RoleSetLeader(&follower, role);
+    EXPECT_EQ(follower.m_LeaderHandle, role->m_Handle);
+    RoleSetLeader(role, role);  // not an AI role: nothing to set
 }
 
 } // namespace test_record_scene

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "world/buildings/bld_mdl.h"
 #include "world/map/map_grid.h"
 #include "world/scene/scn_mng.h"
+#include "world/scene/world.h"
 #include "../world_fixture.h"
 
 namespace {
@@ -206,6 +208,41 @@ TEST_F(BldTest, DropsOnlyFromAClosedBuilding) {
     EXPECT_EQ(chest->SetState(5, 0), 0);  // open: state 5, no second drop
     EXPECT_EQ(chest->m_State, 5);
     EXPECT_EQ(drops(), 1);
+}
+
+// A building drawn from its part (placement -1) whose part name reads as a
+// positive number drops from table 83 plus the scene's level offset: the
+// scene type (field 2 of its row) minus 2, at least 0.
+TEST_F(BldTest, PartNamedDropsUseTheSceneLevelOffset) {
+    datagen::BldPartSpec spec = bldtest::SamplePart(7, 131);
+    spec.name = datagen::BldNameField("9");
+    AddPart(spec);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vt_bld_scn_" + std::to_string(getpid()) + ".txt")).string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "Low\t0\t1\r\nHigh\t0\t5\r\n";
+    }
+    CTxtTable types;
+    ASSERT_EQ(types.Load(path.c_str(), -1, 0, 1), 1);
+    std::remove(path.c_str());
+    const struct {
+        int row;
+        const char* drop;
+    } cases[] = {{0, "drops 83"}, {1, "drops 86"}};
+    for (const auto& c : cases) {
+        CScene scene("s");
+        scene.m_pWorld->m_pScnRow = types.GetRowAt(c.row);
+        m_World->MakeCurrent();
+        g_CurScene = &scene;
+        auto* chest = dynamic_cast<CMechBld*>(Make(7, 4 + 3 * c.row, 4));
+        ASSERT_NE(chest, nullptr);
+        Log().calls.clear();
+        chest->SetState(5, 0);
+        EXPECT_NE(std::find(Log().calls.begin(), Log().calls.end(), c.drop), Log().calls.end()) << c.drop;
+        scene.m_pWorld->m_pScnRow = nullptr;
+        g_CurScene = nullptr;
+    }
 }
 
 TEST_F(BldTest, ScriptsRunOnlyForModel150) {
