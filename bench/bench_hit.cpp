@@ -17,7 +17,7 @@
 #include "datagen/table_writer.h"
 #include "platform/random.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"

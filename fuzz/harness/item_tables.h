@@ -21,7 +21,7 @@
 #include "roles/items/merchant_mng.h"
 #include "roles/items/prop_rec.h"
 #include "roles/role_hooks.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "split_files.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"

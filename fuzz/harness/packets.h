@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/recording_client.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/world.h"
 #include "world/scene/world_globals.h"

@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "roles/role_hooks.h"
 #include "roles/save/record_link.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
 

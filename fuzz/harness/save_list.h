@@ -32,7 +32,7 @@
 #include "gfx/surface.h"
 #include "platform/fs.h"
 #include "platform/input.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/panels/jm_panels.h"
 

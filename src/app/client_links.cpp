@@ -13,7 +13,7 @@
 #include "client/recording_client.h"
 #include "client/selection.h"
 #include "host/game_host.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "core/txt_table.h"
 #include "ui/framework/jm.h"

@@ -5,7 +5,7 @@
 
 #include "app/game_main.h"
 #include "app/links.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "core/directories.h"
 #include "core/frame_globals.h"
 #include "core/log.h"

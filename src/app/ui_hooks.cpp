@@ -7,7 +7,7 @@
 #include "host/game_host.h"
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/save/jm_ending.h"

@@ -18,7 +18,7 @@
 #include "platform/display.h"
 #include "roles/magic/attached_magic.h"
 #include "sound/sound_play.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/buildings/bld.h"
 #include "world/map/cell_preloader.h"
 #include "world/map/iso_grid.h"

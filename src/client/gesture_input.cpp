@@ -19,7 +19,7 @@
 #include "platform/fs.h"
 #include "platform/input.h"
 #include "platform/raster.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "sound/sound_play.h"
 
 CGestureInput g_GestureInput;

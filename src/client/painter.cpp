@@ -18,7 +18,7 @@
 #include "world/things/corpse.h"
 #include "world/things/fly_beastie.h"
 #include "platform/display.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "sound/sound_play.h"
 #include "world/buildings/bld.h"
 #include "world/map/cell_preloader.h"

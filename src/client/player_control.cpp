@@ -18,7 +18,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/skill_table.h"
 #include "sound/sound_play.h"

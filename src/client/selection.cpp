@@ -10,7 +10,7 @@
 #include "core/packet.h"
 #include "gfx/display_helpers.h"
 #include "platform/debug.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/buildings/bld.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/world.h"

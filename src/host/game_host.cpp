@@ -13,7 +13,7 @@
 #include "host/player_record.h"
 #include "platform/debug.h"
 #include "platform/window.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/scene/scn_mng.h"
 #include "world/sky/weather.h"
 

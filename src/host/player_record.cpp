@@ -4,7 +4,7 @@
 #include "core/txt_table.h"
 #include "host/game_host.h"
 #include "roles/items/prop_rec.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/line_walk.h"

@@ -19,7 +19,7 @@
 #include "roles/items/item_rules.h"
 #include "roles/items/merchant_mng.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "script/trigger_mgr.h"
 #include "sound/sound_play.h"

@@ -19,7 +19,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "world/buildings/bld.h"
 #include "world/objects/obj_mng.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/links.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "app/game_main.h"
 #include "app/sequences.h"
 #include "platform/debug.h"

@@ -13,7 +13,7 @@
 #include "client/recording_client.h"
 #include "core/packet.h"
 #include "platform/debug.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "scenario/scenario.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"

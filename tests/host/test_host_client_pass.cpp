@@ -15,7 +15,7 @@
 #include "host/player_record.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scene_hooks.h"

@@ -16,7 +16,7 @@
 #include "host/player_record.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "support/packet_decode.h"
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"

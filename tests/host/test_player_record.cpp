@@ -12,7 +12,7 @@
 #include "core/txt_table.h"
 #include "datagen/demo_data.h"
 #include "platform/window.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "support/test_env.h"
 #include "world/buildings/bld.h"
 #include "world/objects/handle_table.h"

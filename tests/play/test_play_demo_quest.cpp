@@ -19,7 +19,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
 #include "roles/save/save_format.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "scenario/scenario.h"
 #include "support/image_check.h"
 #include "support/play.h"

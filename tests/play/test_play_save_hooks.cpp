@@ -9,7 +9,7 @@
 #include "app/game_main.h"
 #include "app/sequences.h"
 #include "platform/debug.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "support/test_env.h"
 #include "ui/framework/jm_mng.h"
 

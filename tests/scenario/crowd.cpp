@@ -4,7 +4,7 @@
 
 #include "datagen/fixture_crowd.h"
 #include "roles/actor/actor.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "datagen/demo_data.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "roles/tables/exp_table.h"
 #include "roles/tables/model_tables.h"
 #include "roles/tables/role_effect_table.h"

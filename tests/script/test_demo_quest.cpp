@@ -15,7 +15,7 @@
 #include "core/txt_table.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/skill_table.h"
 #include "gfx/anim.h"

@@ -9,7 +9,7 @@
 
 #include "datagen/demo_bld.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "scenario/scenario.h"
 #include "script/trigger_mgr.h"
 #include "world/buildings/bld.h"

@@ -31,7 +31,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "scenario/scenario.h"
 #include "support/display565.h"
 #include "support/image_check.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/txt_table.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 
 int32_t RoleSkillCount(const CRole* role) {

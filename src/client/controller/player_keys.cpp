@@ -16,7 +16,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/exp_table.h"

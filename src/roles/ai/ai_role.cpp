@@ -9,7 +9,7 @@
 #include "platform/random.h"
 #include "roles/ai/role_group.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/grid_search.h"
 #include "world/map/line_walk.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "roles/role.h"
+#include "roles/role/role.h"
 
 class CAiRole : public CRole {
 public:
@@ -78,4 +78,4 @@ public:
     int32_t m_CollectHandle = -1;
 };
 
-#include "roles/role/role60.h"
+#include "roles/role/player_role.h"

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "platform/random.h"
-#include "roles/role.h"
-#include "roles/save_mgr.h"
+#include "roles/role/role.h"
+#include "roles/save/save_mgr.h"
 #include "roles/tables/skill_table.h"
 #include "world/scene/world_hooks.h"
 #include "world/sky/game_clock.h"

@@ -6,7 +6,7 @@
 #include "roles/items/item_record.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/prop_rec.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_globals.h"

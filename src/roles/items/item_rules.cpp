@@ -10,7 +10,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "roles/items/prop_rec.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 
 std::string CellText(const CTxtRow* row, int col) {
     const char* s = row ? row->GetString(col) : nullptr;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gfx/anim.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/iso_grid.h"

@@ -17,7 +17,7 @@
 #include "roles/magic/effect_calls.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/skill_table.h"

@@ -9,7 +9,7 @@
 #include "roles/magic/anim/anim_magic.h"
 #include "roles/magic/attached_magic.h"
 #include "roles/magic/effect_calls.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/buildings/bld.h"
 #include "world/map/iso_grid.h"

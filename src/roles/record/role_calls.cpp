@@ -7,7 +7,7 @@
 #include "gfx/role_sprite.h"
 #include "roles/record/role_data.h"
 #include "roles/ai/ai_role.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 
 void RoleSaveToSheet(CRole* role, CRoleData* record) {
     if (!role || !record) return;

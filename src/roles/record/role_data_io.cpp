@@ -12,7 +12,7 @@
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_calls.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/view_tracker.h"
 

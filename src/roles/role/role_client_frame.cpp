@@ -8,7 +8,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/map_grid.h"

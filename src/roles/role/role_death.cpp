@@ -11,7 +11,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role/role_posture_util.h"
 #include "roles/role_hooks.h"
 #include "world/objects/obj_mng.h"

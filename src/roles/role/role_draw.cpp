@@ -15,7 +15,7 @@
 #include "gfx/trail.h"
 #include "roles/magic/magic.h"
 #include "roles/tables/skill_table.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/swarm/point_swarm.h"
 #include "world/map/iso_grid.h"
 #include "world/scene/view_scratch.h"

@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "roles/actor/actor_util.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role/role_posture_util.h"
 #include "roles/role_hooks.h"
 #include "roles/swarm/point_swarm.h"

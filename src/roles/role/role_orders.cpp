@@ -21,7 +21,7 @@
 #include "roles/items/prop_rec.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"

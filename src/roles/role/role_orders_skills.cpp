@@ -13,7 +13,7 @@
 
 #include "core/txt_table.h"
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/grid_search.h"
 #include "world/map/map_grid.h"

@@ -8,7 +8,7 @@
 #include "gfx/anim.h"
 #include "gfx/image_ref.h"
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role/role_posture_util.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/world_globals.h"

@@ -15,7 +15,7 @@
 #include "roles/magic/effect_calls.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role/role_numbers.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/grid_search.h"

@@ -8,7 +8,7 @@
 #include "core/txt_table.h"
 #include "gfx/anim.h"
 #include "gfx/role_sprite.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/role_effect_table.h"
 #include "roles/tables/skill_table.h"

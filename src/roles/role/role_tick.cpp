@@ -8,7 +8,7 @@
 #include "gfx/anim.h"
 #include "gfx/role_sprite.h"
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/swarm/point_swarm.h"
 #include "world/map/line_walk.h"
 #include "world/scene/scn_mng.h"

@@ -12,7 +12,7 @@
 #include "core/txt_table.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_controls.h"

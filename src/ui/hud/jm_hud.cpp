@@ -11,7 +11,7 @@
 #include "platform/input.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "sound/sound_play.h"
 #include "ui/framework/jm_controls.h"

@@ -8,7 +8,7 @@
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/hud/jm_hud.h"

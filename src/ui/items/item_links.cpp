@@ -14,7 +14,7 @@
 #include "roles/items/prop_rec.h"
 #include "roles/record/record_hooks.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/items/jm_item_grid.h"
 #include "world/objects/obj_mng.h"

@@ -9,7 +9,7 @@
 #include "roles/items/merchant_mng.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"

@@ -4,7 +4,7 @@
 #include "client/painter.h"
 #include "client/selection.h"
 #include "gfx/image.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/map/iso_grid.h"
 #include "world/map/line_walk.h"
 #include "world/objects/obj_mng.h"

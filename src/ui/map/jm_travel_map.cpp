@@ -10,7 +10,7 @@
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_dialogs.h"

@@ -16,7 +16,7 @@
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/hud/jm_hud.h"
 #include "world/objects/handle_table.h"

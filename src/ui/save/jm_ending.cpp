@@ -7,7 +7,7 @@
 #include "gfx/surface.h"
 #include "platform/debug.h"
 #include "roles/record/role_data.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/title/jm_settings.h"

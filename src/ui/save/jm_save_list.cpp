@@ -12,7 +12,7 @@
 #include "platform/fs.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"
 

@@ -5,7 +5,7 @@
 #include "core/key_state.h"
 #include "core/log.h"
 #include "platform/input.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"

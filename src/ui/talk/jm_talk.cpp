@@ -11,7 +11,7 @@
 #include "platform/fs.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"

@@ -4,7 +4,7 @@
 #include "client/selection.h"
 #include "roles/record/record_hooks.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "script/trigger_mgr.h"
 #include "ui/framework/jm_dialogs.h"

@@ -8,7 +8,7 @@
 
 #include "datagen/fixture_game.h"
 #include "roles/actor/actor.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"
 #include "world/map/map_grid.h"

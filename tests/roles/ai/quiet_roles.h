@@ -3,7 +3,7 @@
 // bystanders from thinking: the role update hook runs the role's tick
 // without the AI's decision (the player's role keeps its own update, which
 // the AI leaves alone). The scenario runner puts the hook table back.
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "world/scene/world_hooks.h"
 
 namespace quiet_roles {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 
 namespace test_ai_attack_delay {
 

@@ -17,7 +17,7 @@
 #include "gfx/anim.h"
 #include "roles/ai/ai_role.h"
 #include "roles/ai/role_group.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "scenario/scenario.h"
 #include "world/map/map_grid.h"

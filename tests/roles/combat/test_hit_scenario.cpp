@@ -14,7 +14,7 @@
 #include "platform/random.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"

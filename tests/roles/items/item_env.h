@@ -16,7 +16,7 @@
 #include "roles/items/item_record.h"
 #include "roles/items/prop_rec.h"
 #include "roles/role_hooks.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "support/test_env.h"
 #include "world/scene/scene_hooks.h"
 

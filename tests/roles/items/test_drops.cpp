@@ -11,7 +11,7 @@
 #include "roles/items/drops.h"
 #include "roles/items/item_record.h"
 #include "roles/items/prop_rec.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "scenario/scenario.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_mng.h"

@@ -12,7 +12,7 @@
 #include "gfx/anim.h"
 #include "platform/random.h"
 #include "roles/magic/attached_magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"

@@ -18,7 +18,7 @@
 #include "platform/msgbox.h"
 #include "roles/record/record_hooks.h"
 #include "roles/record/role_data.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "support/test_env.h"
 
 namespace record_fixture {

@@ -15,7 +15,7 @@
 #include "roles/record/role_calls.h"
 #include "roles/record/role_data.h"
 #include "scenario/scenario.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_desc.h"
 #include "world/objects/obj_mng.h"

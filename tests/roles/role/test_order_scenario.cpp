@@ -13,7 +13,7 @@
 #include "platform/random.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"
 #include "world/objects/obj_mng.h"

@@ -11,7 +11,7 @@
 #include "gfx/anim.h"
 #include "platform/random.h"
 #include "roles/magic/magic.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/role/role_fixture.h"
 #include "roles/tables/skill_table.h"
 #include "world/scene/world_sound.h"

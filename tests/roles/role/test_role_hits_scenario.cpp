@@ -16,7 +16,7 @@
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"

@@ -9,7 +9,7 @@
 #include "platform/random.h"
 #include "roles/combat/combat_fixture.h"
 #include "roles/items/prop_rec.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/model_tables.h"
 #include "world/scene/scn_mng.h"
 #include "world/sky/game_clock.h"

@@ -11,7 +11,7 @@
 #include "datagen/demo_role_sprite.h"
 #include "datagen/fixture_game.h"
 #include "platform/msgbox.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"
 #include "world/objects/obj_desc.h"

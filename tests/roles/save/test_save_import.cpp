@@ -10,7 +10,7 @@
 #include "roles/items/prop_rec.h"
 #include "roles/record/record_fixture.h"
 #include "roles/role_hooks.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "roles/tables/exp_table.h"
 
 namespace test_save_import {

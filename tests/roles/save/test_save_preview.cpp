@@ -6,7 +6,7 @@
 
 #include "gfx/anim.h"
 #include "gfx/role_sprite.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 
 namespace test_save_preview {
 

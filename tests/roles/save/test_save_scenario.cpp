@@ -14,7 +14,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
 #include "roles/save/save_format.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "scenario/scenario.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"

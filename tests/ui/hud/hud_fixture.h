@@ -8,7 +8,7 @@
 #include "datagen/demo_hud.h"
 #include "datagen/fixture_game.h"
 #include "roles/record/role_data.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/hud/jm_skill_list.h"

@@ -15,7 +15,7 @@
 #include "datagen/save_writer.h"
 #include "gfx/res_lib.h"
 #include "gfx/role_sprite.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "ui/panels/jm_panels.h"
 #include "ui/title/jm_settings.h"
 

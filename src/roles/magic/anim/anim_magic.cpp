@@ -11,7 +11,7 @@
 #include "roles/magic/anim/magic_kinds.h"
 #include "roles/magic/anim/particle_ring.h"
 #include "roles/magic/anim/projectile.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/iso_grid.h"
 #include "world/map/map_grid.h"

@@ -5,7 +5,7 @@
 
 #include "gfx/role_sprite.h"
 #include "platform/random.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/iso_grid.h"
 #include "world/map/line_walk.h"

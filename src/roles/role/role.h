@@ -481,7 +481,7 @@ protected:
     void DrawSwarm(CSurface* surface, int32_t x, int32_t y, const CGameRect& clip);
 };
 
-// The AI role and the player's role (ai_role.h brings role60.h).
+// The AI role and the player's role (ai_role.h brings player_role.h).
 #include "roles/ai/ai_role.h"
 
 // The role's of a handle of the current table: a CRole of kinds 30-100.

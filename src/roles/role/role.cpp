@@ -1,4 +1,6 @@
-#include "roles/role.h"
+// The role's set-up (Init, the model rows, the composed sprite), its view
+// notices, targets, removal and the small queries the other role files share.
+#include "roles/role/role.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/ai/role_group.h"
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/model_tables.h"
 #include "world/map/map_grid.h"

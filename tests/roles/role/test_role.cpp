@@ -6,7 +6,7 @@
 #include "platform/random.h"
 #include "datagen/table_writer.h"
 #include "roles/ai/ai_role.h"
-#include "roles/role.h"
+#include "roles/role/role.h"
 #include "support/test_env.h"
 #include "world/objects/handle_table.h"
 #include "world/map/map_grid.h"

@@ -1,4 +1,4 @@
-#include "roles/save_mgr.h"
+#include "roles/save/save_mgr.h"
 
 #include <cstdio>
 #include <cstdlib>
