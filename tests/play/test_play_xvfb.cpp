@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/image_check.h"
 #include "support/play.h"
@@ -27,6 +29,28 @@ namespace {
 using vtest::WaitFor;
 
 class XPlay : public vtest::XGameTest {};
+
+// A fresh minimal machine starts the tests with no locale at all: the
+// programs they start still type and read UTF-8 (xdotool refused the
+// Chinese name, and the whole-path run stopped at its form).
+TEST(XLocale, ProgramsATestStartsTypeChineseWhateverTheCallersLocale) {
+    struct NoLocale {
+        std::vector<std::pair<std::string, std::string>> saved;
+        NoLocale() {
+            for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"}) {
+                if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+                unsetenv(name);
+            }
+        }
+        ~NoLocale() {
+            for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+        }
+    } noLocale;
+    VTEST_VIRTUAL_DISPLAY(x, 320, 240);
+    // "中文名", typed with no window focused: only the text's decoding can fail.
+    std::string out;
+    EXPECT_TRUE(x->Xdotool({"type", "\xe4\xb8\xad\xe6\x96\x87\xe5\x90\x8d"}, &out)) << out;
+}
 
 TEST_F(XPlay, ScreenSizedWindowTakesAClickAtTheFrameCentreAndEndsOnSigterm) {
     VTEST_VIRTUAL_DISPLAY(x, 1024, 768);

@@ -23,6 +23,19 @@ namespace {
 
 std::string NameOf(const std::string& assignment) { return assignment.substr(0, assignment.find('=')); }
 
+// Whatever locale the caller runs in (a fresh minimal root has none), the
+// programs a test starts read and write UTF-8: xdotool refuses to type a
+// Chinese name without it, and SDL's text input follows it.
+bool IsLocaleVariable(const std::string& name) {
+    return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0;
+}
+
+void SetUtf8Locale(std::vector<std::string>* env) {
+    for (auto it = env->begin(); it != env->end();) it = IsLocaleVariable(NameOf(*it)) ? env->erase(it) : it + 1;
+    env->push_back("LANG=C.UTF-8");
+    env->push_back("LC_ALL=C.UTF-8");
+}
+
 } // namespace
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
@@ -34,6 +47,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
         for (const std::string& x : extra) overridden = overridden || NameOf(x) == NameOf(s);
         if (!overridden) env.push_back(s);
     }
+    SetUtf8Locale(&env);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -143,6 +157,7 @@ int RunCommand(const std::vector<std::string>& argv, std::string* out, int timeo
     ChildProcess child;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
+    SetUtf8Locale(&env);
     for (const std::string& x : extraEnv) {
         for (auto it = env.begin(); it != env.end();)
             it = NameOf(*it) == NameOf(x) ? env.erase(it) : it + 1;
