@@ -10,7 +10,7 @@ jobs="$(nproc)"
 
 # Optimised without debug information: the quickest build to compile on CI's
 # two cores; asserts stay on.
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DVANTREL_WERROR=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
 
@@ -31,9 +31,9 @@ if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then
   # line tables are all their stack traces need.
   if [ "$fuzz_ok" = "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
-      -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF
+      -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF -DVANTREL_WERROR=ON
   else
-    cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF
+    cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF -DVANTREL_WERROR=ON
   fi
   cmake --build build/asan -j"$jobs"
   ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600

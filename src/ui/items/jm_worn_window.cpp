@@ -108,7 +108,13 @@ void CJMWornWindow::Compare(PropRec* newItem, PropRec* oldItem) {
         m_RequiredLevel = newItem->m_RequiredLevel;
         text += WornFormat("\n$W%s: %d", UiText(75), m_RequiredLevel, true);
     }
-    if (oldItem) text += "\n" + UiText(m_OldHeader) + "  " + JMItemName(oldItem);
+    if (oldItem) {
+        // Appended piece by piece: "\n" + std::string trips GCC 12's -Wrestrict at -O3.
+        text += '\n';
+        text += UiText(m_OldHeader);
+        text += "  ";
+        text += JMItemName(oldItem);
+    }
     m_Fee = 0;
     if (m_WithFee) {
         m_Fee = SaturateInt(int64_t{GetPropPrice9Percent(newItem)} + (oldItem ? GetPropPrice2Percent(oldItem) : 0));
