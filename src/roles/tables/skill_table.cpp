@@ -115,6 +115,27 @@ bool CSkillTableOf<Def>::Enter(const CTxtFile& raw, int r, int id, Def* def) {
     return true;
 }
 
+namespace {
+void SetRowId(CSkillDef* d, uint16_t id) { d->id = id; }
+void SetRowId(CSkillChildDef* d, uint16_t id) { d->id = id; }
+void SetRowId(CSkillGopDef* d, uint16_t id) { d->groupId = id; }
+} // namespace
+
+template <class Def>
+Def* CSkillTableOf<Def>::EnterRow(const CTxtFile& raw, int r) {
+    const int id = SkillCellInt(raw, r, 3);
+    auto* d = new Def;
+    SetRowId(d, static_cast<uint16_t>(id));
+    if (!Enter(raw, r, id, d)) {
+        delete d;
+        return nullptr;
+    }
+    m_Records.push_back(d);
+    d->classWord = SkillCellU16(raw, r, 0);
+    SkillName(raw, r, d);
+    return d;
+}
+
 template class CSkillTableOf<CSkillDef>;
 template class CSkillTableOf<CSkillChildDef>;
 template class CSkillTableOf<CSkillGopDef>;
@@ -123,16 +144,8 @@ int CSkillTable::Load(const char* path) {
     CTxtFile raw;
     if (!Begin(path, kMapSize, &raw)) return 1;
     for (int r = 0; r < raw.GetRowCount(); ++r) {
-        const int id = SkillCellInt(raw, r, 3);
-        auto* d = new CSkillDef;
-        d->id = static_cast<uint16_t>(id);
-        if (!Enter(raw, r, id, d)) {
-            delete d;
-            continue;
-        }
-        m_Records.push_back(d);
-        d->classWord = SkillCellU16(raw, r, 0);
-        SkillName(raw, r, d);
+        CSkillDef* d = EnterRow(raw, r);
+        if (!d) continue;
         d->kind = SkillCellU16(raw, r, 2);
         d->col4 = SkillCellU8(raw, r, 4);
         d->group = SkillCellU16(raw, r, 5);
@@ -190,16 +203,8 @@ int CSkillChildTable::Load(const char* path) {
     CTxtFile raw;
     if (!Begin(path, kMapSize, &raw)) return 1;
     for (int r = 0; r < raw.GetRowCount(); ++r) {
-        const int id = SkillCellInt(raw, r, 3);
-        auto* d = new CSkillChildDef;
-        d->id = static_cast<uint16_t>(id);
-        if (!Enter(raw, r, id, d)) {
-            delete d;
-            continue;
-        }
-        m_Records.push_back(d);
-        d->classWord = SkillCellU16(raw, r, 0);
-        SkillName(raw, r, d);
+        CSkillChildDef* d = EnterRow(raw, r);
+        if (!d) continue;
         d->kind = SkillCellU16(raw, r, 2);
         d->col4 = SkillCellInt(raw, r, 4);
         d->col5 = SkillCellInt(raw, r, 5);
@@ -218,16 +223,8 @@ int CSkillGopTable::Load(const char* path) {
     CTxtFile raw;
     if (!Begin(path, kMapSize, &raw)) return 1;
     for (int r = 0; r < raw.GetRowCount(); ++r) {
-        const int id = SkillCellInt(raw, r, 3);
-        auto* d = new CSkillGopDef;
-        d->groupId = static_cast<uint16_t>(id);
-        if (!Enter(raw, r, id, d)) {
-            FreeSkillGopRecord(d);
-            continue;
-        }
-        m_Records.push_back(d);
-        d->classWord = SkillCellU16(raw, r, 0);
-        SkillName(raw, r, d);
+        CSkillGopDef* d = EnterRow(raw, r);
+        if (!d) continue;
         d->pictureId = SkillCellU16(raw, r, 2);
         d->timeMs = SkillCellInt(raw, r, 4);
         d->category = SkillCellInt(raw, r, 5);

@@ -143,6 +143,9 @@ protected:
     // Enters the id of row r; false (with the debugger line) when it does
     // not fit the map. A second row of an id leaves the first in the map.
     bool Enter(const CTxtFile& raw, int r, int id, Def* def);
+    // The record of row r: its id (column 3) entered as Enter does, owned by
+    // the table, with its class word (column 0) and name; null when skipped.
+    Def* EnterRow(const CTxtFile& raw, int r);
 
     std::vector<Def*> m_Records;
     CPtrTable m_Map;
