@@ -36,7 +36,8 @@ constexpr int32_t kW = 800, kH = 600;
 // "Start" built with 200 roles; torn down with the benchmark.
 class PaintScene {
 public:
-    PaintScene() {
+    PaintScene() : oldCwd_(std::filesystem::current_path()) {
+        if (const char* h = std::getenv("VANTREL_HOME")) oldHome_ = h, hadHome_ = true;
         char tmpl[] = "/tmp/bench-painter-XXXXXX";
         if (const char* d = mkdtemp(tmpl)) dir_ = d;
         datagen::DemoOptions o;
@@ -82,7 +83,12 @@ public:
         if (ok_) g_WorldHooks = saved_;
         g_GameMain.Shutdown();
         g_GameApp.ExitInstance();
+        // The game's start moved the working folder into the demo: step out
+        // before the folder goes, or every later benchmark has no cwd.
         std::error_code ec;
+        std::filesystem::current_path(oldCwd_, ec);
+        if (hadHome_) setenv("VANTREL_HOME", oldHome_.c_str(), 1);
+        else unsetenv("VANTREL_HOME");
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool Ok() const { return ok_; }
@@ -92,6 +98,9 @@ public:
     int roles_ = 0;
 
 private:
+    std::filesystem::path oldCwd_;
+    std::string oldHome_;
+    bool hadHome_ = false;
     std::string dir_;
     bool ok_ = false;
     CWorldHooks saved_;
