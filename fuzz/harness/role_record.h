@@ -110,6 +110,8 @@ inline int RunRoleRecord(const uint8_t* data, size_t size) {
         CRoleData r;
         accepted = LoadRoleRecord(r, parts[4]);
         if (accepted) {
+            // What every later step leans on: a level the game can reach.
+            if (r.m_Level < 1 || r.m_Level > kMaxLevel) fuzzenv::Fail("an accepted record's level is outside 1-99");
             int64_t sum = 0;
             for (int v : {r.GetAP(), r.GetDP(), r.GetMaxHP(), r.GetMaxQi(), r.GetST(), r.GetSH(), r.GetHR(), r.GetSP(),
                           r.GetIceDp(), r.GetFireDp(), r.GetPoisonDp()})
@@ -130,6 +132,9 @@ inline int RunRoleRecord(const uint8_t* data, size_t size) {
             CRoleData again;
             if (LoadRoleRecord(again, once) != 1) fuzzenv::Fail("a saved record did not load");
             if (RoleRecordBytes(again) != once) fuzzenv::Fail("a saved record loaded to other bytes");
+            // Death and experience run on what loaded.
+            r.SetDead(1);
+            r.AddExp(1000);
         }
     }
     g_PlayerInitTable.Clear();

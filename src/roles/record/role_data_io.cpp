@@ -142,6 +142,9 @@ const char* ReadRecord(RecordReader& in, LoadedRecord& r) {
               in.I32(dropped) && in.F32(r.maxNu) && in.I32(r.bank) && in.I32(r.act);
     for (int i = 0; ok && i < 7; ++i) ok = in.I32(dropped);
     if (!ok) return "the fixed fields";
+    // The game never leaves 1-99; outside it death and experience overflow
+    // or run for billions of steps.
+    if (r.level < 1 || r.level > kMaxLevel) return "the level (outside 1-99)";
 
     int32_t n;
     if (!in.Count(n, 4)) return "the skill count";

@@ -1,6 +1,8 @@
 // The serialised record: a record written by hand loads and writes back
 // byte for byte; damaged records are refused whole and leave the running
 // record as it was.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "record_fixture.h"
@@ -200,6 +202,34 @@ TEST_F(RecordTest, AVanishedFlagShowsItsBoxOncePerNameAndIsSkipped) {
     EXPECT_EQ(boxes[2].text, "FindFlag also gone error!");
     EXPECT_EQ(r.GetFlag("gone"), -1);
     EXPECT_EQ(r.GetFlag("gate"), 7);
+}
+
+bool RefusedWith(const std::string& why) {
+    for (const std::string& l : plat::DebugCaptured())
+        if (l.find("role record refused at " + why) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(RecordTest, ALevelOutsideOneToNinetyNineIsRefusedWithItsReason) {
+    const struct {
+        int32_t level;
+        int loads;
+    } cases[] = {{INT32_MIN, 0}, {-70000, 0}, {-1, 0}, {0, 0}, {1, 1}, {50, 1}, {99, 1}, {100, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        RoleRecordSpec s = HandWritten();
+        s.level = c.level;
+        CRoleData r;
+        r.NewCharacter(40);
+        const std::string before = Bytes(r);
+        plat::ClearDebugCapture();
+        ASSERT_EQ(Load(r, datagen::BuildRoleRecord(s)), c.loads) << c.level;
+        if (c.loads) {
+            EXPECT_EQ(r.m_Level, c.level);
+        } else {
+            EXPECT_EQ(Bytes(r), before) << c.level;
+            EXPECT_TRUE(RefusedWith("the level")) << c.level;
+        }
+    }
 }
 
 TEST_F(RecordTest, EquipmentSavedWithoutItsTextRollsOnLoadAndKeepsItsLevelAndPrice) {
