@@ -172,6 +172,13 @@ const char* ReadRecord(RecordReader& in, LoadedRecord& r) {
         if (it.pool < 0 || it.pool >= kItemPoolSize) return "an item's pool index";
         if (!pools.insert(it.pool).second) return "a pool index used twice";
     }
+    // An item lies in one place: a second slot (or the cursor) naming the
+    // same item would name a freed index once the first is removed. Indices
+    // naming no item only empty their slot.
+    std::set<int32_t> placed;
+    for (int32_t s : r.slots)
+        if (pools.count(s) && !placed.insert(s).second) return "an item in two slots";
+    if (placed.count(r.cursor)) return "an item in a slot and on the cursor";
     return nullptr;
 }
 

@@ -232,6 +232,46 @@ TEST_F(RecordTest, ALevelOutsideOneToNinetyNineIsRefusedWithItsReason) {
     }
 }
 
+TEST_F(RecordTest, AnItemNamedByTwoSlotsOrASlotAndTheCursorIsRefused) {
+    // HandWritten: item 5 in slot 0, 7 in slot 50, 3 in slot 69, 9 on the
+    // cursor.
+    const Damage cases[] = {
+        {"two bag slots", [](RoleRecordSpec& s) { s.slots[1] = 5; }, 0},
+        {"bag and storage", [](RoleRecordSpec& s) { s.slots[135] = 7; }, 0},
+        {"equipment and exchange", [](RoleRecordSpec& s) { s.slots[62] = 3; }, 0},
+        {"slot and cursor", [](RoleRecordSpec& s) { s.cursor = 5; }, 0},
+        {"cursor and slot", [](RoleRecordSpec& s) { s.slots[86] = 9; }, 0},
+        // Indices of no item empty their slots, twice or not.
+        {"no item twice", [](RoleRecordSpec& s) { s.slots[1] = s.slots[2] = 44; }, 1},
+        {"no item in a slot and on the cursor", [](RoleRecordSpec& s) { s.slots[1] = s.cursor = 44; }, 1},
+        // The potion choices name bag items by design.
+        {"potions name bag items", [](RoleRecordSpec& s) { s.hpPotion = 7, s.qiPotion = 7; }, 1},
+    };
+    for (const Damage& c : cases) {
+        RoleRecordSpec s = HandWritten();
+        c.apply(s);
+        CRoleData r;
+        r.NewCharacter(40);
+        const std::string before = Bytes(r);
+        plat::ClearDebugCapture();
+        ASSERT_EQ(Load(r, datagen::BuildRoleRecord(s)), c.loads) << c.what;
+        if (!c.loads) {
+            EXPECT_EQ(Bytes(r), before) << c.what;
+            EXPECT_TRUE(RefusedWith("an item in")) << c.what;
+            continue;
+        }
+        // Whatever loaded, each item lies in one place: removing every item
+        // leaves no slot naming anything.
+        std::vector<int32_t> indices;
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            if (r.m_Slots[slot] != -1) indices.push_back(r.m_Slots[slot]);
+        if (r.m_CursorItem != -1) indices.push_back(r.m_CursorItem);
+        for (int32_t i : indices) r.RemoveItem(i, -1);
+        for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(r.m_Slots[slot], -1) << c.what << " slot " << slot;
+        EXPECT_EQ(r.m_CursorItem, -1) << c.what;
+    }
+}
+
 TEST_F(RecordTest, EquipmentSavedWithoutItsTextRollsOnLoadAndKeepsItsLevelAndPrice) {
     RoleRecordSpec s;
     s.items = {{kSword, 1, 3, 9, 777, 5, 6, ""}};
