@@ -526,6 +526,27 @@ TEST_F(EffectTest, ReleasingAHeldSkillRunsTheReleaseListAtTheNextTick) {
     EXPECT_EQ(m_Owner->m_pBoundMagic, nullptr);
 }
 
+TEST_F(EffectTest, DetachingPutsTheOwnersAnimationInActionModeFive) {
+    for (bool byRemove : {true, false}) {
+        CAttachedMagic* m = Attach(m_Owner, kDash, {m_Owner->m_X + 100, m_Owner->m_Y});
+        ASSERT_TRUE(m);
+        m_Owner->GetCurrentAnim()->m_Attribute = 1;  // the sequence's own
+        if (byRemove) m->Remove();
+        else Apply(m, 9, kPlain, 0);  // the follow-up detaches too
+        EXPECT_EQ(m_Owner->m_pBoundMagic, nullptr);
+        CAnimPlayer* p = m_Owner->GetCurrentAnim();
+        ASSERT_TRUE(p);
+        // (The speed update after it sets this box's walk delays: the skill
+        // borrows the walk group here.)
+        EXPECT_EQ(p->m_Attribute, 5) << byRemove;
+        m_List->Step();
+        if (m_Owner->m_pBoundMagic) {
+            m_Owner->m_pBoundMagic->Remove();
+            m_List->Step();
+        }
+    }
+}
+
 TEST_F(EffectTest, TheWorldsListHooksAreInstalled) {
     ASSERT_TRUE(g_WorldHooks.createMagicList && g_WorldHooks.deleteMagicList && g_WorldHooks.clearMagicList);
     ASSERT_TRUE(g_SceneHooks.stepMagicList && g_SceneHooks.removeAllMagic);

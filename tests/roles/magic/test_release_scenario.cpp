@@ -125,4 +125,46 @@ TEST_F(ReleaseScenarioTest, AChargeHeldWithTheRightButtonStrikesWhenTheButtonCom
     EXPECT_LT(struck->m_Hp, startHp) << "the release circle struck the monster";
 }
 
+TEST_F(ReleaseScenarioTest, AGrabMakesTheItemUnderTheCasterItsDrop) {
+    for (bool prop : {true, false}) {
+        ASSERT_TRUE(Begin());
+        // The pile lies beside the hero, who walks onto it.
+        CGamePoint h = m_Hero->GetCell();
+        ++h.x;
+        CMapProp* pile = nullptr;
+        if (prop) {
+            pile = dynamic_cast<CMapProp*>(g_CurObjMng->AddProp(kGemProp, h.x, h.y, 0, 4));
+            ASSERT_NE(pile, nullptr);
+            ASSERT_EQ(run.Scene()->m_pWorld->m_MapGrid.GetCell(h.x, h.y)->m_GroundObj,
+                      static_cast<uint16_t>(pile->m_Handle))
+                << "the pile lies under the hero";
+            ASSERT_EQ(pile->m_Count, 4);
+        }
+        run.SendOrder(m_Hero, 1, h.x, h.y, 0);
+        for (int t = 0; t < 100 && !(m_Hero->GetCell() == h && m_Hero->m_Motion == kMotionStand); ++t) Tick();
+        ASSERT_EQ(m_Hero->GetCell(), h) << "the hero stands on the pile";
+        const CGamePoint aim{m_Hero->m_X + 100, m_Hero->m_Y};
+        ASSERT_NE(m_Hero->UseSkill(kGrabSkill, &aim, 0), nullptr);
+        CDropEntry* drop = g_CurObjMng->FindDropByHandle(m_Hero->m_Handle);
+        if (!prop) {
+            EXPECT_EQ(drop, nullptr) << "nothing under the hero, nothing taken";
+            run.Reset();
+            continue;
+        }
+        EXPECT_EQ(pile->m_Removed, 1u);
+        EXPECT_EQ(run.Scene()->m_pWorld->m_MapGrid.GetCell(h.x, h.y)->m_GroundObj, kNoObj);
+        ASSERT_NE(drop, nullptr);
+        EXPECT_EQ(drop->m_PropId, kGemProp);
+        EXPECT_EQ(drop->m_Count, 4);
+        // On the hero's death the pile lies beside it again, whole.
+        g_CurObjMng->DropProps(m_Hero, 1);
+        EXPECT_EQ(g_CurObjMng->FindDropByHandle(m_Hero->m_Handle), nullptr);
+        auto* again = dynamic_cast<CMapProp*>(g_CurObjMng->FindFirstPropNear(m_Hero->m_X, m_Hero->m_Y, 64));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->m_pRow->GetInt(1), kGemProp);
+        EXPECT_EQ(again->m_Count, 4);
+        run.Reset();
+    }
+}
+
 } // namespace test_release_scenario
