@@ -17,6 +17,7 @@
 #include "env.h"
 #include "platform/fs.h"
 #include "roles/record/role_data.h"
+#include "roles/save/save_mgr.h"
 
 namespace fuzzharness {
 
@@ -143,7 +144,9 @@ inline int RunRoleRecord(const uint8_t* data, size_t size) {
             if (LoadRoleRecord(again, once) != 1) fuzzenv::Fail("a saved record did not load");
             if (RoleRecordBytes(again) != once) fuzzenv::Fail("a saved record loaded to other bytes");
             // Death, experience and emptying every place run on what loaded.
+            const int32_t deaths = g_SaveMgr.m_DeathCount;
             r.SetDead(1);
+            g_SaveMgr.m_DeathCount = deaths;
             r.AddExp(1000);
             for (int32_t index : placed) r.RemoveItem(index, -1);
             if (r.GetCursorItem()) fuzzenv::Fail("the cursor keeps a removed item");
