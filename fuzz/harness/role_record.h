@@ -6,6 +6,7 @@
 // each kind group. An accepted record is summed, its skill tree and revive
 // scene read, saved, loaded again and saved again: both saves must be the
 // same bytes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "env.h"
 #include "platform/fs.h"
 #include "roles/record/role_data.h"
+#include "roles/save/save_mgr.h"
 
 namespace fuzzharness {
 
@@ -110,6 +112,17 @@ inline int RunRoleRecord(const uint8_t* data, size_t size) {
         CRoleData r;
         accepted = LoadRoleRecord(r, parts[4]);
         if (accepted) {
+            // What every later step leans on: a level the game can reach and
+            // each item in one place.
+            if (r.m_Level < 1 || r.m_Level > kMaxLevel) fuzzenv::Fail("an accepted record's level is outside 1-99");
+            std::vector<int32_t> placed;
+            for (int s = -1; s < kSlotCount; ++s) {
+                const int32_t index = s < 0 ? r.m_CursorItem : r.m_Slots[s];
+                if (!r.GetItem(index)) continue;
+                for (int32_t p : placed)
+                    if (p == index) fuzzenv::Fail("an accepted record names one item in two places");
+                placed.push_back(index);
+            }
             int64_t sum = 0;
             for (int v : {r.GetAP(), r.GetDP(), r.GetMaxHP(), r.GetMaxQi(), r.GetST(), r.GetSH(), r.GetHR(), r.GetSP(),
                           r.GetIceDp(), r.GetFireDp(), r.GetPoisonDp()})
@@ -130,6 +143,16 @@ inline int RunRoleRecord(const uint8_t* data, size_t size) {
             CRoleData again;
             if (LoadRoleRecord(again, once) != 1) fuzzenv::Fail("a saved record did not load");
             if (RoleRecordBytes(again) != once) fuzzenv::Fail("a saved record loaded to other bytes");
+            // Death, experience and emptying every place run on what loaded.
+            const int32_t deaths = g_SaveMgr.m_DeathCount;
+            r.SetDead(1);
+            g_SaveMgr.m_DeathCount = deaths;
+            r.AddExp(1000);
+            for (int32_t index : placed) r.RemoveItem(index, -1);
+            if (r.GetCursorItem()) fuzzenv::Fail("the cursor keeps a removed item");
+            for (int s = 0; s < kSlotCount; ++s)
+                if (r.m_Slots[s] != -1 && std::count(placed.begin(), placed.end(), r.m_Slots[s]))
+                    fuzzenv::Fail("a slot names a removed item");
         }
     }
     g_PlayerInitTable.Clear();

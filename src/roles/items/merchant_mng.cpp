@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/txt_table.h"
+#include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/items/item_record.h"
@@ -189,9 +190,13 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
         for (int64_t v = from; v <= to && static_cast<int>(candidates.size()) < kMaxStockCandidates; ++v)
             candidates.push_back(static_cast<int32_t>(v));
     }
-    // More rounds than slots could only repeat failures.
-    const int64_t rounds = row->HasValue(20) ? std::min<int64_t>(row->GetInt(20), kMerchantSlots) : 0;
-    for (int64_t round = 0; round < rounds && slot < kMerchantSlots; ++round) {
+    // Every round of column 20 runs until the stock is full: a round whose
+    // grade has no candidate fills nothing, so the count of rounds is not
+    // bounded by the slots, only (like the candidates) by 10000.
+    const int64_t asked = row->HasValue(20) ? row->GetInt(20) : 0;
+    const int64_t rounds = std::min<int64_t>(asked, kMaxStockRounds);
+    int64_t round = 0;
+    for (; round < rounds && slot < kMerchantSlots; ++round) {
         const int grade = RandomGrade(row, -1.0);
         PropRec* made = nullptr;
         CandidateDraw left(candidates.size());
@@ -212,6 +217,9 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
         }
         merchant->m_Items[slot++] = made;
     }
+    if (round == kMaxStockRounds && asked > kMaxStockRounds && slot < kMerchantSlots)
+        plat::DebugPrintf("CMerchantMng::AddMerchant: random stock cut at %d of %lld rounds, %d slots filled\n",
+                          kMaxStockRounds, static_cast<long long>(asked), slot);
     return 1;
 }
 

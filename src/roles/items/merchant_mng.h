@@ -12,6 +12,8 @@ class PropRec;
 constexpr int kMerchantSlots = 50;
 // Ids the random stock draws from at most.
 constexpr int kMaxStockCandidates = 10000;
+// Random stock rounds of one merchant at most.
+constexpr int kMaxStockRounds = 10000;
 
 struct MerchantRecord {
     MerchantRecord() = default;

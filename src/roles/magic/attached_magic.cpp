@@ -222,7 +222,12 @@ void CAttachedMagic::Detach() {
     if (r->m_pBoundMagic == this) r->m_pBoundMagic = nullptr;
     r->SetKeptStateFlag(1);
     r->SetAnimIndex(-1);
-    if (CAnimPlayer* p = r->GetCurrentAnim()) p->m_DelayOffset = 0;
+    if (CAnimPlayer* p = r->GetCurrentAnim()) {
+        p->m_DelayOffset = 0;
+        // The action mode: the player's one field no one else names, the
+        // sequence attribute; 5 marks an animation a skill gave back.
+        p->m_Attribute = 5;
+    }
     if (g_RoleHooks.stampActionTick) g_RoleHooks.stampActionTick(r);
     r->UpdateSpeed(0);
 }

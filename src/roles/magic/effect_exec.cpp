@@ -26,11 +26,13 @@
 #include "world/objects/handle_table.h"
 #include "world/objects/obj_mng.h"
 #include "world/objects/proximity.h"
+#include "world/scene/scn_mng.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_sound.h"
 #include "world/sky/obj_light.h"
 #include "world/sky/weather.h"
 #include "world/things/anim_map_obj.h"
+#include "world/things/map_prop.h"
 
 CEffectProbe g_EffectProbe;
 
@@ -252,6 +254,21 @@ void SummonRole(CMagic* magic, CRole* owner, int32_t p2) {
         }
 }
 
+// The prop the owner holds is the item lying on the map under its feet
+// (its cell's ground-object word): a role keeps no prop handle of its own.
+// It becomes the owner's drop (by handle, and by its picture name, which is
+// how a named role's drops are found on its death), with its whole pile.
+void TakeHeldProp(CRole* owner) {
+    if (!owner || !g_CurScene || !g_CurObjMng || !g_CurMapGrid) return;
+    const CGamePoint c = owner->GetCell();
+    const CMapCell* cell = g_CurMapGrid->GetCell(c.x, c.y);
+    if (!cell || cell->m_GroundObj == kNoObj) return;
+    auto* prop = dynamic_cast<CMapProp*>(ResolveHandle16(cell->m_GroundObj));
+    if (!prop || prop->m_Removed || !prop->m_pRow) return;
+    g_CurObjMng->SetPropToObj(owner->m_Handle, prop->m_pRow->GetInt(1), prop->m_Count, owner->GetPictureName());
+    prop->Remove();
+}
+
 void SubCode(CMagic* magic, CRole* owner, int32_t p1, int32_t p2) {
     switch (p1) {
     case 1: {
@@ -271,6 +288,7 @@ void SubCode(CMagic* magic, CRole* owner, int32_t p1, int32_t p2) {
             owner->SetAnimOrDefault(-1);
         }
         break;
+    case 8: TakeHeldProp(owner); break;
     case 9:
         if (owner)
             if (CAnimPlayer* p = owner->GetCurrentAnim()) p->m_CurFrame = p2;

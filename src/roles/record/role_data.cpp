@@ -136,7 +136,9 @@ int CRoleData::FindItemById(int propId) const {
 
 int CRoleData::FindCarriedItemById(int propId) const {
     for (int s = 0; s < kSlotCount; ++s) {
-        if (s >= kSlotEquip && s < kSlotAccessory) continue;
+        // Carried: bag, quick and special slots, accessories; not the
+        // exchange grid nor the equipment.
+        if (s >= kSlotExchange && s < kSlotAccessory) continue;
         if (s >= kSlotStorage) break;
         if (const PropRec* it = GetItem(m_Slots[s]); it && it->m_Id == propId) return m_Slots[s];
     }

@@ -142,6 +142,9 @@ const char* ReadRecord(RecordReader& in, LoadedRecord& r) {
               in.I32(dropped) && in.F32(r.maxNu) && in.I32(r.bank) && in.I32(r.act);
     for (int i = 0; ok && i < 7; ++i) ok = in.I32(dropped);
     if (!ok) return "the fixed fields";
+    // The game never leaves 1-99; outside it death and experience overflow
+    // or run for billions of steps.
+    if (r.level < 1 || r.level > kMaxLevel) return "the level (outside 1-99)";
 
     int32_t n;
     if (!in.Count(n, 4)) return "the skill count";
@@ -169,6 +172,13 @@ const char* ReadRecord(RecordReader& in, LoadedRecord& r) {
         if (it.pool < 0 || it.pool >= kItemPoolSize) return "an item's pool index";
         if (!pools.insert(it.pool).second) return "a pool index used twice";
     }
+    // An item lies in one place: a second slot (or the cursor) naming the
+    // same item would name a freed index once the first is removed. Indices
+    // naming no item only empty their slot.
+    std::set<int32_t> placed;
+    for (int32_t s : r.slots)
+        if (pools.count(s) && !placed.insert(s).second) return "an item in two slots";
+    if (placed.count(r.cursor)) return "an item in a slot and on the cursor";
     return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "roles/items/drops.h"
 #include "roles/items/prop_rec.h"
+#include "roles/magic/attached_magic.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
@@ -413,8 +414,8 @@ int CRole::IsCurrentOrder(int32_t code, int32_t a, int32_t b, int32_t c) const {
 void CRole::EndSpecialAction() { PlaySpecialAnim(-1, 1); }
 
 void CRole::ReleaseBoundMagic() {
-    // PLACEHOLDER: until attached magic keeps a detach request, a releasable
-    // bound object ends at once.
-    CMagic* m = AsMagic(m_pBoundMagic);
-    if (m && m->GetSkill() && m->GetSkill()->releaseFlag) m->Remove();
+    // A held skill lets go: its object runs the release list and ends at its
+    // next tick.
+    auto* m = dynamic_cast<CAttachedMagic*>(m_pBoundMagic);
+    if (m && !m->m_Removed && m->GetSkill() && m->GetSkill()->releaseFlag) m->m_DetachRequest = 1;
 }

@@ -1,6 +1,7 @@
 // The merchant registry: stocks from "randprop.txt" over scripted draws,
 // selling to and buying from a merchant, and the world's hooks.
 #include "item_env.h"
+#include "platform/debug.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/merchant_mng.h"
 #include "world/objects/game_obj.h"
@@ -125,6 +126,43 @@ TEST_F(MerchantTest, StocksStopAtSlotFifty) {
     const MerchantRecord* m = mng.FindMerchant(MerchantId());
     for (int i = 0; i < kMerchantSlots; ++i) ASSERT_NE(m->m_Items[i], nullptr) << i;
     EXPECT_EQ(m->FindFreeSlot(), -1);
+}
+
+TEST_F(MerchantTest, RoundsThatFillNothingDoNotCountAgainstTheFiftySlots) {
+    // Seventy rounds over the herb (grade 1): ten rounds of grade 2 find
+    // nothing, then fifty of grade 1 fill the stock and the last ten never
+    // run.
+    LoadRows({datagen::RandPropRow().Name("Shop").Id(kShopRow).GradeWeights({"50", "50"}).RandomStock("20*20", 70)});
+    std::vector<int> draws;
+    for (int i = 0; i < 10; ++i) draws.insert(draws.end(), {60, 0});    // grade 2, the herb: no match
+    for (int i = 0; i < 50; ++i) draws.insert(draws.end(), {10, 0, 0});  // grade 1, the herb, pile 1
+    Script(draws);
+    ASSERT_EQ(mng.AddMerchant(&merchant_), 1);
+    ExpectAllDrawn();
+    const MerchantRecord* m = mng.FindMerchant(MerchantId());
+    for (int i = 0; i < kMerchantSlots; ++i) ASSERT_NE(m->m_Items[i], nullptr) << i;
+    EXPECT_EQ(plat::RecordedMessageBoxes().size(), 10u);
+}
+
+TEST_F(MerchantTest, RandomStockRoundsStopAtTenThousandWithALine) {
+    // Every round draws grade 2 and finds no candidate of it.
+    const struct {
+        int rounds;
+        size_t boxes;
+        bool line;
+    } cases[] = {{120, 120, false}, {10000, 10000, false}, {20000, 10000, true}};
+    for (const auto& c : cases) {
+        LoadRows({datagen::RandPropRow().Name("Shop").Id(kShopRow).GradeWeights({"0", "100"}).RandomStock("20*20", c.rounds)});
+        plat::ClearRecordedMessageBoxes();
+        plat::ClearDebugCapture();
+        ASSERT_EQ(mng.AddMerchant(&merchant_), 1);
+        EXPECT_EQ(plat::RecordedMessageBoxes().size(), c.boxes) << c.rounds;
+        bool line = false;
+        for (const std::string& l : plat::DebugCaptured())
+            line = line || l.find("random stock cut at 10000 of " + std::to_string(c.rounds) + " rounds") != std::string::npos;
+        EXPECT_EQ(line, c.line) << c.rounds;
+        EXPECT_EQ(Stock(mng.FindMerchant(MerchantId())), "") << c.rounds;
+    }
 }
 
 TEST_F(MerchantTest, RandomStockListsAtMostTenThousandCandidates) {

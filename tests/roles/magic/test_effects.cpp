@@ -46,6 +46,7 @@ enum : int {
     kFanWide = 17,   // 3, column 15 = 3
     kDash = 18,
     kClamp = 19,
+    kHold = 20,      // sound 77 on release, 78 on removal
 };
 
 class EffectTest : public CombatFixture {
@@ -61,7 +62,8 @@ protected:
         LoadSkills({skill(kSweep, 0).Effects({{1, 1, 0, 2, 1, 0}}), skill(kPlain, 0), skill(kAlly, 2),
                     skill(kFanNone, 0).Pattern(2).PatternCount(0), skill(kFanOne, 0).Pattern(2).PatternCount(1),
                     skill(kFanFour, 0).Pattern(2).PatternCount(4), skill(kFanMissing, 0).Pattern(2),
-                    skill(kFanWide, 0).Pattern(3).PatternCount(3), skill(kDash, 0), skill(kClamp, 0).TargetClamp(1)},
+                    skill(kFanWide, 0).Pattern(3).PatternCount(3), skill(kDash, 0), skill(kClamp, 0).TargetClamp(1),
+                    skill(kHold, 0).Effects({{3, 0, 1, 78, 0, 0}, {4, 0, 1, 77, 0, 0}})},
                    {datagen::SkillGopRow().Name("G").Id(1).Values({kSweep, kPlain})});
         // "SkillChild.ini": 1 a projectile; 2 a plain object; 5 names itself
         // five times; 6 picks among 7, 7, 8, 9 and 3 (missing); 400 a light; 455 an
@@ -496,6 +498,53 @@ TEST_F(EffectTest, FollowUpRaisesTheSceneFlagAfterwardsAndDetaches) {
     EXPECT_EQ(m->m_Removed, 1u);
     EXPECT_EQ(m_Owner->m_pBoundMagic, nullptr);
     EXPECT_EQ(m_Owner->m_Overrides[6].countdown, 5) << "no new attached object: the owner comes down";
+}
+
+TEST_F(EffectTest, ReleasingAHeldSkillRunsTheReleaseListAtTheNextTick) {
+    ASSERT_EQ(g_SkillTable.GetAt(kHold)->releaseFlag, 1);
+    ASSERT_EQ(g_SkillTable.GetAt(kPlain)->releaseFlag, 0);
+    // A skill without release records ignores the request.
+    CAttachedMagic* plain = Attach(m_Owner, kPlain, {m_Owner->m_X + 100, m_Owner->m_Y});
+    ASSERT_TRUE(plain);
+    m_Owner->ReleaseBoundMagic();
+    EXPECT_EQ(plain->m_DetachRequest, 0);
+    EXPECT_EQ(plain->m_Removed, 0u);
+    plain->Remove();
+    m_List->Step();
+
+    CAttachedMagic* m = Attach(m_Owner, kHold, {m_Owner->m_X + 100, m_Owner->m_Y});
+    ASSERT_TRUE(m);
+    g_Sounds.clear();
+    m_Owner->ReleaseBoundMagic();
+    EXPECT_EQ(m->m_DetachRequest, 1);
+    EXPECT_EQ(m->m_Removed, 0u) << "it ends at its next tick, not at once";
+    EXPECT_EQ(m_Owner->m_pBoundMagic, m);
+    EXPECT_TRUE(g_Sounds.empty());
+    m_List->Step();
+    EXPECT_EQ(g_Sounds, (std::vector<std::pair<int, int>>{{77, 0}, {78, 0}})) << "release, then removal";
+    EXPECT_EQ(m_List->Count(), 0);
+    EXPECT_EQ(m_Owner->m_pBoundMagic, nullptr);
+}
+
+TEST_F(EffectTest, DetachingPutsTheOwnersAnimationInActionModeFive) {
+    for (bool byRemove : {true, false}) {
+        CAttachedMagic* m = Attach(m_Owner, kDash, {m_Owner->m_X + 100, m_Owner->m_Y});
+        ASSERT_TRUE(m);
+        m_Owner->GetCurrentAnim()->m_Attribute = 1;  // the sequence's own
+        if (byRemove) m->Remove();
+        else Apply(m, 9, kPlain, 0);  // the follow-up detaches too
+        EXPECT_EQ(m_Owner->m_pBoundMagic, nullptr);
+        CAnimPlayer* p = m_Owner->GetCurrentAnim();
+        ASSERT_TRUE(p);
+        // (The speed update after it sets this box's walk delays: the skill
+        // borrows the walk group here.)
+        EXPECT_EQ(p->m_Attribute, 5) << byRemove;
+        m_List->Step();
+        if (m_Owner->m_pBoundMagic) {
+            m_Owner->m_pBoundMagic->Remove();
+            m_List->Step();
+        }
+    }
 }
 
 TEST_F(EffectTest, TheWorldsListHooksAreInstalled) {

@@ -292,6 +292,25 @@ TEST_F(RecordTest, AFullBagWithoutARoleRefusesTheOverflowWithALine) {
     EXPECT_EQ(r.m_Items.GetCount(), 50);
 }
 
+TEST_F(RecordTest, ACarriedItemLiesInTheBagQuickSpecialOrAccessorySlotsOnly) {
+    // Slot of the one letter; whether FindCarriedItemById finds it.
+    const struct {
+        int slot;
+        bool carried;
+    } cases[] = {{0, true},   {49, true},  {50, true},  {55, true},  {56, true},  {61, true},
+                 {62, false}, {65, false}, {68, false}, {69, false}, {74, false}, {80, false},
+                 {81, true},  {85, true},  {86, false}, {135, false}};
+    for (const auto& c : cases) {
+        CRoleData r;
+        ASSERT_NE(r.AddItem(kLetter, 1, 0, nullptr, -1, -1), nullptr);
+        const int index = r.FindItemById(kLetter);
+        r.SwapSlots(r.FindSlotOfItem(index), c.slot);
+        ASSERT_EQ(r.m_Slots[c.slot], index) << c.slot;
+        EXPECT_EQ(r.FindCarriedItemById(kLetter), c.carried ? index : -1) << "slot " << c.slot;
+        EXPECT_EQ(r.FindItemById(kLetter), index) << "every slot holds it for IsProp, slot " << c.slot;
+    }
+}
+
 TEST_F(RecordTest, RemovingTheLastPieceEmptiesTheSlotAndTheCursor) {
     CRoleData r;
     r.AddItem(kPotion, 3, 0, nullptr, -1, -1);

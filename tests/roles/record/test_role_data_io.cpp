@@ -1,6 +1,8 @@
 // The serialised record: a record written by hand loads and writes back
 // byte for byte; damaged records are refused whole and leave the running
 // record as it was.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "record_fixture.h"
@@ -200,6 +202,74 @@ TEST_F(RecordTest, AVanishedFlagShowsItsBoxOncePerNameAndIsSkipped) {
     EXPECT_EQ(boxes[2].text, "FindFlag also gone error!");
     EXPECT_EQ(r.GetFlag("gone"), -1);
     EXPECT_EQ(r.GetFlag("gate"), 7);
+}
+
+bool RefusedWith(const std::string& why) {
+    for (const std::string& l : plat::DebugCaptured())
+        if (l.find("role record refused at " + why) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(RecordTest, ALevelOutsideOneToNinetyNineIsRefusedWithItsReason) {
+    const struct {
+        int32_t level;
+        int loads;
+    } cases[] = {{INT32_MIN, 0}, {-70000, 0}, {-1, 0}, {0, 0}, {1, 1}, {50, 1}, {99, 1}, {100, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        RoleRecordSpec s = HandWritten();
+        s.level = c.level;
+        CRoleData r;
+        r.NewCharacter(40);
+        const std::string before = Bytes(r);
+        plat::ClearDebugCapture();
+        ASSERT_EQ(Load(r, datagen::BuildRoleRecord(s)), c.loads) << c.level;
+        if (c.loads) {
+            EXPECT_EQ(r.m_Level, c.level);
+        } else {
+            EXPECT_EQ(Bytes(r), before) << c.level;
+            EXPECT_TRUE(RefusedWith("the level")) << c.level;
+        }
+    }
+}
+
+TEST_F(RecordTest, AnItemNamedByTwoSlotsOrASlotAndTheCursorIsRefused) {
+    // HandWritten: item 5 in slot 0, 7 in slot 50, 3 in slot 69, 9 on the
+    // cursor.
+    const Damage cases[] = {
+        {"two bag slots", [](RoleRecordSpec& s) { s.slots[1] = 5; }, 0},
+        {"bag and storage", [](RoleRecordSpec& s) { s.slots[135] = 7; }, 0},
+        {"equipment and exchange", [](RoleRecordSpec& s) { s.slots[62] = 3; }, 0},
+        {"slot and cursor", [](RoleRecordSpec& s) { s.cursor = 5; }, 0},
+        {"cursor and slot", [](RoleRecordSpec& s) { s.slots[86] = 9; }, 0},
+        // Indices of no item empty their slots, twice or not.
+        {"no item twice", [](RoleRecordSpec& s) { s.slots[1] = s.slots[2] = 44; }, 1},
+        {"no item in a slot and on the cursor", [](RoleRecordSpec& s) { s.slots[1] = s.cursor = 44; }, 1},
+        // The potion choices name bag items by design.
+        {"potions name bag items", [](RoleRecordSpec& s) { s.hpPotion = 7, s.qiPotion = 7; }, 1},
+    };
+    for (const Damage& c : cases) {
+        RoleRecordSpec s = HandWritten();
+        c.apply(s);
+        CRoleData r;
+        r.NewCharacter(40);
+        const std::string before = Bytes(r);
+        plat::ClearDebugCapture();
+        ASSERT_EQ(Load(r, datagen::BuildRoleRecord(s)), c.loads) << c.what;
+        if (!c.loads) {
+            EXPECT_EQ(Bytes(r), before) << c.what;
+            EXPECT_TRUE(RefusedWith("an item in")) << c.what;
+            continue;
+        }
+        // Whatever loaded, each item lies in one place: removing every item
+        // leaves no slot naming anything.
+        std::vector<int32_t> indices;
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            if (r.m_Slots[slot] != -1) indices.push_back(r.m_Slots[slot]);
+        if (r.m_CursorItem != -1) indices.push_back(r.m_CursorItem);
+        for (int32_t i : indices) r.RemoveItem(i, -1);
+        for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(r.m_Slots[slot], -1) << c.what << " slot " << slot;
+        EXPECT_EQ(r.m_CursorItem, -1) << c.what;
+    }
 }
 
 TEST_F(RecordTest, EquipmentSavedWithoutItsTextRollsOnLoadAndKeepsItsLevelAndPrice) {
