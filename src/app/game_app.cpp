@@ -39,7 +39,9 @@ CMainWnd::CMainWnd() {
     });
     // The presenter must be in place before the first mode change: the
     // display hands it every new content of the primary surface.
-    if (m_pWindow && m_pWindow->GetSdlWindow()) {
+    // SDL's dummy and off-screen drivers show nobody anything: their frames
+    // are kept as the headless backend keeps them, with no scaling.
+    if (m_pWindow && m_pWindow->GetSdlWindow() && m_pWindow->ShowsOnADisplay()) {
         auto sdl = std::make_unique<plat::SdlPresenter>(m_pWindow->GetSdlWindow());
         if (sdl->IsReady()) m_pPresenter = std::move(sdl);
     }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/debug.h"
@@ -36,12 +37,44 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
     const std::string_view n(reinterpret_cast<const char*>(name));
     return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos;
 }
+// Without a GPU device node every GL is a software rasteriser: making one
+// only to find that out maps Mesa and LLVM into the process for good.
+bool HasGpuDevice() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+}
+
+uint32_t MapToSurface(void* user, uint8_t r, uint8_t g, uint8_t b) {
+    return SDL_MapRGB(static_cast<SDL_PixelFormat*>(user), r, g, b);
+}
+
+// 32-bit pixels with red, green and blue in the low three bytes (and
+// alpha, if any, in the top one): what the scaler writes.
+bool ScalerWrites(const SDL_PixelFormat* f) {
+    return f && f->BytesPerPixel == 4 && (f->Rmask | f->Gmask | f->Bmask) == 0x00FFFFFFu &&
+           (f->Amask == 0 || f->Amask == 0xFF000000u);
+}
 } // namespace
+
+bool SdlPresenter::UseWindowSurface() {
+    // The window's own surface, not a texture SDL would put under it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    surfacePath_ = s && ScalerWrites(s->format);
+    return surfacePath_;
+}
 
 SdlPresenter::SdlPresenter(SDL_Window* window, bool vsync, bool software) : window_(window) {
     if (!window_) return;
     windowId_ = SDL_GetWindowID(window_);
     SDL_AddEventWatch(&OnWindowEvent, this);
+    // Drawing in software anyway: the frame is scaled straight into the
+    // window's surface, with no renderer (and no GL) at all.
+    if ((software || !HasGpuDevice()) && UseWindowSurface()) return;
     uint32_t flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, flags);
@@ -56,6 +89,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, bool vsync, bool software) : wind
         DebugPrintf("SdlPresenter: GL runs in software; SDL's software renderer instead\n");
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        if (UseWindowSurface()) return;
     }
     if (!renderer_) {
         // Straight into the window: no GL renderer under its window surface.
@@ -69,7 +103,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, bool vsync, bool software) : wind
 }
 
 SdlPresenter::~SdlPresenter() {
-    if (renderer_) DebugPrintf("SdlPresenter: %d frames presented, %d of them unchanged\n", presented_, unchanged_);
+    if (IsReady()) DebugPrintf("SdlPresenter: %d frames presented, %d of them unchanged\n", presented_, unchanged_);
     if (window_) SDL_DelEventWatch(&OnWindowEvent, this);
     // Tearing the renderer down talks to a display that is gone.
     if (detail::SdlDisplayLost()) return;
@@ -93,14 +127,18 @@ bool SdlPresenter::EnsureTexture(const Frame& frame) {
     return true;
 }
 
+bool SdlPresenter::SameAsShown(const Frame& frame, int outW, int outH) const {
+    if (!shownValid_ || frame.width != shownW_ || frame.height != shownH_ || frame.layout != shownLayout_ ||
+        outW != shownOutW_ || outH != shownOutH_ || (frame.gamma != nullptr) != shownHasGamma_) {
+        return false;
+    }
+    return !frame.gamma || std::memcmp(frame.gamma, &shownGamma_, sizeof(GammaRamp)) == 0;
+}
+
 bool SdlPresenter::ChangedRows(const Frame& frame, int outW, int outH, int32_t* first, int32_t* last) const {
     *first = 0;
     *last = frame.height - 1;
-    if (!shownValid_ || frame.width != shownW_ || frame.height != shownH_ || frame.layout != shownLayout_ ||
-        outW != shownOutW_ || outH != shownOutH_ || (frame.gamma != nullptr) != shownHasGamma_) {
-        return true;
-    }
-    if (frame.gamma && std::memcmp(frame.gamma, &shownGamma_, sizeof(GammaRamp)) != 0) return true;
+    if (!SameAsShown(frame, outW, outH)) return true;
     const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
     const auto differs = [&](int32_t y) {
         return std::memcmp(frame.pixels + static_cast<size_t>(y) * frame.pitch, shown_.data() + y * rowBytes, rowBytes) != 0;
@@ -127,7 +165,47 @@ void SdlPresenter::KeepShown(const Frame& frame, int outW, int outH, int32_t fir
     shownValid_ = true;
 }
 
+bool SdlPresenter::PresentToSurface(const Frame& frame) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || !ScalerWrites(s->format)) return false;
+    const int outW = s->w, outH = s->h;
+    int32_t first = 0, last = 0;
+    if (!ChangedRows(frame, outW, outH, &first, &last)) {
+        ++presented_;
+        ++unchanged_;
+        return true;
+    }
+    if (!detail::SdlDisplayCheck()) return false;
+    const bool whole = !SameAsShown(frame, outW, outH);
+    scaler_.SetPalette(frame.layout, frame.gamma, s->format->format, &MapToSurface, s->format);
+    fit_ = FitFrame(outW, outH, frame.width, frame.height);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    // The bars are painted once, with the first frame of a size.
+    if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    int32_t y0 = 0, y1 = -1;
+    const bool drawn = scaler_.Draw(frame, first, last, fit_, static_cast<uint8_t*>(s->pixels), s->pitch,
+                                    s->format->Amask, &y0, &y1);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    uploadedRows_ += last - first + 1;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (drawn) {
+        const SDL_Rect band{fit_.x, y0, fit_.w, y1 - y0 + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
+    KeepShown(frame, outW, outH, first, last);
+    ++presented_;
+    return true;
+}
+
 bool SdlPresenter::Present(const Frame& frame) {
+    if (surfacePath_) {
+        if (detail::SdlDisplayLost() || frame.width <= 0 || frame.height <= 0 || frame.pixels == nullptr ||
+            frame.pitch < frame.width * 2) {
+            return false;
+        }
+        return PresentToSurface(frame);
+    }
     if (!renderer_ || detail::SdlDisplayLost() || frame.width <= 0 || frame.height <= 0 || frame.pixels == nullptr || frame.pitch < frame.width * 2) {
         return false;
     }

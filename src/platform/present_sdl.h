@@ -1,10 +1,14 @@
 #pragma once
-// Shows frames in an SDL window through a streaming 16-bit texture (565 or
-// 555 as the frame says), scaled to the window with the aspect kept and
-// black bars (FitFrame), with vsync when the renderer offers it.
+// Shows frames in an SDL window, scaled to the window with the aspect kept
+// and black bars (FitFrame). With a GPU: through a streaming 16-bit texture
+// (565 or 555 as the frame says), with vsync when the renderer offers it.
+// Without one (or when asked for software): no renderer at all; the
+// project's own scaler draws the changed rows straight into the window's
+// surface and only those rows go to the screen.
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame_scaler.h"
 #include "platform/present.h"
 
 struct SDL_Window;
@@ -22,8 +26,10 @@ public:
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-    // False when no renderer could be made (then Present fails softly).
-    bool IsReady() const { return renderer_ != nullptr; }
+    // False when nothing can draw into the window (then Present fails
+    // softly).
+    bool IsReady() const { return renderer_ != nullptr || surfacePath_; }
+    // Null when frames go straight into the window's surface.
     bool Present(const Frame& frame) override;
     SDL_Renderer* Renderer() const { return renderer_; }
     int PresentedCount() const { return presented_; }
@@ -40,7 +46,13 @@ public:
     int64_t UploadedRows() const { return uploadedRows_; }
     uint32_t WindowId() const { return windowId_; }
 
+    bool DrawsToWindowSurface() const { return surfacePath_; }
+
 private:
+    bool UseWindowSurface();
+    bool PresentToSurface(const Frame& frame);
+    // The frame could be compared row by row with the one on screen.
+    bool SameAsShown(const Frame& frame, int outW, int outH) const;
     bool EnsureTexture(const Frame& frame);
     // The rows [*first, *last] in which the frame differs from the one on
     // screen: all of them when that one cannot be compared (another size,
@@ -53,6 +65,8 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool surfacePath_ = false;
+    FrameScaler scaler_;
     int32_t texW_ = 0, texH_ = 0;
     PixelLayout texLayout_ = PixelLayout::k565;
     std::vector<uint16_t> gammaTable_;

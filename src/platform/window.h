@@ -101,6 +101,9 @@ public:
     // The native SDL window (to create a renderer and a streaming texture
     // for presentation); null for the headless backend.
     virtual SDL_Window* GetSdlWindow() const { return nullptr; }
+    // A person can see it: false for the headless backend and for SDL's
+    // dummy and off-screen drivers, which then run as headless does.
+    virtual bool ShowsOnADisplay() const { return false; }
 
     int X() const { return x_; }
     int Y() const { return y_; }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
@@ -205,6 +206,7 @@ public:
     }
     Backend GetBackend() const override { return Backend::Sdl; }
     SDL_Window* GetSdlWindow() const override { return window_; }
+    bool ShowsOnADisplay() const override { return realDisplay_; }
 
 protected:
     void OnShow(bool shown) override {
@@ -227,9 +229,16 @@ protected:
     }
     // Any event (input, close, a window change) ends the wait early; it
     // stays queued for the next pump.
+    // Without a display nothing but the game itself makes events, and SDL
+    // would poll for them every millisecond: sleep the whole wait instead.
     void Idle(uint32_t maxMs) override {
-        if (SdlDisplayLost()) SDL_Delay(maxMs);
-        else SDL_WaitEventTimeout(nullptr, static_cast<int>(maxMs));
+        if (!realDisplay_) {
+            if (ClockIsReal()) SleepMs(maxMs);
+        } else if (SdlDisplayLost()) {
+            SDL_Delay(maxMs);
+        } else {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(maxMs));
+        }
     }
 
     void Pump() override {

@@ -239,7 +239,9 @@ TEST_F(ScreenTest, MainWindowInstallsAHeadlessPresenterThatDumpsTheLastFrame) {
     EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 9), std::vector<uint8_t>(first, first + 9));
 }
 
-TEST_F(ScreenTest, SdlMainWindowPresentsThroughItsRenderer) {
+// SDL's dummy driver shows nobody anything: the main window keeps its frames
+// as the headless backend does, with no scaling and no SDL drawing.
+TEST_F(ScreenTest, SdlMainWindowOnTheDummyDriverKeepsFramesAsHeadless) {
     plat::SetDisplayPresenter(nullptr);
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::string(driver) != "dummy") setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -253,18 +255,20 @@ TEST_F(ScreenTest, SdlMainWindowPresentsThroughItsRenderer) {
     }
     {
         CMainWnd wnd;
-        auto* sdl = dynamic_cast<plat::SdlPresenter*>(wnd.GetPresenter());
-        ASSERT_NE(sdl, nullptr);
-        ASSERT_EQ(plat::GetDisplayPresenter(), sdl);
+        ASSERT_NE(wnd.GetWindow()->GetSdlWindow(), nullptr);
+        auto* kept = dynamic_cast<plat::HeadlessPresenter*>(wnd.GetPresenter());
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(plat::GetDisplayPresenter(), kept);
         StartDisplay();
         Display()->FillAll(0xF800);
-        const int before = sdl->PresentedCount();
+        const int before = kept->FrameCount();
         DrawFrame();
-        EXPECT_GT(sdl->PresentedCount(), before);
-        uint32_t argb = 0;
-        SDL_Rect one{5, 5, 1, 1};
-        ASSERT_EQ(SDL_RenderReadPixels(sdl->Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4), 0);
-        EXPECT_EQ(argb & 0xFFFFFF, 0xFF0000u);
+        EXPECT_GT(kept->FrameCount(), before);
+        const std::vector<uint8_t> rgb = kept->LastRgb();
+        ASSERT_GE(rgb.size(), 3u);
+        EXPECT_EQ(rgb[0], 255);
+        EXPECT_EQ(rgb[1], 0);
+        EXPECT_EQ(rgb[2], 0);
         g_Effect3D.Shutdown();
         DisplayDelete(&g_GameMain.m_pDisplay);
     }

@@ -352,7 +352,9 @@ TEST_F(DisplayDeviceTest, HeadlessFrameDumpsAsPng) {
     EXPECT_FALSE(empty.WritePng(Dir() + "none.png"));
 }
 
-TEST(SdlPresenter, PresentsThroughAStreamingTexture) {
+// Drawn in software, a frame goes straight into the window's surface
+// through the layout and the gamma ramp.
+TEST(SdlPresenter, DrawsInSoftwareThroughTheLayoutAndGamma) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     SDL_Window* win = SDL_CreateWindow("t", 0, 0, 64, 48, 0);
@@ -363,6 +365,7 @@ TEST(SdlPresenter, PresentsThroughAStreamingTexture) {
     {
         SdlPresenter p(win, true, true);
         ASSERT_TRUE(p.IsReady());
+        ASSERT_TRUE(p.DrawsToWindowSurface());
         std::vector<uint16_t> px(32 * 24, 0xF800);
         Frame f;
         f.width = 32;
@@ -371,10 +374,15 @@ TEST(SdlPresenter, PresentsThroughAStreamingTexture) {
         f.pixels = reinterpret_cast<const uint8_t*>(px.data());
         EXPECT_TRUE(p.Present(f));
         // The frame is scaled onto the 64 x 48 window: read a pixel back.
-        uint32_t argb = 0;
-        SDL_Rect one{10, 10, 1, 1};
-        ASSERT_EQ(SDL_RenderReadPixels(p.Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4), 0);
-        EXPECT_EQ(argb & 0xFFFFFF, 0xFF0000u);
+        const auto pixelAt = [win](int x, int y) {
+            SDL_Surface* s = SDL_GetWindowSurface(win);
+            uint32_t v = 0;
+            std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+            uint8_t r, g, b;
+            SDL_GetRGB(v, s->format, &r, &g, &b);
+            return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+        };
+        EXPECT_EQ(pixelAt(10, 10), 0xFF0000u);
         // 555 with a gamma ramp that halves green.
         GammaRamp ramp;
         SetIdentityRamp(ramp);
@@ -383,8 +391,7 @@ TEST(SdlPresenter, PresentsThroughAStreamingTexture) {
         f.layout = PixelLayout::k555;
         f.gamma = &ramp;
         EXPECT_TRUE(p.Present(f));
-        ASSERT_EQ(SDL_RenderReadPixels(p.Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4), 0);
-        const uint32_t g = (argb >> 8) & 0xFF;
+        const uint32_t g = (pixelAt(10, 10) >> 8) & 0xFF;
         EXPECT_GE(g, 120u);
         EXPECT_LE(g, 132u);
         EXPECT_EQ(p.PresentedCount(), 2);

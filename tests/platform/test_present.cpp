@@ -102,8 +102,8 @@ TEST(FrameFit, PointsMapIntoTheFrameAndBarsClampToItsEdge) {
     }
 }
 
-// The SDL presenter on the dummy driver's software renderer: a frame scaled
-// by two lands nearest-neighbour between black bars.
+// The SDL presenter drawing in software (straight into the window's
+// surface): a frame scaled by two lands nearest-neighbour between black bars.
 TEST(SdlPresenter, ScalesTheFrameBetweenBlackBars) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
@@ -121,8 +121,9 @@ TEST(SdlPresenter, ScalesTheFrameBetweenBlackBars) {
         f.pitch = 8;
         f.pixels = reinterpret_cast<const uint8_t*>(px.data());
         ASSERT_TRUE(presenter.Present(f));
+        EXPECT_TRUE(presenter.DrawsToWindowSurface());
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(presenter.Renderer(), &ow, &oh);
+        SDL_GetWindowSize(w, &ow, &oh);
         ASSERT_EQ(ow, 40);
         ASSERT_EQ(oh, 40);
         const FrameFit& fit = presenter.LastFit();
@@ -131,7 +132,7 @@ TEST(SdlPresenter, ScalesTheFrameBetweenBlackBars) {
         EXPECT_EQ(fit.w, 40);
         EXPECT_EQ(fit.h, 30);
         EXPECT_TRUE(fit.whole);
-        // The software renderer keeps what it drew in the window surface.
+        // What it drew stays in the window surface.
         SDL_Surface* s = SDL_GetWindowSurface(w);
         ASSERT_NE(s, nullptr);
         std::vector<uint16_t> out(40 * 40);
