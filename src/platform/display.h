@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pixel.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -119,16 +120,6 @@ struct DDBltFx {
     uint32_t fillColor = 0;
 };
 
-// Three channels of 256 entries, 0..65535 each.
-struct GammaRamp {
-    uint16_t red[256];
-    uint16_t green[256];
-    uint16_t blue[256];
-};
-void SetIdentityRamp(GammaRamp& ramp);
-
-enum class PixelLayout { k565, k555 };
-
 // Operations whose result tests can force.
 enum class DisplayOp {
     SetCooperativeLevel, SetDisplayMode, RestoreDisplayMode, CreateSurface, CreateClipper,
@@ -159,11 +150,6 @@ void SetTextOutObserver(std::function<void(const TextOutCall&)> observer);
 constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (static_cast<uint32_t>(b) << 16); }
 constexpr uint32_t CLR_INVALID = 0xFFFFFFFFu;
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-
-struct TextSize {
-    int32_t cx = 0;
-    int32_t cy = 0;
-};
 
 class DDSurface;
 
@@ -366,11 +352,5 @@ Presenter* GetDisplayPresenter();
 // presenter: the primary's next content is handed over even when it is
 // the same as before.
 void ForgetPresentedFrame();
-
-// The 16-bit pixel of an 8-bit-per-channel colour in a layout (low bits
-// dropped), and the colour of a pixel with each field widened to 8 bits by
-// repeating its top bits (so full fields give 255).
-uint16_t PackPixel(PixelLayout layout, uint8_t r, uint8_t g, uint8_t b);
-void UnpackPixel(PixelLayout layout, uint16_t pixel, uint8_t* r, uint8_t* g, uint8_t* b);
 
 } // namespace plat

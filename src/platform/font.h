@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/pixel.h"
 
 namespace plat {
 

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/display.h"
+#include "platform/pixel.h"
 
 namespace plat {
 

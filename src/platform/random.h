@@ -13,6 +13,7 @@
 // handler (a test fails there) and then falls back to the generator.
 // Every draw, scripted or not, counts, so a run can be checked for how
 // many draws it made.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
