@@ -151,9 +151,10 @@ void CRole::StartState(int32_t k, int on) {
         if (on) {
             RemoveBoundMagic();
             CancelQueuedOrder();
-            SetMotion(kMotionArc, 2, 100, 0);
+            // A height arc like the idle hops: the hit moves the role, not this.
+            SetHeightVelocity(2, 100);
         } else {
-            SetMotion(kMotionArc, -4, 0, 0);
+            SetHeightVelocity(-4, 0);
             SetMotion(kMotionHitReaction, m_Facing, 0, 0);
             SetPosture(kPostureKnockedUp);
             if (m_Posture != kPostureKnockedUp) SetPosture(kPostureTumbling);

@@ -376,4 +376,29 @@ TEST_F(RoleStateTest, SpecialStatesActOnTheRoleAndTheScreen) {
     EXPECT_EQ(m_Role->m_EffectWord, 7);
 }
 
+TEST_F(RoleStateTest, ThrownStatesRaiseAndDropTheRoleInPlace) {
+    // 109 and 110 lift the role on a height arc; the hit that threw it moves
+    // it. Its pixel position and cell stay where they were.
+    for (int32_t k : {109, 110}) {
+        SCOPED_TRACE(k);
+        m_Role->SetState(k, 0, 0, nullptr);
+        m_Role->SetMotion(kMotionStand, 0, 0, 0);
+        m_Role->SetPosture(0);
+        m_Role->m_Height = 0;
+        const int32_t x = m_Role->m_X, y = m_Role->m_Y;
+        ASSERT_EQ(m_Role->SetState(k, 1, 0, nullptr), 1);
+        EXPECT_EQ(m_Role->m_Motion, kMotionStand) << "no arc motion across the map";
+        EXPECT_EQ(m_Role->m_HeightVelocity, 2);
+        EXPECT_EQ(m_Role->m_HeightTarget, 100);
+        for (int i = 0; i < 10; ++i) m_Role->TickAction();
+        EXPECT_EQ(m_Role->m_X, x);
+        EXPECT_EQ(m_Role->m_Y, y);
+        EXPECT_EQ(m_Role->m_Height, 20);
+        m_Role->SetState(k, 0, 0, nullptr);
+        EXPECT_EQ(m_Role->m_HeightTarget, 0) << "it lands";
+        EXPECT_EQ(m_Role->m_X, x);
+        EXPECT_EQ(m_Role->m_Y, y);
+    }
+}
+
 } // namespace test_role_setup
