@@ -48,6 +48,18 @@ CRoleSprite* ComposeSprite(const CTxtRow* row) {
     return s;
 }
 
+} // namespace
+
+// Column 12 lists the action animations; a placement names one by its item
+// number, and an item the row lacks falls back to the first.
+int32_t ActionAnimItem(const CTxtRow* row, int32_t item) {
+    if (!row || !row->HasValue(12)) return kTxtEmptyInt;
+    const int32_t v = row->GetIntItem(12, item);
+    return v != kTxtEmptyInt ? v : row->GetIntItem(12, 0);
+}
+
+namespace {
+
 bool EqualsNoCaseAscii(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         char x = *a, y = *b;
@@ -212,7 +224,7 @@ int CRole::SetupAppearance(const char* spriteSet) {
     auto* rec12 = dynamic_cast<CObjDesc12*>(m_pDesc);
     const int32_t mode = rec ? rec->m_Logic : -1;
     if (mode == 0 || mode == 4) {
-        const int32_t anim = row->GetInt(12);
+        const int32_t anim = ActionAnimItem(row, rec12 ? rec12->m_PatrolX : 0);
         const int32_t facing = rec12 ? rec12->m_Dir : 0;
         m_ItemSkill = -1;
         SetDirection(facing);

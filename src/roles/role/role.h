@@ -488,6 +488,9 @@ protected:
 CRole* RoleOf(ObjHandle handle);
 CRole* AsRole(CGameObj* obj);
 const CRole* AsRole(const CGameObj* obj);
+// Model column 12's action animation of an item number; an item the row
+// lacks (65535) reads item 0.
+int32_t ActionAnimItem(const CTxtRow* row, int32_t item);
 
 // The role classes into the world's and the scenes' hooks.
 void InstallRoleHooks();

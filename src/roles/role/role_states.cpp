@@ -407,7 +407,11 @@ CRole* CRole::FindNextRoleNear() {
             if (r->m_Camp != self->m_Camp) continue;
             break;
         case 2:
-            if (!self->m_PendingTalk || r->m_PendingTalk != self->m_PendingTalk) continue;
+        {
+            // Led by this role's pending-talk role.
+            const auto* ai = dynamic_cast<const CAiRole*>(r);
+            if (!self->m_PendingTalk || !ai || ai->m_LeaderHandle != self->m_PendingTalk) continue;
+        }
             break;
         case 3:
             if (r->m_Camp < 10000 || r->m_Camp > 60000) continue;

@@ -125,6 +125,20 @@ TEST_F(RoleSetupTest, InitialActionWithAnUnusableSkillFallsBackToTheDefaultAnima
     EXPECT_EQ(r->GetCurrentAnimIndex(), 0 + 2) << "the stand animation in the record's facing";
 }
 
+TEST_F(RoleSetupTest, TheInitialActionIsTheRecordsItemOfColumnTwelve) {
+    LoadRoles({BoxRow("Archer", 2).Set(12, "8*16*0")});
+    // {record item, animation shown in facing 5}; a missing item reads item 0.
+    const int32_t cases[][2] = {{0, 8 + 5}, {1, 16 + 5}, {2, 0 + 5}, {7, 8 + 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        CRole* r = AddPlaced(2, 1 + c[0] % 4, 1, 0, c[0], 0, 5, "");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetCurrentAnimIndex(), c[1]);
+        r->Remove();
+        m_Mng->Update();
+    }
+}
+
 TEST_F(RoleSetupTest, ASpriteSetThatCannotBeComposedFallsBackToTheDefaultParts) {
     LoadRoles({BoxRow("M", 2)});
     CRole* r = Add(2, 2, 2);
