@@ -176,6 +176,7 @@ public:
 
     // ---- states, camp, flags
     int SetState(int32_t k, int on, int32_t countdown, CGameObj* magic);
+    void ApplyLearntSkillRow(CMagic* magic, int on, int32_t* countdown);
     void ApplyStateEffects(int32_t k, int on);
     void ApplyStateCode(int32_t code) { SetState(code & 127, (code & 128) ? 1 : 0, 0, nullptr); }
     void SendStateChange(int32_t k, int receiver);
