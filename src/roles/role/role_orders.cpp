@@ -72,7 +72,11 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
     m_LastOrder[1] = static_cast<uint32_t>(b);
     m_LastOrder[2] = static_cast<uint32_t>(c);
     if (!g_CurScene) return 0;
-    if (code == 26) EndSpecialAction();
+    if (code == 26) {
+        EndSpecialAction();
+        // Frees a held role before the hold refuses every order below.
+        ReleaseIfHolding();
+    }
     if (m_SpecialAnimActive || m_Posture == kPostureHeld) return 0;
     if (queue) CancelQueuedOrder();
 
@@ -118,6 +122,8 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
         m_StanceOpen = 0;
         break;
     case 14:
+        // From packet 240: any 32-bit value; the facing indexes animations.
+        if (a < 0 || a >= (m_DirCount > 0 ? m_DirCount : 8)) return 0;
         if (m_Motion == kMotionStand && !HasMount()) SetDirection(a);
         break;
     case 15:
