@@ -256,6 +256,10 @@ public:
     int CanUseSkill(const CSkillDef* skill);
     void PaySkillCost(const CSkillDef* skill);
     int32_t GetSkillRange(int32_t skillId) const;
+    // A skill's own range in pixels and cells before the record's multiplier:
+    // the item's reach while this role uses an item skill.
+    int32_t SkillBaseRange(const CSkillDef* def) const;
+    int32_t SkillBaseCells(const CSkillDef* def) const;
     int IsInSkillReach(int32_t skillId, int32_t distance) const;
     int32_t GetSkillRangeCells(int32_t skillId) const;
     // Point null: none.
@@ -398,6 +402,8 @@ public:
     int32_t m_StaggerAccum = 0;
     int32_t m_StaggerThreshold = 0;
     int32_t m_ItemSkill = -1;
+    int32_t m_ItemSkillId = -1;     // the item's skill (column 10) and
+    int32_t m_ItemSkillReach = 0;   // its reach by the record's class
     uint32_t m_LastDodgeTick = 0;
     CRoleGroup* m_pGroup = nullptr;
     int32_t m_RunAllowed = 1;

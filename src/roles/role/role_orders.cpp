@@ -102,11 +102,11 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
         if (item) {
             m_ItemSkill = a - kItemSkillBase;
             a = item->m_pModelRow->GetInt(10);
-            if (auto* def = const_cast<CSkillDef*>(SkillAt(a))) {
-                const int cls = record->GetClassIndex();
-                def->range = cls == 4 ? 320 : cls == 3 ? 304 : 224;
-                def->rangeCells = std::max(def->range / 64, 1);
-            }
+            // The reach is this role's while it uses the item; the shared
+            // definition and every other role keep theirs.
+            const int cls = record->GetClassIndex();
+            m_ItemSkillId = a;
+            m_ItemSkillReach = cls == 4 ? 320 : cls == 3 ? 304 : 224;
         }
         if (const CSkillDef* def = GetKnownSkill(a)) {
             const CSkillGopDef* gop = g_SkillGopTable.GetAt(def->group);
@@ -266,7 +266,7 @@ void CRole::ChaseForSkill() {
         return;
     }
     const CSkillDef* def = SkillAt(skill);
-    const int32_t r = def ? def->rangeCells : 1;
+    const int32_t r = def ? SkillBaseCells(def) : 1;
     const int32_t m = MinDistance(def);
     if (m < d) {
         int32_t range = r / 2;

@@ -230,6 +230,7 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
     m_Record->m_ItemPool.SetAt(5, item);
     CRole* r = Fighter(0, 0);
     GiveRecord(r, {});
+    CRole* other = Fighter(3, 0);
     CRole* far = Add(5, 7, 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
@@ -238,8 +239,17 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
         ASSERT_EQ(r->GiveOrder(11, 10005, static_cast<int32_t>(far->m_Handle), 0, 1, 1), 1);
         EXPECT_EQ(r->m_CurrentOrder[1], kItemSkill);
         EXPECT_EQ(r->m_ItemSkill, 5);
-        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->range, c.reach);
+        EXPECT_EQ(r->GetSkillRange(kItemSkill), c.reach);
+        EXPECT_EQ(r->GetSkillRangeCells(kItemSkill), c.reach / 64);
+        // The reach is the ordering role's alone.
+        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->range, 64);
+        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->rangeCells, 1);
+        EXPECT_EQ(other->GetSkillRange(kItemSkill), 64);
     }
+    // The next plain skill order ends the item's reach.
+    r->ClearCurrentOrder();
+    ASSERT_EQ(r->GiveOrder(11, kItemSkill, static_cast<int32_t>(far->m_Handle), 0, 1, 1), 1);
+    EXPECT_EQ(r->GetSkillRange(kItemSkill), 64);
     m_Record->m_ItemPool.SetAt(5, nullptr);
     delete item;
 }
