@@ -16,6 +16,7 @@
 #include "scenario/scenario.h"
 #include "world/objects/obj_desc.h"
 #include "world/objects/obj_mng.h"
+#include "world/map/line_walk.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/view_tracker.h"
@@ -245,6 +246,35 @@ TEST_F(RoleScenarioTest, ARoleMovingInTheTickThePlayerMovedStaysTracked) {
     EXPECT_TRUE(view->ViewHolds(m->m_X, m->m_Y));
     EXPECT_EQ(CViewTracker::FindEntry(view->m_SeenRoles, m->m_Handle), seen);
     EXPECT_EQ(seen->m_State, 0);
+}
+
+TEST_F(RoleScenarioTest, TheClientsOwnRoleIsThePlayersCampAndIsNeverPicked) {
+    datagen::FixtureGame g = datagen::DefaultFixtureGame();
+    g.roles[0].RoleCamp(10000);
+    for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);  // walking speeds
+    const auto roles = StartWith({datagen::ObjRecord(12, datagen::kFixtureMeleeModel, 12, 12, 1, "M1")}, g);
+    ASSERT_EQ(roles.size(), 1u);
+    CRole* hero = AsRole(run.Hero());
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(g_GridSearchHooks.getControlledRole, nullptr);
+    EXPECT_EQ(g_GridSearchHooks.getControlledRole(), hero);
+    EXPECT_TRUE(IsPlayerCamp(hero->m_Camp));
+    EXPECT_FALSE(IsPlayerCamp(roles[0]->m_Camp));
+    // A click on the hero picks nobody; allowed, it picks him.
+    hero->UpdateScreenRect();
+    const CGameRect& r = hero->m_ScreenRect;
+    const CGamePoint on{r.x + r.width / 2, r.y + r.height / 2};
+    const CGamePoint cell = hero->GetCell();
+    EXPECT_EQ(PickRoleAtPoint(on, cell, 0), nullptr);
+    EXPECT_EQ(PickRoleAtPoint(on, cell, 1), hero);
+    // The hero's walk is heard: footstep sound 12, every few ticks.
+    const size_t before = run.Sounds().size();
+    run.SendOrder(hero, 1, 2, cell.y);
+    Tick(40);
+    int steps = 0;
+    for (size_t i = before; i < run.Sounds().size(); ++i) steps += run.Sounds()[i].id == 12;
+    EXPECT_LT(hero->GetCell().x, cell.x) << "he walked";
+    EXPECT_GE(steps, 2);
 }
 
 } // namespace test_role_scenario
