@@ -20,6 +20,7 @@
 #include "ui/framework/jm_dialogs.h"
 #include "ui/title/jm_loading.h"
 #include "ui/framework/jm_mng.h"
+#include "world/map/line_walk.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/world.h"
 #include "world/scene/world_globals.h"
@@ -108,6 +109,9 @@ void InstallClientHooks() {
     g_RecordHooks.setGestureStyle = [](int32_t a, int32_t b) { g_GestureInput.SetTrailStyle(a, b); };
 
     g_WorldHooks.getSelectedRole = []() -> CGameObj* { return SelectedRole(); };
+    // The player's camp (footsteps, IsPlayerCamp) and the role a click never
+    // picks: the client's own role.
+    g_GridSearchHooks.getControlledRole = []() -> CGameObj* { return OwnRole(); };
     g_WorldHooks.isClientQuiet = [] { return g_GameHost.m_pClient ? g_GameHost.m_pClient->m_Quiet : 0; };
     // The client's painter, for the world's screen anchors and redraws.
     g_WorldHooks.getViewOrigin = [](CGamePoint* origin) {

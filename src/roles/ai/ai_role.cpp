@@ -29,7 +29,6 @@ constexpr int32_t kRegroupTicks = 2 * 224;
 constexpr int32_t kAiKindCol = 31;
 constexpr int32_t kMoveClassCol = 27;
 constexpr int32_t kBoundCol = 28;
-constexpr int32_t kStandItemsCol = 12;
 constexpr int32_t kAhead = 64;
 
 CGamePoint AiCell(const CGameObj* o) { return {o->m_X / 64, o->m_Y / 64}; }
@@ -387,7 +386,7 @@ int CAiRole::Think() {
         CRole* leader = RoleOf(m_LeaderHandle);
         if (!leader) {
             m_LeaderHandle = 0;
-        } else if (!IsPlayerCamp(leader->m_Camp)) {
+        } else if (leader->m_Camp < 10000 || leader->m_Camp > 60000) {
             const int32_t now = GetGameTickCount();
             const CGamePoint lc = AiCell(leader);
             if (now - m_RegroupTick > kRegroupTicks) {
@@ -429,7 +428,8 @@ int CAiRole::Think() {
 
     // 6: a pending talk.
     if (Every(40, 1) && m_PendingTalk) {
-        if (CRole* r = FindFirstRoleNear(2, 10)) GiveOrder(19, static_cast<int32_t>(r->m_Handle), 0, 0, 1, 0);
+        // A follower of the role to talk to stands near: go and talk to it.
+        if (FindFirstRoleNear(2, 10)) GiveOrder(19, static_cast<int32_t>(m_PendingTalk), 0, 0, 1, 0);
         m_PendingTalk = 0;
     }
 
@@ -447,14 +447,15 @@ int CAiRole::Think() {
         if (m_RoleBits & kRoleBitStand) return 1;
         if (!m_LeaderHandle && !m_BoundRole && rec) {
             if (mode == 0) {
-                const int32_t items = ModelHas(kStandItemsCol) ? ModelInt(kStandItemsCol) : 0;
+                // The record's two words name two items of column 12.
                 auto* rec12 = dynamic_cast<CObjDesc12*>(rec);
+                const int32_t a = rec12 ? ActionAnimItem(m_pModelRow, rec12->m_PatrolX) : kTxtEmptyInt;
+                const int32_t b = rec12 ? ActionAnimItem(m_pModelRow, rec12->m_PatrolY) : kTxtEmptyInt;
                 const int32_t facing = rec12 ? rec12->m_Dir : m_Facing;
-                const int32_t first = (items & 0xFFFF) + facing;
-                const int32_t second = ((items >> 16) & 0xFFFF) + facing;
                 const CAnimPlayer* p = GetCurrentAnim();
-                if (items && p && p->IsAtEnd() && GetCurrentAnimIndex() == second) {
-                    SetAnimIndex(first);
+                if (a != kTxtEmptyInt && b != kTxtEmptyInt && p && p->IsAtEnd() &&
+                    GetCurrentAnimIndex() == b + facing) {
+                    SetAnimIndex(a + facing);
                     return 1;
                 }
             } else if (mode >= 1 && mode <= 3 && m_Motion == kMotionStand) {

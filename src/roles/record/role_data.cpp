@@ -655,11 +655,14 @@ void CRoleData::DropFollowers(int keep) {
     for (size_t i = m_Followers.size(); i-- > 0;) {
         total += m_Followers[i].count;
         if (total <= keep) continue;
+        // Off the list first: the role's removal takes itself off it too.
+        const ObjHandle handle = m_Followers[i].handle;
+        m_Followers.erase(m_Followers.begin() + static_cast<long>(i));
         if (scene && scene->m_pWorld && scene->m_pWorld->m_pHandles) {
-            CGameObj* obj = scene->m_pWorld->m_pHandles->Resolve(m_Followers[i].handle);
+            CGameObj* obj = scene->m_pWorld->m_pHandles->Resolve(handle);
             if (obj && obj->IsRole() && !obj->m_Removed) obj->Remove();
         }
-        m_Followers.erase(m_Followers.begin() + static_cast<long>(i));
+        i = std::min(i, m_Followers.size());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/ai/role_group.h"
+#include "roles/record/role_data.h"
 #include "roles/save/save_mgr.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/model_tables.h"
@@ -21,6 +22,7 @@
 #include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/scene_hooks.h"
+#include "world/scene/view_tracker.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 #include "world/sky/obj_light.h"
@@ -47,6 +49,18 @@ CRoleSprite* ComposeSprite(const CTxtRow* row) {
     if (s && s->m_pMainPart) s->m_pMainPart->EnsureBound();
     return s;
 }
+
+} // namespace
+
+// Column 12 lists the action animations; a placement names one by its item
+// number, and an item the row lacks falls back to the first.
+int32_t ActionAnimItem(const CTxtRow* row, int32_t item) {
+    if (!row || !row->HasValue(12)) return kTxtEmptyInt;
+    const int32_t v = row->GetIntItem(12, item);
+    return v != kTxtEmptyInt ? v : row->GetIntItem(12, 0);
+}
+
+namespace {
 
 bool EqualsNoCaseAscii(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -212,7 +226,7 @@ int CRole::SetupAppearance(const char* spriteSet) {
     auto* rec12 = dynamic_cast<CObjDesc12*>(m_pDesc);
     const int32_t mode = rec ? rec->m_Logic : -1;
     if (mode == 0 || mode == 4) {
-        const int32_t anim = row->GetInt(12);
+        const int32_t anim = ActionAnimItem(row, rec12 ? rec12->m_PatrolX : 0);
         const int32_t facing = rec12 ? rec12->m_Dir : 0;
         m_ItemSkill = -1;
         SetDirection(facing);
@@ -267,8 +281,10 @@ void CRole::UntrackRole() {
 void CRole::NotifyViewsIfMoved() {
     if (!g_CurScene) return;
     if (std::abs(m_X - m_LastViewX) < kViewStep && std::abs(m_Y - m_LastViewY) < kViewStep) return;
-    // PLACEHOLDER: the kind-60 role's own view tracker is marked by the
-    // scene's UpdateViews itself until the role data record lands.
+    // The player's own view moved with it: until the client places the view
+    // again this frame, its old rectangle would judge the others wrongly.
+    if (m_Kind == 60)
+        if (CViewTracker* own = g_CurScene->FindTrackerByRole(m_Handle)) own->m_ViewPending = 1;
     g_CurScene->UpdateViews(m_Handle);
     m_LastViewX = m_X;
     m_LastViewY = m_Y;
@@ -331,7 +347,11 @@ int CRole::IsMobile() const {
 
 int CRole::Remove() {
     if (m_Removed) return 1;
-    // The leader's record forgets a follower: no records yet.
+    // The leader's record forgets this follower, else its slot would count
+    // against the cap and a live follower be dropped in its place.
+    if (const auto* ai = dynamic_cast<const CAiRole*>(this); ai && ai->m_LeaderHandle)
+        if (CRole* leader = RoleOf(ai->m_LeaderHandle))
+            if (CRoleData* record = leader->GetRecord()) record->RemoveFollower(m_Handle);
     m_PathLength = 0;
     m_PathIndex = 0;
     LeaveCell();

@@ -176,6 +176,7 @@ public:
 
     // ---- states, camp, flags
     int SetState(int32_t k, int on, int32_t countdown, CGameObj* magic);
+    void ApplyLearntSkillRow(CMagic* magic, int on, int32_t* countdown);
     void ApplyStateEffects(int32_t k, int on);
     void ApplyStateCode(int32_t code) { SetState(code & 127, (code & 128) ? 1 : 0, 0, nullptr); }
     void SendStateChange(int32_t k, int receiver);
@@ -255,6 +256,10 @@ public:
     int CanUseSkill(const CSkillDef* skill);
     void PaySkillCost(const CSkillDef* skill);
     int32_t GetSkillRange(int32_t skillId) const;
+    // A skill's own range in pixels and cells before the record's multiplier:
+    // the item's reach while this role uses an item skill.
+    int32_t SkillBaseRange(const CSkillDef* def) const;
+    int32_t SkillBaseCells(const CSkillDef* def) const;
     int IsInSkillReach(int32_t skillId, int32_t distance) const;
     int32_t GetSkillRangeCells(int32_t skillId) const;
     // Point null: none.
@@ -397,6 +402,8 @@ public:
     int32_t m_StaggerAccum = 0;
     int32_t m_StaggerThreshold = 0;
     int32_t m_ItemSkill = -1;
+    int32_t m_ItemSkillId = -1;     // the item's skill (column 10) and
+    int32_t m_ItemSkillReach = 0;   // its reach by the record's class
     uint32_t m_LastDodgeTick = 0;
     CRoleGroup* m_pGroup = nullptr;
     int32_t m_RunAllowed = 1;
@@ -488,6 +495,9 @@ protected:
 CRole* RoleOf(ObjHandle handle);
 CRole* AsRole(CGameObj* obj);
 const CRole* AsRole(const CGameObj* obj);
+// Model column 12's action animation of an item number; an item the row
+// lacks (65535) reads item 0.
+int32_t ActionAnimItem(const CTxtRow* row, int32_t item);
 
 // The role classes into the world's and the scenes' hooks.
 void InstallRoleHooks();

@@ -142,9 +142,11 @@ int CRole::DeathAction() {
         m_NoCorpse = 1;
         Remove();
         const CGamePoint cell = GetCell();
-        CRole* next = g_CurObjMng ? AsRole(g_CurObjMng->AddRole(static_cast<uint16_t>(-m_DeathAction), cell.x, cell.y,
-                                                                0, 0, 0, -1, -1))
-                                  : nullptr;
+        // "Role.txt" may hold any number: below -65535 names no model.
+        const int64_t model = -int64_t{m_DeathAction};
+        CRole* next = g_CurObjMng && model <= 65535
+                          ? AsRole(g_CurObjMng->AddRole(static_cast<uint16_t>(model), cell.x, cell.y, 0, 0, 0, -1, -1))
+                          : nullptr;
         if (next) {
             for (int32_t i = 0, n = GetRoleSpritePartCount(m_pSprite); i < n; ++i) {
                 const std::string name = GetRoleSpritePartName(m_pSprite, i);

@@ -73,7 +73,11 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
     m_LastOrder[1] = static_cast<uint32_t>(b);
     m_LastOrder[2] = static_cast<uint32_t>(c);
     if (!g_CurScene) return 0;
-    if (code == 26) EndSpecialAction();
+    if (code == 26) {
+        EndSpecialAction();
+        // Frees a held role before the hold refuses every order below.
+        ReleaseIfHolding();
+    }
     if (m_SpecialAnimActive || m_Posture == kPostureHeld) return 0;
     if (queue) CancelQueuedOrder();
 
@@ -99,11 +103,11 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
         if (item) {
             m_ItemSkill = a - kItemSkillBase;
             a = item->m_pModelRow->GetInt(10);
-            if (auto* def = const_cast<CSkillDef*>(SkillAt(a))) {
-                const int cls = record->GetClassIndex();
-                def->range = cls == 4 ? 320 : cls == 3 ? 304 : 224;
-                def->rangeCells = std::max(def->range / 64, 1);
-            }
+            // The reach is this role's while it uses the item; the shared
+            // definition and every other role keep theirs.
+            const int cls = record->GetClassIndex();
+            m_ItemSkillId = a;
+            m_ItemSkillReach = cls == 4 ? 320 : cls == 3 ? 304 : 224;
         }
         if (const CSkillDef* def = GetKnownSkill(a)) {
             const CSkillGopDef* gop = g_SkillGopTable.GetAt(def->group);
@@ -119,6 +123,8 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
         m_StanceOpen = 0;
         break;
     case 14:
+        // From packet 240: any 32-bit value; the facing indexes animations.
+        if (a < 0 || a >= (m_DirCount > 0 ? m_DirCount : 8)) return 0;
         if (m_Motion == kMotionStand && !HasMount()) SetDirection(a);
         break;
     case 15:
@@ -261,7 +267,7 @@ void CRole::ChaseForSkill() {
         return;
     }
     const CSkillDef* def = SkillAt(skill);
-    const int32_t r = def ? def->rangeCells : 1;
+    const int32_t r = def ? SkillBaseCells(def) : 1;
     const int32_t m = MinDistance(def);
     if (m < d) {
         int32_t range = r / 2;

@@ -175,7 +175,7 @@ int CRole::TryDodge() {
 void CRole::StepBackForSkill(const CGamePoint& point, int32_t skillId) {
     const CSkillDef* def = skillId >= 0 ? g_SkillTable.GetAt(skillId) : nullptr;
     const int32_t lo = def && def->distance2 != 65535 ? def->distance2Cells : 0;
-    const int32_t hi = def ? def->rangeCells : 1;
+    const int32_t hi = def ? SkillBaseCells(def) : 1;
     int32_t r = lo;
     if (hi - lo > 1) r = lo + plat::Rand() % (hi - lo);
     if (r >= 3) r -= 1;

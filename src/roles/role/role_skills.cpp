@@ -141,19 +141,30 @@ void CRole::PaySkillCost(const CSkillDef* skill) {
 
 // ---------------------------------------------------------------- range
 
+int32_t CRole::SkillBaseRange(const CSkillDef* def) const {
+    if (!def) return 0;
+    return m_ItemSkill != -1 && def->id == m_ItemSkillId ? m_ItemSkillReach : def->range;
+}
+
+int32_t CRole::SkillBaseCells(const CSkillDef* def) const {
+    if (!def) return 1;
+    return m_ItemSkill != -1 && def->id == m_ItemSkillId ? std::max(m_ItemSkillReach / 64, 1) : def->rangeCells;
+}
+
 int32_t CRole::GetSkillRange(int32_t skillId) const {
     const CSkillDef* def = skillId >= 0 ? g_SkillTable.GetAt(skillId) : nullptr;
     if (!def) return 0;
-    if (def->range < 1) return def->range == INT32_MIN ? INT32_MAX : -def->range;
+    const int32_t range = SkillBaseRange(def);
+    if (range < 1) return range == INT32_MIN ? INT32_MAX : -range;
     const CTxtRow* row = GetSkillRow(def->group);
-    if (!row || !row->HasValue(kRowRange)) return def->range;
+    if (!row || !row->HasValue(kRowRange)) return range;
     int32_t k = row->GetInt(kRowRange);
     if (k < 0) {
         const CTxtRow* other = k == INT32_MIN ? nullptr : g_PlayerSkillTable.GetRow(-k);
-        if (!other || !other->HasValue(kRowRange)) return def->range;
+        if (!other || !other->HasValue(kRowRange)) return range;
         k = other->GetInt(kRowRange);
     }
-    return Sat(int64_t{def->range} * k);
+    return Sat(int64_t{range} * k);
 }
 
 int CRole::IsInSkillReach(int32_t skillId, int32_t distance) const {
@@ -169,7 +180,7 @@ int CRole::IsInSkillReach(int32_t skillId, int32_t distance) const {
 int32_t CRole::GetSkillRangeCells(int32_t skillId) const {
     const CSkillDef* def = skillId >= 0 ? g_SkillTable.GetAt(skillId) : nullptr;
     if (!def) return 0;
-    if (!GetSkillRow(def->group)) return def->rangeCells;
+    if (!GetSkillRow(def->group)) return SkillBaseCells(def);
     // The value is the role's own: the shared definition keeps its cells.
     return std::max(GetSkillRange(skillId) / 64, 1);
 }

@@ -8,6 +8,8 @@
 #include "core/txt_table.h"
 #include "gfx/anim.h"
 #include "gfx/role_sprite.h"
+#include "roles/magic/magic.h"
+#include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/role_effect_table.h"
@@ -21,21 +23,42 @@
 namespace {
 
 constexpr int kColNoAnnounce = 18;
+constexpr int kColResetMultiplier = 21;
+
+// "Player\Skill.txt": the group, the record multiplier a skill sets (index,
+// value) and its buff countdown; a countdown of -1 marks a passive skill,
+// whose multiplier holds while it is learnt.
+constexpr int kPSkillGroup = 3;
+constexpr int kPSkillMulIndex = 16;
+constexpr int kPSkillMulValue = 17;
+constexpr int kPSkillCountdown = 18;
 
 int32_t ItemOrEmpty(const CTxtRow* row, int col) { return row ? row->GetIntItem(col, 0) : kTxtEmptyInt; }
+
+// A multiplier whose buff ended goes back to what the learnt passive skills
+// give it, 1.0 without one: a buff never undoes a passive skill.
+void ResetMultiplier(CRoleData* rec, int32_t i) {
+    float v = 1.0f;
+    for (int32_t id : rec->m_LearnedSkills) {
+        const CTxtRow* r = g_PlayerSkillTable.GetRow(id);
+        if (r && r->GetInt(kPSkillCountdown) == -1 && r->GetInt(kPSkillMulIndex) == i)
+            v = r->GetFloat(kPSkillMulValue);
+    }
+    rec->SetMultiplier(i, v);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- states
 
-int CRole::SetState(int32_t k, int on, int32_t countdown, CGameObj*) {
+int CRole::SetState(int32_t k, int on, int32_t countdown, CGameObj* magic) {
     // Scripts pass any number; past 127 there is no state byte to write.
     const uint32_t i = static_cast<uint32_t>(k) & 255u;
     if (i >= 128) return 0;
     k = static_cast<int32_t>(i);
     on = on ? 1 : 0;
     if (k == kStateSteadyB && on && !m_States[kStateSteadyA]) return 0;
-    // A magic object's skill row of its owner's record: no records yet.
+    if (k != 0) ApplyLearntSkillRow(AsMagic(magic), on, &countdown);
     m_StateCountdowns[k] = static_cast<uint8_t>(countdown);
     if (m_States[k] == on) return 0;
     m_States[k] = static_cast<uint8_t>(on);
@@ -49,6 +72,33 @@ int CRole::SetState(int32_t k, int on, int32_t countdown, CGameObj*) {
     m_LastState = k;
     StartState(k, on);
     return 1;
+}
+
+// The skill the magic was cast with, as its owner's record learnt it: the
+// record's multiplier while the state lasts and the state's countdown.
+void CRole::ApplyLearntSkillRow(CMagic* magic, int on, int32_t* countdown) {
+    CRole* owner = magic ? magic->GetOwnerRole() : nullptr;
+    CRoleData* rec = owner ? owner->GetRecord() : nullptr;
+    const CSkillDef* def = magic ? magic->GetSkill() : nullptr;
+    const CTxtRow* row = rec && def ? owner->GetSkillRow(def->group) : nullptr;
+    if (!row) return;
+    if (row->HasValue(kPSkillMulIndex)) {
+        const int32_t i = row->GetInt(kPSkillMulIndex);
+        if (on)
+            rec->SetMultiplier(i, row->GetFloat(kPSkillMulValue));
+        else
+            ResetMultiplier(rec, i);
+    }
+    // A negative value (the passive marker) names no countdown.
+    const int32_t c = row->GetInt(kPSkillCountdown);
+    if (!on || !row->HasValue(kPSkillCountdown) || c < 0) return;
+    int64_t v = c;
+    if (c > 1000) {
+        v = owner->GetSkillBonus(row->GetInt(kPSkillGroup)) / (c - 1000);
+        if (v < 1) v = 1;
+    }
+    // The countdown byte holds up to 255 seconds.
+    *countdown = static_cast<int32_t>(std::clamp<int64_t>(v, 0, 255));
 }
 
 void CRole::ApplyStateEffects(int32_t k, int on) {
@@ -83,7 +133,9 @@ void CRole::ApplyStateEffects(int32_t k, int on) {
             g_WorldSound.stopEffect(row->GetInt(19));
         }
     }
-    // Column 21 off resets the player record's multiplier: no records yet.
+    // The role's own record: a role without one has no multipliers.
+    if (!on && row->HasValue(kColResetMultiplier))
+        if (CRoleData* rec = GetRecord()) ResetMultiplier(rec, row->GetInt(kColResetMultiplier));
 }
 
 void CRole::StartState(int32_t k, int on) {
@@ -151,9 +203,10 @@ void CRole::StartState(int32_t k, int on) {
         if (on) {
             RemoveBoundMagic();
             CancelQueuedOrder();
-            SetMotion(kMotionArc, 2, 100, 0);
+            // A height arc like the idle hops: the hit moves the role, not this.
+            SetHeightVelocity(2, 100);
         } else {
-            SetMotion(kMotionArc, -4, 0, 0);
+            SetHeightVelocity(-4, 0);
             SetMotion(kMotionHitReaction, m_Facing, 0, 0);
             SetPosture(kPostureKnockedUp);
             if (m_Posture != kPostureKnockedUp) SetPosture(kPostureTumbling);
@@ -406,7 +459,11 @@ CRole* CRole::FindNextRoleNear() {
             if (r->m_Camp != self->m_Camp) continue;
             break;
         case 2:
-            if (!self->m_PendingTalk || r->m_PendingTalk != self->m_PendingTalk) continue;
+        {
+            // Led by this role's pending-talk role.
+            const auto* ai = dynamic_cast<const CAiRole*>(r);
+            if (!self->m_PendingTalk || !ai || ai->m_LeaderHandle != self->m_PendingTalk) continue;
+        }
             break;
         case 3:
             if (r->m_Camp < 10000 || r->m_Camp > 60000) continue;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "gfx/anim.h"
 #include "roles/ai/role_group.h"
 #include "roles/role/role_fixture.h"
+#include "world/map/line_walk.h"
 #include "world/sky/game_clock.h"
 
 namespace test_ai_role {
@@ -60,6 +62,98 @@ TEST_F(AiRoleTest, APatrolOfThreePointsVisitsThemInTurn) {
         EXPECT_EQ(static_cast<int32_t>(r->m_LastOrder[0]), w[0]);
         EXPECT_EQ(static_cast<int32_t>(r->m_LastOrder[1]), w[1]);
     }
+}
+
+TEST_F(AiRoleTest, AStandingRoleLoopsTheTwoActionItemsItsRecordNames) {
+    // Column 12 lists action animations; the record's two words pick two
+    // of them, an item the row lacks reads item 0.
+    LoadRoles({BoxRow("Monster", 1).InitialActionAnim(0).Set(12, "0*8*16")},
+              {datagen::RolePrivateRow().Name("M").Id(1).Sight(8)});
+    const struct Case {
+        int first, second;
+        int32_t ending;  // the second item's animation, facing 3
+        int32_t want;    // the first item's
+    } cases[] = {{1, 2, 16 + 3, 8 + 3}, {1, 9, 0 + 3, 8 + 3}, {9, 2, 16 + 3, 0 + 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "," << c.second);
+        auto* d = new CObjDesc12;
+        d->m_Type = 12;
+        d->m_Logic = 0;
+        d->m_PatrolX = static_cast<uint16_t>(c.first);
+        d->m_PatrolY = static_cast<uint16_t>(c.second);
+        d->m_Dir = 3;
+        CAiRole* r = AddDesc(d, 4, 4);
+        ASSERT_NE(r, nullptr);
+        r->SelectAnim(c.ending);
+        CAnimPlayer* p = r->GetCurrentAnim();
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < 100 && !p->IsAtEnd(); ++i) p->Step();
+        ASSERT_TRUE(p->IsAtEnd());
+        EXPECT_EQ(ThinkAt(r, 5), 1);
+        EXPECT_EQ(r->m_DefaultAnimGroup, c.want);
+        r->Remove();
+        m_Mng->Update();
+    }
+}
+
+TEST_F(AiRoleTest, APendingTalkGoesToTheTalkRoleWhenOneItLeadsStandsNear) {
+    // Query mode 2 finds the roles led by the pending-talk role; step 6 then
+    // goes to talk to that role itself.
+    auto* standing = new CObjDesc12;  // idle mode 0: no wandering orders
+    standing->m_Type = 12;
+    CAiRole* self = AddDesc(standing, 4, 4);
+    CRole* talker = Add(1, 12, 12);
+    CAiRole* led = dynamic_cast<CAiRole*>(Add(1, 6, 6));
+    CAiRole* alsoWaiting = dynamic_cast<CAiRole*>(Add(1, 5, 5));
+    ASSERT_TRUE(self && talker && led && alsoWaiting);
+    led->m_LeaderHandle = talker->m_Handle;
+    alsoWaiting->SetPendingTalk(talker->m_Handle);
+    self->SetPendingTalk(talker->m_Handle);
+    EXPECT_EQ(self->FindFirstRoleNear(2, 10), led);
+    EXPECT_EQ(self->FindNextRoleNear(), nullptr) << "a role with the same pending talk is not led by it";
+    ThinkAt(self, 41);
+    EXPECT_EQ(self->m_LastCommand, 19);
+    EXPECT_EQ(self->m_LastOrder[0], talker->m_Handle);
+    EXPECT_EQ(self->m_PendingTalk, 0u);
+    // Nobody it leads near: no talk, the handle is dropped all the same.
+    led->m_LeaderHandle = 0;
+    self->SetPendingTalk(talker->m_Handle);
+    ThinkAt(self, 81);
+    EXPECT_EQ(self->m_LastCommand, -1);
+    EXPECT_EQ(self->m_PendingTalk, 0u);
+}
+
+TEST_F(AiRoleTest, AFollowerSplitsItsLeadersByThePlayerCampRange) {
+    // A leader of camp 10000-60000 keeps followers within 5 cells; any other
+    // leader calls them to within 2 cells when it regroups. The controlled
+    // role's camp has no say.
+    static CGameObj* s_Controlled = nullptr;
+    const CGridSearchHooks saved = g_GridSearchHooks;
+    g_GridSearchHooks.getControlledRole = []() { return s_Controlled; };
+    const struct Case {
+        int32_t camp;
+        bool controlled;  // the leader is the client's controlled role
+        int32_t want;     // the follower's order, 4 cells from its leader
+    } cases[] = {{10000, false, -1}, {60000, false, -1}, {70000, true, 1}, {500, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camp);
+        CRole* leader = Add(1, 10, 10);
+        CAiRole* f = dynamic_cast<CAiRole*>(Add(1, 14, 10));
+        ASSERT_TRUE(leader && f);
+        leader->SetCamp(c.camp);
+        f->SetCamp(c.camp);
+        f->SetSpeed(8);  // a role of another camp that cannot move never thinks
+        s_Controlled = c.controlled ? leader : nullptr;
+        f->m_LeaderHandle = leader->m_Handle;
+        f->m_RegroupTick = -10000;
+        ThinkAt(f, 3);
+        EXPECT_EQ(f->m_LastCommand, c.want);
+        leader->Remove();
+        f->Remove();
+        m_Mng->Update();
+    }
+    s_Controlled = nullptr;
+    g_GridSearchHooks = saved;
 }
 
 TEST_F(AiRoleTest, AFollowerDropsAHostileTargetAtOnceAndFollowsAFriend) {

@@ -425,4 +425,20 @@ TEST_F(RoleHitsTest, DeathActionsOrderTheirSkillOrBecomeAnotherRole) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(RoleHitsTest, ADeathActionPastTheModelIdsRemovesTheRoleAndMakesNone) {
+    // -70000 must not wrap to model 4464, which exists here.
+    LoadRoles({HitBox(1), HitBox(4464), HitBox(0)});
+    for (int32_t action : {-70000, -65536, INT32_MIN}) {
+        SCOPED_TRACE(action);
+        CRole* s = Add(1, 4, 4);
+        ASSERT_NE(s, nullptr);
+        s->m_DeathAction = action;
+        const int before = m_Mng->m_Roles.GetCount();
+        s->Die(0, 0);
+        EXPECT_EQ(s->m_Removed, 1u);
+        m_Mng->Update();
+        EXPECT_EQ(m_Mng->m_Roles.GetCount(), before - 1) << "no role takes its place";
+    }
+}
+
 } // namespace test_role_hits

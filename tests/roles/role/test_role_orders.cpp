@@ -3,6 +3,7 @@
 // the paths that wait on it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "core/txt_table.h"
@@ -229,6 +230,7 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
     m_Record->m_ItemPool.SetAt(5, item);
     CRole* r = Fighter(0, 0);
     GiveRecord(r, {});
+    CRole* other = Fighter(3, 0);
     CRole* far = Add(5, 7, 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
@@ -237,8 +239,17 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
         ASSERT_EQ(r->GiveOrder(11, 10005, static_cast<int32_t>(far->m_Handle), 0, 1, 1), 1);
         EXPECT_EQ(r->m_CurrentOrder[1], kItemSkill);
         EXPECT_EQ(r->m_ItemSkill, 5);
-        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->range, c.reach);
+        EXPECT_EQ(r->GetSkillRange(kItemSkill), c.reach);
+        EXPECT_EQ(r->GetSkillRangeCells(kItemSkill), c.reach / 64);
+        // The reach is the ordering role's alone.
+        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->range, 64);
+        EXPECT_EQ(g_SkillTable.GetAt(kItemSkill)->rangeCells, 1);
+        EXPECT_EQ(other->GetSkillRange(kItemSkill), 64);
     }
+    // The next plain skill order ends the item's reach.
+    r->ClearCurrentOrder();
+    ASSERT_EQ(r->GiveOrder(11, kItemSkill, static_cast<int32_t>(far->m_Handle), 0, 1, 1), 1);
+    EXPECT_EQ(r->GetSkillRange(kItemSkill), 64);
     m_Record->m_ItemPool.SetAt(5, nullptr);
     delete item;
 }
@@ -361,6 +372,39 @@ TEST_F(OrdersTest, ALongCastTimeStopsTheRoleFirst) {
     ASSERT_EQ(r->m_Motion, kMotionWalk);
     r->GiveOrder(10, kSlow, 300, 300, 1, 1);
     EXPECT_EQ(r->m_Motion, kMotionStand);
+}
+
+TEST_F(OrdersTest, OrderTwentySixFreesAHeldRoleBeforeTheHoldRefuses) {
+    CRole* r = Fighter(2, 2);
+    r->m_Posture = kPostureHeld;
+    r->SetFlag(kRoleBitNoMove | kRoleBitNoRun, 1);
+    EXPECT_EQ(r->GiveOrder(1, 5, 5, 0, 1, 1), 0) << "held: refused";
+    EXPECT_EQ(r->GiveOrder(26, 0, 0, 0, 1, 1), 1);
+    EXPECT_EQ(r->m_Posture, 0);
+    EXPECT_EQ(r->m_RoleBits & (kRoleBitNoMove | kRoleBitNoRun), 0u);
+    EXPECT_EQ(r->GiveOrder(1, 5, 5, 0, 1, 1), 1) << "free to walk again";
+}
+
+TEST_F(OrdersTest, OrderFourteenRefusesADirectionTheRoleDoesNotHave) {
+    CRole* r = Fighter(2, 2);
+    const int32_t n = r->m_DirCount;
+    ASSERT_GT(n, 0);
+    const struct Case {
+        int32_t dir;
+        int accepted;
+    } cases[] = {{0, 1}, {n - 1, 1}, {n, 0}, {-1, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}, {3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const int32_t before = r->m_Facing;
+        const int32_t group = r->m_DefaultAnimGroup;
+        EXPECT_EQ(r->GiveOrder(14, c.dir, 0, 0, 1, 1), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(r->m_Facing, c.dir);
+        } else {
+            EXPECT_EQ(r->m_Facing, before);
+            EXPECT_EQ(r->m_DefaultAnimGroup, group);
+        }
+    }
 }
 
 TEST_F(OrdersTest, PreparationRunsEvenWhenTheMotionPartRefuses) {

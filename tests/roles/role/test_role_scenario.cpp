@@ -16,7 +16,11 @@
 #include "scenario/scenario.h"
 #include "world/objects/obj_desc.h"
 #include "world/objects/obj_mng.h"
+#include "world/map/line_walk.h"
+#include "world/scene/scene_hooks.h"
 #include "world/scene/scn_mng.h"
+#include "world/scene/view_tracker.h"
+#include "roles/record/role_data.h"
 #include "world/scene/world.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
@@ -182,6 +186,95 @@ TEST_F(RoleScenarioTest, LoadingFaultsShowTheMessageOrRemoveTheRole) {
     EXPECT_EQ(plat::RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(a->m_DefaultAnimGroup - a->m_Facing, 100) << "the stand animation (column 7)";
     EXPECT_EQ(dynamic_cast<CObjDesc11*>(a->m_pDesc)->m_Logic, 0);
+}
+
+TEST_F(RoleScenarioTest, AFollowerThatIsGoneNoLongerCostsALiveOneItsPlace) {
+    std::vector<datagen::ScnObjRecord> cha;
+    for (int i = 0; i < 4; ++i)
+        cha.push_back(datagen::ObjRecord(12, datagen::kFixtureMeleeModel, 6 + i, 10, 1, "F" + std::to_string(i)));
+    const auto roles = StartWith(cha);
+    ASSERT_EQ(roles.size(), 4u);
+    CRoleData* record = g_SceneHooks.getRecord ? g_SceneHooks.getRecord(1) : nullptr;
+    ASSERT_NE(record, nullptr);
+    for (int i = 0; i < 3; ++i) record->AddFollower(roles[i]);
+    ASSERT_EQ(record->m_Followers.size(), 3u);
+    // The second one dies: its slot goes with it.
+    roles[1]->Remove();
+    EXPECT_EQ(record->HasFollower(roles[1]->m_Handle), 0);
+    // A fourth within the cap of three: nobody is sent away.
+    record->AddFollower(roles[3]);
+    ASSERT_EQ(record->m_Followers.size(), 3u);
+    EXPECT_EQ(record->m_Followers[0].handle, roles[0]->m_Handle);
+    EXPECT_EQ(record->m_Followers[1].handle, roles[2]->m_Handle);
+    EXPECT_EQ(record->m_Followers[2].handle, roles[3]->m_Handle);
+    EXPECT_EQ(roles[0]->m_Removed, 0u) << "the oldest live follower stays";
+    // Past the cap the oldest goes, and the list stays whole.
+    CRole* extra = AsRole(run.Scene()->m_pWorld->m_ObjMng.AddRole(datagen::kFixtureMeleeModel, 10, 12, 0, 0, 0, -1, -1));
+    ASSERT_NE(extra, nullptr);
+    record->AddFollower(extra);
+    EXPECT_EQ(roles[0]->m_Removed, 1u);
+    ASSERT_EQ(record->m_Followers.size(), 3u);
+    EXPECT_EQ(record->m_Followers[0].handle, roles[2]->m_Handle);
+    EXPECT_EQ(record->m_Followers[2].handle, extra->m_Handle);
+}
+
+TEST_F(RoleScenarioTest, ARoleMovingInTheTickThePlayerMovedStaysTracked) {
+    const auto roles = StartWith({datagen::ObjRecord(12, datagen::kFixtureMeleeModel, 10, 8, 1, "M1")});
+    ASSERT_EQ(roles.size(), 1u);
+    CRole* m = roles[0];
+    CRole* hero = AsRole(run.Hero());
+    ASSERT_NE(hero, nullptr);
+    CViewTracker* view = run.Scene()->FindTrackerByRole(hero->m_Handle);
+    ASSERT_NE(view, nullptr);
+    CViewEntry* seen = CViewTracker::FindEntry(view->m_SeenRoles, m->m_Handle);
+    ASSERT_NE(seen, nullptr);
+    ASSERT_EQ(seen->m_State, 0);
+    ASSERT_EQ(view->m_ViewPending, 0);
+    // The hero steps 128 pixels: the view the client placed last frame lies
+    // behind it, and the monster, a step ahead, lies outside that view.
+    view->m_Left = m->m_X + 128 + 1;
+    hero->SetPos(hero->m_X + 128, hero->m_Y);
+    hero->NotifyViewsIfMoved();
+    EXPECT_EQ(view->m_ViewPending, 1) << "the player's own view waits for the client";
+    m->SetPos(m->m_X + 128, m->m_Y);
+    ASSERT_FALSE(view->ViewHolds(m->m_X, m->m_Y));
+    m->NotifyViewsIfMoved();
+    EXPECT_EQ(seen->m_State, 0) << "not judged by the stale view";
+    // The client places the view over its role: the monster is in it.
+    Tick(1);
+    EXPECT_EQ(view->m_ViewPending, 0);
+    EXPECT_TRUE(view->ViewHolds(m->m_X, m->m_Y));
+    EXPECT_EQ(CViewTracker::FindEntry(view->m_SeenRoles, m->m_Handle), seen);
+    EXPECT_EQ(seen->m_State, 0);
+}
+
+TEST_F(RoleScenarioTest, TheClientsOwnRoleIsThePlayersCampAndIsNeverPicked) {
+    datagen::FixtureGame g = datagen::DefaultFixtureGame();
+    g.roles[0].RoleCamp(10000);
+    for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);  // walking speeds
+    const auto roles = StartWith({datagen::ObjRecord(12, datagen::kFixtureMeleeModel, 12, 12, 1, "M1")}, g);
+    ASSERT_EQ(roles.size(), 1u);
+    CRole* hero = AsRole(run.Hero());
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(g_GridSearchHooks.getControlledRole, nullptr);
+    EXPECT_EQ(g_GridSearchHooks.getControlledRole(), hero);
+    EXPECT_TRUE(IsPlayerCamp(hero->m_Camp));
+    EXPECT_FALSE(IsPlayerCamp(roles[0]->m_Camp));
+    // A click on the hero picks nobody; allowed, it picks him.
+    hero->UpdateScreenRect();
+    const CGameRect& r = hero->m_ScreenRect;
+    const CGamePoint on{r.x + r.width / 2, r.y + r.height / 2};
+    const CGamePoint cell = hero->GetCell();
+    EXPECT_EQ(PickRoleAtPoint(on, cell, 0), nullptr);
+    EXPECT_EQ(PickRoleAtPoint(on, cell, 1), hero);
+    // The hero's walk is heard: footstep sound 12, every few ticks.
+    const size_t before = run.Sounds().size();
+    run.SendOrder(hero, 1, 2, cell.y);
+    Tick(40);
+    int steps = 0;
+    for (size_t i = before; i < run.Sounds().size(); ++i) steps += run.Sounds()[i].id == 12;
+    EXPECT_LT(hero->GetCell().x, cell.x) << "he walked";
+    EXPECT_GE(steps, 2);
 }
 
 } // namespace test_role_scenario

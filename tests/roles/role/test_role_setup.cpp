@@ -125,6 +125,20 @@ TEST_F(RoleSetupTest, InitialActionWithAnUnusableSkillFallsBackToTheDefaultAnima
     EXPECT_EQ(r->GetCurrentAnimIndex(), 0 + 2) << "the stand animation in the record's facing";
 }
 
+TEST_F(RoleSetupTest, TheInitialActionIsTheRecordsItemOfColumnTwelve) {
+    LoadRoles({BoxRow("Archer", 2).Set(12, "8*16*0")});
+    // {record item, animation shown in facing 5}; a missing item reads item 0.
+    const int32_t cases[][2] = {{0, 8 + 5}, {1, 16 + 5}, {2, 0 + 5}, {7, 8 + 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        CRole* r = AddPlaced(2, 1 + c[0] % 4, 1, 0, c[0], 0, 5, "");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetCurrentAnimIndex(), c[1]);
+        r->Remove();
+        m_Mng->Update();
+    }
+}
+
 TEST_F(RoleSetupTest, ASpriteSetThatCannotBeComposedFallsBackToTheDefaultParts) {
     LoadRoles({BoxRow("M", 2)});
     CRole* r = Add(2, 2, 2);
@@ -374,6 +388,31 @@ TEST_F(RoleStateTest, SpecialStatesActOnTheRoleAndTheScreen) {
     EXPECT_EQ(m_Role->m_Hp, 30.0f);
     m_Role->SetState(105, 1, 0, nullptr);
     EXPECT_EQ(m_Role->m_EffectWord, 7);
+}
+
+TEST_F(RoleStateTest, ThrownStatesRaiseAndDropTheRoleInPlace) {
+    // 109 and 110 lift the role on a height arc; the hit that threw it moves
+    // it. Its pixel position and cell stay where they were.
+    for (int32_t k : {109, 110}) {
+        SCOPED_TRACE(k);
+        m_Role->SetState(k, 0, 0, nullptr);
+        m_Role->SetMotion(kMotionStand, 0, 0, 0);
+        m_Role->SetPosture(0);
+        m_Role->m_Height = 0;
+        const int32_t x = m_Role->m_X, y = m_Role->m_Y;
+        ASSERT_EQ(m_Role->SetState(k, 1, 0, nullptr), 1);
+        EXPECT_EQ(m_Role->m_Motion, kMotionStand) << "no arc motion across the map";
+        EXPECT_EQ(m_Role->m_HeightVelocity, 2);
+        EXPECT_EQ(m_Role->m_HeightTarget, 100);
+        for (int i = 0; i < 10; ++i) m_Role->TickAction();
+        EXPECT_EQ(m_Role->m_X, x);
+        EXPECT_EQ(m_Role->m_Y, y);
+        EXPECT_EQ(m_Role->m_Height, 20);
+        m_Role->SetState(k, 0, 0, nullptr);
+        EXPECT_EQ(m_Role->m_HeightTarget, 0) << "it lands";
+        EXPECT_EQ(m_Role->m_X, x);
+        EXPECT_EQ(m_Role->m_Y, y);
+    }
 }
 
 } // namespace test_role_setup
