@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/frame_globals.h"
 #include "core/txt_table.h"
 #include "gfx/image.h"
 #include "ui/framework/jm_mng.h"
@@ -284,7 +285,14 @@ int CJMScrollBar::OnLButtonUp(int, int px, int py) {
 }
 
 int CJMScrollBar::OnMouseMove(int, int px, int py) {
-    if (!(plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000)) m_Dragging = 0;
+    // The flag tells the player controller that the press it may see next
+    // is this drag's, not a new click on the world.
+    if (!(plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000)) {
+        m_Dragging = 0;
+        g_LButtonHeld = 0;
+    } else {
+        g_LButtonHeld = 1;
+    }
     if (m_Dragging && m_Step != 0) {
         // Through SetValue: a drag past the track's end stops at its end.
         if (m_Kind == 8) SetValue(m_Pos + (px - (m_ThumbX - m_GrabX)) / m_Step);
