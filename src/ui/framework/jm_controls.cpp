@@ -194,8 +194,17 @@ int CJMList::GetSelectedValue() const {
 }
 
 CGamePoint CJMList::GetSelectedPos() const {
-    return CGamePoint{m_X + m_Dx, m_Y + m_Dy + (m_Selected < 0 ? 0 : m_Selected) * m_RowHeight};
+    return CGamePoint{m_X + m_Dx, m_Y + m_Dy + ((m_Selected < 0 ? 0 : m_Selected) - m_Top) * m_RowHeight};
 }
+
+int CJMList::RowHeight() const { return m_RowHeight > 0 ? m_RowHeight : JMFont(m_FontIndex)->CellHeight() + 6; }
+
+int CJMList::VisibleRows() const {
+    const int h = RowHeight();
+    return h > 0 ? std::max(1, (m_Height - m_Dy) / h) : 1;
+}
+
+void CJMList::SetTop(int row) { m_Top = std::clamp(row, 0, std::max(0, static_cast<int>(m_Items.size()) - 1)); }
 
 void CJMList::Update() {
     m_Changed = 0;
@@ -203,9 +212,9 @@ void CJMList::Update() {
 }
 
 int CJMList::OnLButtonUp(int, int px, int py) {
-    const int h = m_RowHeight > 0 ? m_RowHeight : JMFont(m_FontIndex)->CellHeight() + 6;
-    for (size_t i = 0; i < m_Items.size(); ++i) {
-        const int top = m_Y + m_Dy + static_cast<int>(i) * h;
+    const int h = RowHeight();
+    for (size_t i = static_cast<size_t>(std::max(0, m_Top)); i < m_Items.size(); ++i) {
+        const int top = m_Y + m_Dy + (static_cast<int>(i) - m_Top) * h;
         if (px >= m_X + m_Dx && px < m_X + m_Dx + m_Width && py >= top && py <= top + h - 3) {
             Select(static_cast<int>(i));
             return 1;
@@ -219,8 +228,8 @@ int CJMList::Draw(CSurface* surface) {
     if (m_RowHeight == 0) m_RowHeight = MeasureTextBlock(surface, "TT", CGameRect{}).height;
     if (m_RowHeight <= 0) return 1;
     const uint32_t sel = g_PixelFormat.Get() == kFormat565 ? 0x4A69u : 0x2529u;
-    for (size_t i = 0; i < m_Items.size(); ++i) {
-        const int rx = m_X + m_Dx, ry = m_Y + m_Dy + static_cast<int>(i) * m_RowHeight;
+    for (size_t i = static_cast<size_t>(std::max(0, m_Top)); i < m_Items.size(); ++i) {
+        const int rx = m_X + m_Dx, ry = m_Y + m_Dy + (static_cast<int>(i) - m_Top) * m_RowHeight;
         if (ry >= m_Y + m_Height) break;
         if (static_cast<int>(i) == m_Selected) surface->DrawRect(sel, rx, ry, m_Width, m_RowHeight - 2, 1, nullptr);
         DrawColorText(surface, rx + 3, ry + 3, m_Items[i].text, 0);
