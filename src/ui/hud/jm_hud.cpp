@@ -498,7 +498,6 @@ int CJMHud::OnLButtonUp(int, int, int) {
             const int kind = held->GetKind();
             const bool fits = (kind >= 10 && kind <= 19 && slot < 6) || (kind >= 20 && kind <= 29 && slot >= 6);
             if (fits) record->SwapSlotWithCursor(m_Slots[slot].itemSlot);
-            return 1;
         }
     }
     CJM* child = FindChildAt();
