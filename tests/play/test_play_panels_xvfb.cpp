@@ -1,13 +1,18 @@
 // Panels in the real window under a virtual X display: Escape over the
 // shop's purchase confirmation leaves the confirmation in charge (no system
-// menu opens over it, the focus stays), and its "no" line still answers.
+// menu opens over it, the focus stays), and its "no" line still answers;
+// the skill list's tooltip describes the skill under the pointer.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_talk.h"
 #include "datagen/demo_title.h"
@@ -100,6 +105,89 @@ TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
     ASSERT_TRUE(click(cellX, cellY + 12)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 85\n") != std::string::npos; }, 20000)) << Err();
     EXPECT_EQ(Err().find("JM show 45\n"), std::string::npos);
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+// The lines of white text (rows with white pixels, runs of them one line)
+// in a part of the frame.
+int WhiteTextLines(const vtest::RgbImage& frame, int x0, int y0, int w, int h) {
+    int lines = 0;
+    bool in = false;
+    for (int y = y0; y < y0 + h; ++y) {
+        int white = 0;
+        for (int x = x0; x < x0 + w; ++x) {
+            const vtest::Rgb c = frame.At(x, y);
+            white += c.r > 220 && c.g > 220 && c.b > 220;
+        }
+        if (white >= 2 && !in) ++lines;
+        in = white >= 2;
+    }
+    return lines;
+}
+
+// The demo's strike row names no values; the test gives it two (columns 11
+// and 12), which the description lists under the skill's name.
+TEST_F(XPanels, TheSkillListsTooltipDescribesTheSkillUnderThePointer) {
+    const std::string path = Dir() + "mb/Player/Skill.txt";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string out, line;
+    bool changed = false;
+    for (std::istringstream lines(all.str()); std::getline(lines, line);) {
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.pop_back();
+        std::vector<std::string> cells;
+        for (size_t a = 0, b;; a = b + 1) {
+            b = line.find('\t', a);
+            cells.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+            if (b == std::string::npos) break;
+        }
+        if (cells.size() > 2 && cells[2] == "1" && cells[0] == "\xC5\xFC\xBF\xB3") {  // 劈砍, group 1
+            if (cells.size() < 13) cells.resize(13);
+            cells[11] = "5";
+            cells[12] = "7";
+            changed = true;
+        }
+        for (size_t i = 0; i < cells.size(); ++i) out += (i ? "\t" : "") + cells[i];
+        out += cr ? "\r\n" : "\n";
+    }
+    ASSERT_TRUE(changed) << "no strike row in " << path;
+    std::ofstream(path, std::ios::binary) << out;
+
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    // The left-skill icon opens the left list: the strike (group 1, the
+    // first row) stands at the left edge, one icon in.
+    const int hudY = 480 - datagen::kDemoHudHeight;
+    ASSERT_TRUE(ClickFrame(*x, datagen::kDemoHudLeftIcon.x + 12, hudY + datagen::kDemoHudLeftIcon.y + 12)) << Err();
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 44\n") != std::string::npos; }, 20000)) << Err();
+    const int s = datagen::kDemoSkillIconSize;
+    const int ex = s, ey = 480 - 102 - s;
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(ex + s / 2)), std::to_string(FrameY(ey + s / 2))}));
+    vtest::RgbImage screen;
+    std::string why;
+    int lines = 0;
+    // The name and the two values: three lines by the icon (a centred
+    // block grows upwards from its first line, and the tip is kept on the
+    // screen, over the head-up display here).
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!CursorAt(*x, ex + s / 2, ey + s / 2) || !x->Screenshot(&screen, &why)) return false;
+            lines = WhiteTextLines(FrameOf(screen), 0, ey - 60, 240, 480 - (ey - 60));
+            why = std::to_string(lines) + " lines";
+            return lines >= 3;
+        },
+        20000))
+        << why;
+    ASSERT_TRUE(screen.Save(Dir() + "skill-tooltip.png"));
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
