@@ -1,7 +1,9 @@
 // Panels in the real window under a virtual X display: Escape over the
 // shop's purchase confirmation leaves the confirmation in charge (no system
 // menu opens over it, the focus stays), and its "no" line still answers;
-// the skill list's tooltip describes the skill under the pointer.
+// the skill list's tooltip describes the skill under the pointer; a journal
+// longer than its box opens on its last lines and its bar's thumb, dragged
+// to the top, brings the first lines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_talk.h"
@@ -188,6 +191,67 @@ TEST_F(XPanels, TheSkillListsTooltipDescribesTheSkillUnderThePointer) {
         20000))
         << why;
     ASSERT_TRUE(screen.Save(Dir() + "skill-tooltip.png"));
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+TEST_F(XPanels, ALongJournalScrollsWithTheThumbOfItsBar) {
+    // Thirty quests that need no flag: more lines than the box holds.
+    {
+        std::ofstream quests(Dir() + "mb/TriggerQuest.txt", std::ios::binary | std::ios::app);
+        ASSERT_TRUE(quests);
+        for (int i = 0; i < 30; ++i) quests << "Q" << i << "\t" << 100 + i << "\r\n";
+    }
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    // The head-up display, which takes the key, shows once the loading
+    // window is gone.
+    vtest::RgbImage screen;
+    std::string why;
+    const vtest::Rgb body{datagen::kDemoHudRgb[0], datagen::kDemoHudRgb[1], datagen::kDemoHudRgb[2]};
+    ASSERT_TRUE(WaitFor([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(20), FrameY(450), body, 24); },
+                        30000))
+        << why;
+    ASSERT_TRUE(x->Xdotool({"keydown", "n"}));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 99\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "n"}));
+
+    // The bar beside the list; its thumb at the foot (the last line is
+    // selected), then at the head.
+    const int barX = datagen::kDemoJournalX + 162 + datagen::kDemoJournalBarW / 2;
+    const int barTop = datagen::kDemoJournalY + 40, barFoot = barTop + datagen::kDemoJournalListBarH;
+    const int th = datagen::kDemoJournalThumbH;
+    const vtest::Rgb thumb{200, 190, 150};
+    const auto thumbAt = [&](int fy) {
+        return WaitFor([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(barX), FrameY(fy), thumb, 24); },
+                       20000);
+    };
+    ASSERT_TRUE(thumbAt(barFoot - th / 2)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "journal-last-lines.png"));
+    const vtest::RgbImage last = FrameOf(screen);
+
+    // Dragged up past the bar's head.
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(barX)), std::to_string(FrameY(barFoot - th / 2))}));
+    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, barX, barFoot - th / 2); }, 20000));
+    const size_t from = Err().size();
+    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("input: ldown", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(barX)), std::to_string(FrameY(barTop - 40))}));
+    EXPECT_TRUE(thumbAt(barTop + th / 2)) << why;
+    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("input: lup", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(600)), std::to_string(FrameY(20))}));
+    ASSERT_TRUE(thumbAt(barTop + th / 2)) << why;
+    ASSERT_TRUE(screen.Save(Dir() + "journal-first-lines.png"));
+    // Other lines in the list's box.
+    const vtest::RgbImage first = FrameOf(screen);
+    const int listX = datagen::kDemoJournalX + 10, listY = datagen::kDemoJournalY + 40;
+    EXPECT_GT(vtest::CountDifferingPixels(last.Crop(listX, listY, 150, 260), first.Crop(listX, listY, 150, 260), 8), 100);
+    EXPECT_EQ(Err().find("JM hide 99\n"), std::string::npos) << "the journal stays open";
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
