@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/frame_globals.h"
 #include "datagen/demo_character.h"
 #include "datagen/demo_data.h"
 #include "platform/random.h"
@@ -108,17 +109,20 @@ TEST_F(ControlTest, ScrollBarPagesAndDragsStayOnTheTrack) {
     }
     sb->SetRange(10);
     sb->SetValue(5);
+    g_LButtonHeld = 0;
     plat::SetKeyDown(plat::VK_LBUTTON, true);
     sb->OnLButtonDown(1, sb->m_ThumbX + 1, sb->m_ThumbY + 1);
     ASSERT_EQ(sb->m_Dragging, 1);
     sb->OnMouseMove(1, 5000, 15);
     EXPECT_EQ(sb->m_Pos, 10) << "a drag far past the end stops at the range";
+    EXPECT_EQ(g_LButtonHeld, 1) << "the drag holds the button for the whole process";
     EXPECT_LE(sb->m_ThumbX + 80, sb->m_X + sb->m_Width);
     sb->OnMouseMove(1, -5000, 15);
     EXPECT_EQ(sb->m_Pos, 0);
     plat::SetKeyDown(plat::VK_LBUTTON, false);
     sb->OnMouseMove(1, 0, 0);
     EXPECT_EQ(sb->m_Dragging, 0);
+    EXPECT_EQ(g_LButtonHeld, 0) << "released with the drag";
 }
 
 TEST_F(ControlTest, ListSelectionClampsAndEmptyListsSelectNothing) {

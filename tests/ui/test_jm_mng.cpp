@@ -3,6 +3,8 @@
 #include "ui_fixture.h"
 
 #include "datagen/demo_title.h"
+#include "ui/framework/jm_dialogs.h"
+#include "ui/hud/jm_skill_list.h"
 
 using namespace uitest;
 
@@ -33,6 +35,57 @@ TEST_F(MngTest, DemoTablesMakeAllPanelsWithTheirPictures) {
     EXPECT_EQ(g_JMTitleMenu, nullptr);
     EXPECT_EQ(g_JMMng.GetJM(25), nullptr);
     EXPECT_EQ(g_JMMng.ClearUp(), 1) << "a second clear-up finds nothing";
+}
+
+// The game's own panels: a purchase confirmation and the skill list with
+// Shift held keep the focus (and the pause) through Escape; once they are
+// gone, Escape opens the menu again.
+TEST_F(MngTest, EscapeOverAConfirmationOrTheSkillListOpensNoMenu) {
+    ASSERT_TRUE(datagen::WriteDemoUiTables(Dir()));
+    ASSERT_EQ(g_JMMng.CreatePanels(), 1);
+    g_JMMng.GetJM(3)->Show(1, 0);
+    CJM* menu = g_JMMng.GetJM(45);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(g_JMPopup, nullptr);
+    ASSERT_NE(g_JMSkillList, nullptr);
+    const auto escape = [] {
+        g_KeyState.m_Keys[0x1B] = 0x80;
+        g_KeyState.m_Held[0x1B] = 0;
+        g_JMMng.Update();
+        g_KeyState.m_Keys[0x1B] = 0;
+        g_KeyState.m_Held[0x1B] = 0;
+    };
+    class Buyer : public CJMPanel {
+    public:
+        void OnConfirm() override { ++yes; }
+        int yes = 0;
+    } buyer;
+    g_Paused.clear();
+    g_JMPopup->Open(&buyer, "buy?", 320, 240);
+    ASSERT_EQ(g_Paused, (std::vector<int>{1}));
+    escape();
+    EXPECT_EQ(menu->IsShown(), 0);
+    EXPECT_EQ(g_JMPopup->IsShown(), 1);
+    EXPECT_EQ(g_JMMng.m_pFocus, g_JMPopup);
+    EXPECT_EQ(g_Paused, (std::vector<int>{1})) << "the game stays paused";
+    g_JMPopup->Show(0, 0);
+    EXPECT_EQ(g_Paused, (std::vector<int>{1, 0}));
+
+    g_JMSkillList->Open(0);
+    g_KeyState.m_Keys[0x10] = 0x80;  // Shift
+    escape();
+    EXPECT_EQ(menu->IsShown(), 0);
+    EXPECT_EQ(g_JMSkillList->IsShown(), 1) << "Shift holds the list's Escape back";
+    EXPECT_EQ(g_JMMng.m_pFocus, g_JMSkillList);
+    g_KeyState.m_Keys[0x10] = 0;
+    escape();
+    EXPECT_EQ(g_JMSkillList->IsShown(), 0) << "the list takes Escape itself";
+    EXPECT_EQ(menu->IsShown(), 0) << "and no menu opens on the same press";
+    EXPECT_EQ(g_JMMng.m_pFocus, nullptr);
+
+    escape();
+    EXPECT_EQ(menu->IsShown(), 1);
+    EXPECT_EQ(g_JMMng.m_pFocus, menu);
 }
 
 TEST_F(MngTest, DamagedTablesAreRefusedNamingTheFirstMissingRow) {
@@ -195,6 +248,34 @@ TEST_F(RoutingTest, EscapeOpensTheSystemMenuOnlyWithTheHudOnThePressTick) {
     press();
     g_JMMng.Update();
     EXPECT_EQ(g_JMMng.GetJM(45)->IsShown(), 1);
+}
+
+// A shown modal panel keeps Escape from opening the menu over it; a
+// focus panel already hidden, and the talk window (it takes its Escape
+// itself), do not.
+TEST_F(RoutingTest, EscapeLeavesAWaitingModalPanelInCharge) {
+    g_JMMng.GetJM(3)->Show(1, 0);
+    CJM* menu = g_JMMng.GetJM(45);
+    struct Case {
+        int focus, shown, menuOpens;
+    } cases[] = {{100, 1, 0}, {44, 1, 0}, {100, 0, 1}, {40, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        CJM* p = g_JMMng.GetJM(c.focus);
+        p->Show(c.shown, 0);
+        g_JMMng.SetFocusPanel(p, 1);
+        g_KeyState.m_Keys[0x1B] = 0x80;
+        g_KeyState.m_Held[0x1B] = 0;
+        g_JMMng.Update();
+        EXPECT_EQ(menu->IsShown(), c.menuOpens);
+        if (!c.menuOpens) {
+            EXPECT_EQ(g_JMMng.m_pFocus, p);
+        }
+        menu->Show(0, 0);
+        p->Show(0, 0);
+        g_JMMng.SetFocusPanel(p, 0);
+        g_JMMng.m_pFocus = nullptr;
+    }
 }
 
 TEST_F(RoutingTest, HudCornerSquareGoesToTheHud) {

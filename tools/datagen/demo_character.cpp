@@ -82,7 +82,10 @@ enum CharFrame : uint32_t {
     kCharIcon0 = 18,        // kDemoCharIconCount frames
     kCharSlotFrame = kCharIcon0 + kDemoCharIconCount,
     kCharSelector0,  // 4 frames
-    kCharFrameCount = kCharSelector0 + 4
+    kCharListTrack = kCharSelector0 + 4,
+    kCharTextTrack,
+    kCharBarThumb,
+    kCharFrameCount
 };
 
 ImageFrame CharCanvas(int w, int h) {
@@ -239,12 +242,12 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
     close93.centred = "1";
     rows.push_back(close93);
     // The journal.
-    rows.push_back(CharControl(100, "9", 0, 162, 40, 8, 260));
+    rows.push_back(CharControl(100, "9", kDemoJournalListBarAnim, 162, 40, kDemoJournalBarW, kDemoJournalListBarH));
     rows.push_back(CharControl(101, "8", 0, 10, 302, 150, 8));
     PanelRow list = CharControl(102, "10", 0, 10, 40, 150, 260);
     list.font = "2";
     rows.push_back(list);
-    rows.push_back(CharControl(119, "9", 0, 405, 70, 8, 100));
+    rows.push_back(CharControl(119, "9", kDemoJournalTextBarAnim, 405, 70, kDemoJournalBarW, kDemoJournalTextBarH));
     for (int t = 0; t < 4; ++t) {
         PanelRow tab = CharControl(120 + t, "6", kDemoButtonAnim, 10 + 82 * t, 8, 0, 0);
         tab.caption = std::to_string(270 + t);
@@ -333,6 +336,19 @@ std::vector<std::string> BuildDemoCharacterFrames() {
         for (int m = 0; m <= k; ++m) CharRect(f, 8 + 7 * m, 16, 4, 8, Rgb16(230, 250, 230));
         out.push_back(EncodeFrame(f));
     }
+    // The journal's scroll bars: the list's and the text's tracks, and the
+    // thumb they share.
+    for (int h : {kDemoJournalListBarH, kDemoJournalTextBarH}) {
+        ImageFrame f = CharCanvas(kDemoJournalBarW, h);
+        CharRect(f, 0, 0, kDemoJournalBarW, h, Rgb16(30, 30, 40));
+        CharOutline(f, 0, 0, kDemoJournalBarW, h, 1, Rgb16(110, 110, 130));
+        out.push_back(EncodeFrame(f));
+    }
+    {
+        ImageFrame f = CharCanvas(kDemoJournalBarW, kDemoJournalThumbH);
+        CharRect(f, 0, 0, kDemoJournalBarW, kDemoJournalThumbH, Rgb16(200, 190, 150));
+        out.push_back(EncodeFrame(f));
+    }
     return out;
 }
 
@@ -362,6 +378,8 @@ void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_
     std::vector<AnimSeqSpec> selectors;
     for (uint32_t k = 0; k < 4; ++k) selectors.push_back({0, {frame(kCharSelector0 + k, 4)}});
     put(kDemoCharSelectorAnim, BuildAnimTable(selectors));
+    put(kDemoJournalListBarAnim, BuildAnimTable({{0, {frame(kCharListTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
+    put(kDemoJournalTextBarAnim, BuildAnimTable({{0, {frame(kCharTextTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
 }
 
 bool WriteDemoCharacterData(const std::string& root) {

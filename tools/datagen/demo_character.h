@@ -21,6 +21,10 @@ constexpr uint32_t kDemoCharGroupFlashAnim = 782;
 constexpr uint32_t kDemoCharIconAnim = 783;      // sequence n: skill icon n
 constexpr uint32_t kDemoCharSlotAnim = 784;      // a slot's frame
 constexpr uint32_t kDemoCharSelectorAnim = 785;  // the shortcut lists' selectors
+// The journal's scroll bars (rows 100 and 119): track, then thumb.
+constexpr uint32_t kDemoJournalListBarAnim = 786;
+constexpr uint32_t kDemoJournalTextBarAnim = 787;
+constexpr int kDemoJournalBarW = 8, kDemoJournalListBarH = 260, kDemoJournalTextBarH = 100, kDemoJournalThumbH = 20;
 constexpr int kDemoCharIconCount = 8;
 constexpr int kDemoCharIconSize = 40;
 // Icon n's body colour (RGB).

@@ -246,7 +246,8 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
             if (r.size() > 3 && r[3] == "1") {
                 SkillRow strike;
                 for (size_t c = 0; c < r.size(); ++c) strike.Set(static_cast<int>(c), r[c]);
-                r = strike.AnimBase(kDemoHeroAttackAnim).Range(128).Set(31, 1).Scales("1.0", "1.0", "1.0").Effects(blow).Cells();
+                // Named as the player's row: the skill list's tip reads it.
+                r = strike.Name(kStrikeName).AnimBase(kDemoHeroAttackAnim).Range(128).Set(31, 1).Scales("1.0", "1.0", "1.0").Effects(blow).Cells();
             }
         for (int id : {kDemoLeftGroup2, kDemoRightGroup})
             rows.push_back(SkillRow().ClassWord(4).Name(id == kDemoRightGroup ? kWhirlwindName : kVolleyName).Kind(0).Id(id)

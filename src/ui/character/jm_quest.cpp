@@ -12,6 +12,7 @@
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_mng.h"
+#include "ui/items/jm_item_grid.h"
 
 CJMQuest* g_JMQuest = nullptr;
 
@@ -111,6 +112,38 @@ void CJMQuest::SetPos(int x, int y) {
 
 CJMList* CJMQuest::List() const { return dynamic_cast<CJMList*>(QuestChildOf(this, kQuestRowList)); }
 
+CJMScrollBar* CJMQuest::ListBar() const { return dynamic_cast<CJMScrollBar*>(QuestChildOf(this, kQuestRowListV)); }
+
+// The list's bar scrolls it by whole lines: its range is the number of
+// lines that do not fit in the box, its position the first line shown. A
+// range that changed (another tab, the row height measured at the list's
+// first drawing) keeps the list where it was; otherwise the list follows
+// the bar (a drag, a page click).
+void CJMQuest::SyncListBar() {
+    CJMList* list = List();
+    CJMScrollBar* bar = ListBar();
+    if (!list || !bar) return;
+    const int range = std::max(0, static_cast<int>(list->m_Items.size()) - list->VisibleRows());
+    if (bar->m_Range != range) {
+        bar->SetRange(range);
+        bar->SetValue(list->m_Top);
+    }
+    list->SetTop(range > 0 ? bar->m_Pos : 0);
+}
+
+// The selected line scrolled into the box, the bar moved with it.
+void CJMQuest::ScrollToSelection() {
+    CJMList* list = List();
+    if (!list || list->m_Selected < 0) return;
+    SyncListBar();
+    const int visible = list->VisibleRows();
+    int top = list->m_Top;
+    if (list->m_Selected < top) top = list->m_Selected;
+    else if (list->m_Selected >= top + visible) top = list->m_Selected - visible + 1;
+    list->SetTop(top);
+    if (CJMScrollBar* bar = ListBar()) bar->SetValue(list->m_Top);
+}
+
 int CJMQuest::FindQuestRow(const char* flag, int value) {
     // A row without a flag name is nobody's step.
     if (!flag || !*flag) return -1;
@@ -156,8 +189,10 @@ void CJMQuest::FillItems(CJMList* list, CRoleData* record) {
     for (int i = 0; i < g_PropMdlTable.GetRowCount(); ++i) {
         const CTxtRow* row = g_PropMdlTable.GetRowAt(i);
         const std::string flag = QuestCell(row, 15);
-        // Only items that carry a found-flag are journal items.
-        if (!row || flag.size() < 2 || QuestFlagValue(record, flag) == 0) continue;
+        // An item with a found-flag shows once the flag is set; one whose
+        // column names no flag (fewer than two characters) always shows.
+        // A row without an id is no item (a table's padding).
+        if (!row || !row->HasValue(1) || (flag.size() >= 2 && QuestFlagValue(record, flag) == 0)) continue;
         const std::string name = QuestCell(row, 0);
         list->AddItem(row->GetInt(2) == 60 ? "$Y" + name : name, row->GetInt(1));
     }
@@ -181,6 +216,7 @@ void CJMQuest::SelectTab(int tab) {
         FillRoles(list, record);
     else if (tab == kTabItems)
         FillItems(list, record);
+    SyncListBar();
     int line = m_Remembered[index];
     if (line < 0) line = tab == kTabQuests ? static_cast<int>(list->m_Items.size()) - 1 : 0;
     MoveSelection(line);
@@ -194,6 +230,7 @@ void CJMQuest::MoveSelection(int line) {
         return;
     }
     list->Select(line);
+    ScrollToSelection();
     ShowEntry(list->GetSelectedValue());
 }
 
@@ -272,6 +309,14 @@ int CJMQuest::OnLButtonDown(int flags, int x, int y) {
     return 1;
 }
 
+// The bars follow a drag begun on their thumbs wherever the cursor goes.
+int CJMQuest::OnMouseMove(int flags, int x, int y) {
+    for (int id : {kQuestRowListV, kQuestRowTextBar})
+        if (auto* bar = dynamic_cast<CJMScrollBar*>(QuestChildOf(this, id))) bar->OnMouseMove(flags, x, y);
+    SyncListBar();
+    return 1;
+}
+
 int CJMQuest::OnLButtonUp(int flags, int x, int y) {
     CJM* child = FindChildAt();
     if (!child) return 1;
@@ -282,6 +327,7 @@ int CJMQuest::OnLButtonUp(int flags, int x, int y) {
         SelectTab(id);
     } else {
         child->OnLButtonUp(flags, x, y);
+        SyncListBar();
         CJMList* list = List();
         if (list && child == list && list->GetSelectedItem()) ShowEntry(list->GetSelectedValue());
     }
@@ -290,9 +336,14 @@ int CJMQuest::OnLButtonUp(int flags, int x, int y) {
 
 void CJMQuest::DrawDetailPicture(CSurface* surface) {
     if (m_Picture < 0) return;
-    // Roles' portraits and items' pictures are sequences of the pictures
-    // the row's column 19 names (roles first, items second).
-    const int id = ColItem(19, m_Tab == kTabItems && ColItem(19, 1) != kJMNone ? 1 : 0);
+    // An item shows its picture in the bag (column 5 of its row).
+    if (m_Tab == kTabItems) {
+        if (CAnimPlayer* p = g_JMItemGrid ? g_JMItemGrid->ItemPicture(m_Picture) : nullptr)
+            p->Draw(surface, m_PicX, m_PicY, 0, -1, nullptr);
+        return;
+    }
+    // Roles' portraits are sequences of the pictures column 19 names.
+    const int id = ColItem(19, 0);
     if (id == kJMNone) return;
     if (m_DetailPics.m_Id != static_cast<uint32_t>(id) || !m_DetailPics.IsBound())
         if (!m_DetailPics.Bind(static_cast<uint32_t>(id))) return;
@@ -304,6 +355,7 @@ void CJMQuest::DrawDetailPicture(CSurface* surface) {
 int CJMQuest::Draw(CSurface* surface) {
     if (!IsShown()) return 0;
     DrawPicture(surface);
+    SyncListBar();
     DrawChildren(surface);
     const int lower = m_Tab == kTabRoles ? 5 : 0;
     if (!m_Title.empty()) DrawColorText(surface, m_TitleX, m_TitleY + lower, m_Title, 0);

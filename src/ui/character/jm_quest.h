@@ -3,7 +3,15 @@
 // that the player's flags have reached, the roles met ("RoleQuest.txt")
 // and the items found ("PropMdl.txt"); the selected line's title and text
 // show beside the list, the text wrapped to the area width once and then
-// scrolled by its scroll bar. FindQuestRow answers the record's SetFlag,
+// scrolled by its scroll bar (119). A list longer than its box scrolls by
+// whole lines with the bar beside it (100): the bar's range is the lines
+// that do not fit and its position the first line shown; moving the
+// selection (keys, a tab's remembered line, an announcement) scrolls its
+// line into view. The bar under the list (101) keeps no range: lines are
+// drawn whole, past the box when long, so nothing scrolls sideways. The
+// item tab lists every item whose "PropMdl.txt" column 15 names no flag,
+// and the others once their flag is set; an item's picture is its picture
+// in the bag. FindQuestRow answers the record's SetFlag,
 // which announces quest progress; the head-up display's announcement opens
 // the journal on that quest's line (the row index in the user value).
 #include <memory>
@@ -12,6 +20,7 @@
 #include "ui/framework/jm.h"
 
 class CJMList;
+class CJMScrollBar;
 class CSurface;
 class CRoleData;
 
@@ -31,6 +40,7 @@ public:
     void Show(int shown, int mode) override;
     int OnLButtonDown(int flags, int x, int y) override;
     int OnLButtonUp(int flags, int x, int y) override;
+    int OnMouseMove(int flags, int x, int y) override;
     void SetPos(int x, int y) override;
 
     // The first "TriggerQuest.txt" row (index in file order) with a stage
@@ -42,6 +52,7 @@ public:
     void SetDetail(const std::string& title, const std::string& text, int picture);
     void MoveSelection(int line);
     CJMList* List() const;
+    CJMScrollBar* ListBar() const;
 
     int32_t m_Tab = -1;
     // The remembered line of each tab (120-123); -1 none yet.
@@ -59,6 +70,8 @@ public:
     int32_t m_HoldTicks = 0;
 
 private:
+    void SyncListBar();
+    void ScrollToSelection();
     void FillQuests(CJMList* list, CRoleData* record);
     void FillRoles(CJMList* list, CRoleData* record);
     void FillItems(CJMList* list, CRoleData* record);

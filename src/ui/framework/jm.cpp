@@ -344,7 +344,8 @@ void CJM::DrawColorText(CSurface* surface, int x, int y, std::string_view text, 
     const bool centred = m_Centred || centre;
     for (std::string line : lines) {
         const uint32_t colour = ApplyColorCode(line, m_TextColor);
-        // Measured as given (codes included), as the layout always was.
+        // Measured once the colour code is out: a coloured line centres on
+        // the text drawn.
         const plat::TextSize ext = dc->GetTextExtent(line);
         dc->SetTextColor(colour);
         dc->TextOut(centred ? x - ext.cx / 2 : x, y, line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/frame_globals.h"
 #include "core/txt_table.h"
 #include "gfx/image.h"
 #include "ui/framework/jm_mng.h"
@@ -193,8 +194,17 @@ int CJMList::GetSelectedValue() const {
 }
 
 CGamePoint CJMList::GetSelectedPos() const {
-    return CGamePoint{m_X + m_Dx, m_Y + m_Dy + (m_Selected < 0 ? 0 : m_Selected) * m_RowHeight};
+    return CGamePoint{m_X + m_Dx, m_Y + m_Dy + ((m_Selected < 0 ? 0 : m_Selected) - m_Top) * m_RowHeight};
 }
+
+int CJMList::RowHeight() const { return m_RowHeight > 0 ? m_RowHeight : JMFont(m_FontIndex)->CellHeight() + 6; }
+
+int CJMList::VisibleRows() const {
+    const int h = RowHeight();
+    return h > 0 ? std::max(1, (m_Height - m_Dy) / h) : 1;
+}
+
+void CJMList::SetTop(int row) { m_Top = std::clamp(row, 0, std::max(0, static_cast<int>(m_Items.size()) - 1)); }
 
 void CJMList::Update() {
     m_Changed = 0;
@@ -202,9 +212,9 @@ void CJMList::Update() {
 }
 
 int CJMList::OnLButtonUp(int, int px, int py) {
-    const int h = m_RowHeight > 0 ? m_RowHeight : JMFont(m_FontIndex)->CellHeight() + 6;
-    for (size_t i = 0; i < m_Items.size(); ++i) {
-        const int top = m_Y + m_Dy + static_cast<int>(i) * h;
+    const int h = RowHeight();
+    for (size_t i = static_cast<size_t>(std::max(0, m_Top)); i < m_Items.size(); ++i) {
+        const int top = m_Y + m_Dy + (static_cast<int>(i) - m_Top) * h;
         if (px >= m_X + m_Dx && px < m_X + m_Dx + m_Width && py >= top && py <= top + h - 3) {
             Select(static_cast<int>(i));
             return 1;
@@ -218,8 +228,8 @@ int CJMList::Draw(CSurface* surface) {
     if (m_RowHeight == 0) m_RowHeight = MeasureTextBlock(surface, "TT", CGameRect{}).height;
     if (m_RowHeight <= 0) return 1;
     const uint32_t sel = g_PixelFormat.Get() == kFormat565 ? 0x4A69u : 0x2529u;
-    for (size_t i = 0; i < m_Items.size(); ++i) {
-        const int rx = m_X + m_Dx, ry = m_Y + m_Dy + static_cast<int>(i) * m_RowHeight;
+    for (size_t i = static_cast<size_t>(std::max(0, m_Top)); i < m_Items.size(); ++i) {
+        const int rx = m_X + m_Dx, ry = m_Y + m_Dy + (static_cast<int>(i) - m_Top) * m_RowHeight;
         if (ry >= m_Y + m_Height) break;
         if (static_cast<int>(i) == m_Selected) surface->DrawRect(sel, rx, ry, m_Width, m_RowHeight - 2, 1, nullptr);
         DrawColorText(surface, rx + 3, ry + 3, m_Items[i].text, 0);
@@ -284,7 +294,14 @@ int CJMScrollBar::OnLButtonUp(int, int px, int py) {
 }
 
 int CJMScrollBar::OnMouseMove(int, int px, int py) {
-    if (!(plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000)) m_Dragging = 0;
+    // The flag tells the player controller that the press it may see next
+    // is this drag's, not a new click on the world.
+    if (!(plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000)) {
+        m_Dragging = 0;
+        g_LButtonHeld = 0;
+    } else {
+        g_LButtonHeld = 1;
+    }
     if (m_Dragging && m_Step != 0) {
         // Through SetValue: a drag past the track's end stops at its end.
         if (m_Kind == 8) SetValue(m_Pos + (px - (m_ThumbX - m_GrabX)) / m_Step);

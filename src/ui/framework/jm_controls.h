@@ -64,6 +64,7 @@ public:
     void ClearItems() {
         m_Items.clear();
         m_Selected = -1;
+        m_Top = 0;
     }
     // Clamped into the items; nothing on an empty list.
     void Select(int index);
@@ -74,12 +75,22 @@ public:
         m_Dx = dx;
         m_Dy = dy;
     }
+    // The row height, measured at the first drawing; until then the font's
+    // cell height and the 6 pixels around it.
+    int RowHeight() const;
+    // Whole rows that fit in the box (at least 1).
+    int VisibleRows() const;
+    // The first row drawn and hit, clamped into the items.
+    void SetTop(int row);
 
     int32_t m_Dx = 0, m_Dy = 0;
     std::vector<Item> m_Items;
     int32_t m_RowHeight = 0;
     int32_t m_Selected = -1;
     int32_t m_Changed = 0;
+    // Rows scrolled off above the box: 0 unless the panel scrolls the list
+    // (the journal's bar).
+    int32_t m_Top = 0;
 };
 
 // Scroll bar: sequence 0 the track, 1 the thumb. Kind 8 horizontal, 9

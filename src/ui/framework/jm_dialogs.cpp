@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "core/key_state.h"
 #include "core/strings.h"
@@ -30,6 +31,15 @@ constexpr int kRowLine = 42;
 constexpr int kTagPlain = -1, kTagYes = 1, kTagNo = 0;
 
 CJM* ChildUnderCursor(CJM* panel) { return panel->FindChildAt(); }
+
+// A colour of the panels' colour-code table.
+uint32_t CodeColour(const char* code) {
+    for (const JMColorCode& c : kJMColorCodes)
+        if (std::string_view(c.code) == code) return plat::Rgb(c.r, c.g, c.b);
+    return plat::Rgb(255, 255, 255);
+}
+// The choice lines: "$G" under the cursor, "$W" otherwise.
+constexpr char kChoiceHovered[] = "$G", kChoiceNormal[] = "$W";
 } // namespace
 
 // ---------------------------------------------------------------- pop-up
@@ -112,8 +122,7 @@ int CJMPopup::Draw(CSurface* surface) {
     for (CObjNode* n = m_Children.Tail(); n; n = n->Prev(), ++k) {
         auto* line = static_cast<CJMControl*>(n);
         if (line->GetUserValue() == kTagPlain) SetTextColor(plat::Rgb(m_PlainR, m_PlainG, m_PlainB));
-        else if (line == m_pUnder) SetTextColor(80, 255, 80);
-        else SetTextColor(255, 255, 255);
+        else SetTextColor(CodeColour(line == m_pUnder ? kChoiceHovered : kChoiceNormal));
         DrawColorText(surface, m_AnchorX, m_AnchorY + 4 - k * m_LineHeight, line->m_Caption, 1);
     }
     m_TextColor = saved;

@@ -27,6 +27,7 @@ CAnimRes g_JMFrameAnim;
 namespace {
 
 constexpr int kRowSystemMenu = 45;
+constexpr int kRowTalk = 40;
 
 void LogLine(const std::string& line) {
     WriteLog(kLogFile, line.c_str());
@@ -231,10 +232,19 @@ void CJMMng::Update() {
         n = prev;
     }
     CJM* hud = GetJM(kRowHud);
-    if (hud && hud->IsShown() && g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
+    if (hud && hud->IsShown() && g_KeyState.IsNewPress(plat::VK_ESCAPE) && !FocusKeepsEscape()) {
         if (CJM* menu = GetJM(kRowSystemMenu)) menu->Show(1, 0);
     }
     m_ClickTaken = 1;
+}
+
+// A modal panel still waiting for its answer (a purchase confirmation, the
+// skill list while Shift holds its Escape back) keeps the system menu off:
+// the menu would open over it, and closing the menu would free the focus and
+// run the game again with the panel still open. The talk window takes its
+// Escape itself, as it always has.
+bool CJMMng::FocusKeepsEscape() const {
+    return m_pFocus && m_pFocus->IsShown() && m_pFocus->m_RowId != kRowTalk;
 }
 
 void CJMMng::Draw(CSurface* surface) {

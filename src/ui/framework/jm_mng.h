@@ -131,6 +131,8 @@ public:
 
 private:
     void Route(CJM* target);
+    // A shown modal panel other than the talk window holds the focus.
+    bool FocusKeepsEscape() const;
     int CheckRows(const char* fileName, const std::vector<int>& rows);
 };
 

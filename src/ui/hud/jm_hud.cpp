@@ -17,6 +17,7 @@
 #include "ui/framework/jm_controls.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/hud/jm_skill_list.h"
+#include "ui/items/jm_item_grid.h"
 #include "world/map/line_walk.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world_hooks.h"
@@ -378,6 +379,7 @@ void CJMHud::UpdateSlots(CRoleData* record) {
         s.icon = model && model->HasValue(propcol::kPicture) ? model->GetInt(propcol::kPicture) : 0;
         if (item && s.icon <= 0) s.icon = 1;
         s.skill = model && model->HasValue(propcol::kAttributes) ? model->GetInt(propcol::kAttributes) : -1;
+        s.picture = item && model && model->HasValue(propcol::kPicture) ? model->GetInt(propcol::kPicture) : -1;
         if (!item) s.icon = 0;
     }
     if (m_Selected >= 0 && m_Slots[m_Selected].icon <= 0) RestoreRightSkill(record);
@@ -498,7 +500,6 @@ int CJMHud::OnLButtonUp(int, int, int) {
             const int kind = held->GetKind();
             const bool fits = (kind >= 10 && kind <= 19 && slot < 6) || (kind >= 20 && kind <= 29 && slot >= 6);
             if (fits) record->SwapSlotWithCursor(m_Slots[slot].itemSlot);
-            return 1;
         }
     }
     CJM* child = FindChildAt();
@@ -609,12 +610,18 @@ int CJMHud::Draw(CSurface* surface) {
         if (CJM* lv = Child(kHudRowRageLevel))
             if (CAnimPlayer* f = m_Flash.CurrentPlayer()) f->Draw(surface, lv->m_X, lv->m_Y, 2, -1, nullptr);
     }
+    // The belt's items in their bag pictures; the key labels after all of
+    // them, as a label reaches over the next slot's picture.
+    for (const HudShortcut& s : m_Slots) {
+        if (s.icon <= 0 || !g_JMItemGrid) continue;
+        if (CAnimPlayer* p = g_JMItemGrid->ItemPicture(std::max(0, s.picture)))
+            if (CAnimFrame* f = p->FrameAt(0)) f->Draw(surface, s.rect.x, s.rect.y, 0, -1, nullptr);
+    }
     const uint32_t oldColour = m_TextColor;
     SetTextColor(255, 255, 80);
     for (int i = 0; i < kHudSlotCount; ++i) {
         const HudShortcut& s = m_Slots[i];
         if (s.icon <= 0) continue;
-        if (g_JMSkillList) g_JMSkillList->DrawEntry(surface, s.icon, -100, s.rect.x, s.rect.y, 0, -1, 0, 0);
         char label[8];
         if (i < 6) std::snprintf(label, sizeof label, "%c", '1' + i);
         else std::snprintf(label, sizeof label, "F%c", '1' + (i - 6));

@@ -29,6 +29,7 @@ struct HudShortcut {
     int32_t icon = 0;      // column 5 of the item's model row; 0 empty
     int32_t skill = -1;    // column 10: the item's skill, -1 none
     int32_t itemSlot = 0;  // the record's item slot (50-61)
+    int32_t picture = -1;  // the item's picture in the bag (column 5); -1 none
 };
 
 class CJMHud : public CJM {

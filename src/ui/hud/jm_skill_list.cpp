@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "core/key_state.h"
+#include "core/strings.h"
 #include "core/txt_table.h"
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
+#include "ui/framework/jm_dialogs.h"
 #include "ui/framework/jm_mng.h"
 #include "ui/hud/jm_hud.h"
 
@@ -31,21 +33,26 @@ bool EntryContains(const SkillListEntry& e, int x, int y) {
     return x >= e.x && x <= e.x + e.width - 1 && y >= e.y && y <= e.y + e.height - 1;
 }
 
-// The tooltip of a skill group: its name and the learnt row's name.
-std::string EntryTipText(const SkillListEntry& e) {
-    if (e.id < 0) return "";
-    std::string text;
-    if (CRoleData* record = JMPlayerRecord())
-        if (const CTxtRow* row = record->GetLearnedSkillRow(e.id))
-            if (const char* name = row->GetString(0)) text = name;
-    if (text.empty())
-        if (const CSkillGopDef* g = g_SkillGopTable.GetAt(e.id)) text = g->name;
-    return text;
-}
-
 } // namespace
 
 CJMSkillList::CJMSkillList() { g_JMSkillList = this; }
+
+// A learnt skill is described from its row; a group not learnt as a row
+// (a class's own skill) has only its "Skill.gop" record, whose text
+// reference is the group's name. Item slots have no tooltip.
+std::string CJMSkillList::TipText(const SkillListEntry& e) const {
+    std::string text;
+    if (e.id < 0) return text;
+    const CRoleData* record = JMPlayerRecord();
+    if (const CTxtRow* row = record ? record->GetLearnedSkillRow(e.id) : nullptr) {
+        BuildSkillDescription(row, &text, 1);
+    } else if (const CSkillGopDef* g = g_SkillGopTable.GetAt(e.id)) {
+        uint8_t field[kSkillTextFieldSize];
+        g->TextField(field);
+        FormatTextRef(&text, field);
+    }
+    return text;
+}
 
 CJMSkillList::~CJMSkillList() {
     m_Entries.clear();
@@ -171,8 +178,11 @@ int CJMSkillList::Draw(CSurface* surface) {
     for (const SkillListEntry& e : m_Entries)
         DrawEntry(surface, e.icon, e.id, e.x, e.y, e.drawMode, e.drawLevel, 1, static_cast<int>(m_Mode));
     if (m_pHovered) {
-        const std::string text = EntryTipText(*m_pHovered);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        const std::string text = TipText(*m_pHovered);
+        // The lines as drawn: empty pieces between line feeds take no room.
+        StringList pieces;
+        SplitString(text.c_str(), '\n', pieces);
+        const int lines = std::max(1, static_cast<int>(pieces.size()));
         DrawTip(surface, text, m_pHovered->x + 22, m_pHovered->y + 25 * lines, 1);
     }
     return 1;

@@ -4,6 +4,7 @@
 // button plus the filled item slots) and binds letter hotkeys. Modal, yet
 // the game keeps running while it is open.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/framework/jm.h"
@@ -36,6 +37,8 @@ public:
     void Open(int mode);
     void Build(int mode);
     void Close();
+    // The hovered entry's tooltip text.
+    std::string TipText(const SkillListEntry& e) const;
     void DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x, int y, int drawMode, int level, int showKey,
                    int mode);
 

@@ -243,6 +243,7 @@ void CJMTalk::ShowLines(const CTxtRow* row) {
         const char* t = ParseTalkText(row->GetInt(3));
         if (t) m_Title = t;
     } else if (CGameObj* talker = Talker()) {
+        // A role's name is column 0 of its model row.
         m_Title = talker->GetName();
     }
     m_pCurRow = row;

@@ -5,12 +5,16 @@
 
 #include "core/txt_table.h"
 #include "datagen/demo_character.h"
+#include "datagen/demo_items_ui.h"
 #include "datagen/table_writer.h"
 #include "host/game_host.h"
 #include "platform/font.h"
 #include "roles/record/record_hooks.h"
 #include "ui/character/jm_quest.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/items/jm_item_grid.h"
+
+#include <algorithm>
 
 namespace chartest {
 namespace {
@@ -102,7 +106,11 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     g_JMQuest->Draw(surface.get());
     Dump("journal_roles");
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
-    ASSERT_EQ(Lines(), (std::vector<std::string>{"Token"}));
+    const std::vector<std::string> items = Lines();
+    const auto token = std::find(items.begin(), items.end(), "Token");
+    ASSERT_NE(token, items.end()) << "the item whose flag is set";
+    EXPECT_EQ(std::find(items.begin(), items.end(), "Spare"), items.end()) << "padding rows are no items";
+    g_JMQuest->MoveSelection(static_cast<int>(token - items.begin()));
     EXPECT_EQ(g_JMQuest->m_Title, "$YToken");
     g_JMQuest->SelectTab(CJMQuest::kTabQuests);
     EXPECT_EQ(g_JMQuest->List()->m_Selected, 0) << "back on the line it was on";
@@ -118,6 +126,130 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     ASSERT_NE(g_JMQuest->m_pLayout, nullptr);
     EXPECT_EQ(g_JMQuest->m_pLayout->m_Width, g_JMQuest->m_AreaW);
     EXPECT_GT(g_JMQuest->m_LayoutHeight, JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6) << "more than one line";
+}
+
+// Every item whose column 15 names no flag is a journal item; one that
+// names a flag shows once the flag is set. Its picture is its picture in
+// the bag.
+TEST_F(JournalTest, TheItemTabListsItemsWithoutAFlagAndDrawsTheBagsPicture) {
+    const CTxtRow* potion = g_PropMdlTable.GetRow(datagen::kDemoPotionId);
+    ASSERT_NE(potion, nullptr);
+    ASSERT_LT(std::string(potion->GetString(15) ? potion->GetString(15) : "").size(), 2u) << "the demo's potion has no flag";
+    const std::string potionName = potion->GetString(0);
+    const auto has = [this](const std::string& line) {
+        const std::vector<std::string> l = Lines();
+        return std::find(l.begin(), l.end(), line) != l.end();
+    };
+    SetFlag(datagen::kDemoTokenFlag, 0);
+    g_JMQuest->Show(1, 0);
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    EXPECT_TRUE(has(potionName));
+    EXPECT_FALSE(has("Token")) << "its flag is not set";
+    SetFlag(datagen::kDemoTokenFlag, 1);
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    EXPECT_TRUE(has(potionName));
+    EXPECT_TRUE(has("Token"));
+
+    const std::vector<std::string> lines = Lines();
+    const int line = static_cast<int>(std::find(lines.begin(), lines.end(), potionName) - lines.begin());
+    g_JMQuest->MoveSelection(line);
+    ASSERT_EQ(g_JMQuest->m_Picture, potion->GetInt(5));
+    ASSERT_NE(g_JMItemGrid, nullptr);
+    CAnimPlayer* bagPicture = g_JMItemGrid->ItemPicture(potion->GetInt(5));
+    ASSERT_NE(bagPicture, nullptr);
+    // The journal drawn with and without the picture: the difference is the
+    // bag's picture at the picture point.
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    const std::vector<uint16_t> with = Pixels();
+    const int picture = g_JMQuest->m_Picture;
+    g_JMQuest->m_Picture = -1;
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    g_JMQuest->m_Picture = picture;
+    bagPicture->Draw(surface.get(), g_JMQuest->m_PicX, g_JMQuest->m_PicY, 0, -1, nullptr);
+    EXPECT_EQ(Pixels(), with);
+    EXPECT_NE(with, [&] {
+        Clear();
+        g_JMQuest->m_Picture = -1;
+        g_JMQuest->Draw(surface.get());
+        g_JMQuest->m_Picture = picture;
+        return Pixels();
+    }()) << "a picture is drawn";
+}
+
+// A list longer than its box: the selected line is scrolled into the box,
+// a click on the box's first row takes the line shown there, and the bar
+// beside the list pages and drags it.
+TEST_F(JournalTest, ALongJournalScrollsItsListWithTheBarBesideIt) {
+    datagen::Table many;
+    for (int i = 0; i < 40; ++i) many.push_back({"Q" + std::to_string(i), std::to_string(100 + i)});
+    LoadQuests(many);
+    g_JMQuest->Show(1, 0);
+    CJMList* list = g_JMQuest->List();
+    auto* bar = dynamic_cast<CJMScrollBar*>(g_JMMng.GetJM(100));
+    ASSERT_NE(bar, nullptr);
+    Clear();
+    g_JMQuest->Draw(surface.get());  // the list measures its rows
+    ASSERT_EQ(list->m_Selected, 39);
+    ASSERT_GT(list->m_RowHeight, 0);
+    const int rows = (list->m_Height - list->m_Dy) / list->m_RowHeight;
+    ASSERT_GT(rows, 2);
+    ASSERT_LT(rows, 40);
+    // The last line, selected, stands inside the box.
+    const CGamePoint at = list->GetSelectedPos();
+    EXPECT_GE(at.y, list->m_Y);
+    EXPECT_LE(at.y + list->m_RowHeight, list->m_Y + list->m_Height);
+    EXPECT_EQ(bar->m_Range, 40 - rows);
+    EXPECT_EQ(bar->m_Pos, 40 - rows);
+
+    // A click on the first row shown selects that line.
+    const auto click = [](int x, int y) {
+        Cursor(x, y);
+        g_JMMng.OnMouseMove(0, x, y);
+        plat::SetKeyDown(plat::VK_LBUTTON, true);
+        g_JMMng.OnLButtonDown(1, x, y);
+        plat::SetKeyDown(plat::VK_LBUTTON, false);
+        g_JMMng.OnLButtonUp(1, x, y);
+    };
+    click(list->m_X + 20, list->m_Y + list->m_Dy + 4);
+    EXPECT_EQ(list->m_Selected, 40 - rows);
+    EXPECT_EQ(g_JMQuest->m_Title, "$YQ" + std::to_string(40 - rows));
+
+    // A click on the track above the thumb pages up by a tenth of the range.
+    const int before = bar->m_Pos;
+    click(bar->m_X + bar->m_Width / 2, bar->m_Y + 1);
+    EXPECT_EQ(bar->m_Pos, before - std::max(1, (40 - rows) / 10));
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    click(list->m_X + 20, list->m_Y + list->m_Dy + 4);
+    EXPECT_EQ(list->m_Selected, bar->m_Pos) << "the list follows the bar";
+
+    // The thumb dragged to the top shows the first line.
+    int x = bar->m_ThumbX, y = bar->m_ThumbY;
+    Cursor(x, y);
+    g_JMMng.OnMouseMove(0, x, y);
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    g_JMMng.OnLButtonDown(1, x, y);
+    ASSERT_EQ(bar->m_Dragging, 1);
+    y = bar->m_Y - 200;
+    Cursor(x, y);
+    g_JMMng.OnMouseMove(1, x, y);
+    EXPECT_EQ(bar->m_Pos, 0);
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    g_JMMng.OnLButtonUp(1, x, y);
+    g_JMMng.OnMouseMove(0, x, y);
+    click(list->m_X + 20, list->m_Y + list->m_Dy + 4);
+    EXPECT_EQ(list->m_Selected, 0);
+    // Down from the box's last row scrolls by one line.
+    for (int i = 0; i < rows; ++i) g_JMQuest->MoveSelection(list->m_Selected + 1);
+    EXPECT_EQ(list->m_Selected, rows);
+    EXPECT_EQ(bar->m_Pos, 1);
+    // A short journal has no range: the bar is not drawn.
+    LoadQuests({{"Only", "7"}});
+    g_JMQuest->SelectTab(CJMQuest::kTabQuests);
+    EXPECT_EQ(bar->m_Range, 0);
+    EXPECT_EQ(list->m_Top, 0);
 }
 
 TEST_F(JournalTest, EscapeAndNCloseTheJournal) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/font.h"
+#include "ui/framework/jm_dialogs.h"
 
 using namespace hudtest;
 
@@ -139,6 +140,33 @@ TEST_F(SkillListTest, EscapeTakesTheHoveredIconButNotWhileShiftIsDown) {
     list_->Update();
     EXPECT_FALSE(list_->IsShown());
     EXPECT_EQ(hud_->GetRightSkill(), 6);
+}
+
+// A learnt group is described from the player's skill row (name, then the
+// columns the description reads); a group the player holds no row of shows
+// its "Skill.gop" record's name; item slots have no tooltip.
+TEST_F(SkillListTest, TheTooltipDescribesALearntSkillAndNamesAGroupRecord) {
+    GiveSkills();
+    std::vector<std::string> learnt(22);
+    learnt[0] = "row name";
+    learnt[1] = "11";
+    learnt[2] = "2";  // the group, and the "Skill.ini" id of the name
+    learnt[3] = "2";
+    learnt[11] = "5";
+    learnt[12] = "7";
+    ASSERT_TRUE(datagen::WriteTable(Dir() + "mb/PSkill.txt", {std::vector<std::string>(22, "h"), learnt}));
+    ASSERT_EQ(g_PlayerSkillTable.Load((Dir() + "mb/PSkill.txt").c_str(), 1, 1, 1), 1);
+    record_->AddLearnedSkill(11);
+    record_->m_AutoSort = 0;
+    record_->AddItem(kHerbs, 2, 0, nullptr, -1, -1);
+    hud_->Update();
+    list_->Build(0);
+    ASSERT_NE(Entry(2), nullptr);
+    EXPECT_EQ(list_->TipText(*Entry(2)), "B\n\n" + UiText(1) + " 5\n" + UiText(2) + " 7");
+    EXPECT_EQ(list_->TipText(*Entry(6)), "G6");
+    ASSERT_NE(Entry(-1), nullptr);
+    EXPECT_EQ(list_->TipText(*Entry(-1)), "");
+    g_PlayerSkillTable.Clear();
 }
 
 TEST_F(SkillListTest, TheRightSkillIconOpensTheRightListAndTheLeftIconTheLeftList) {
