@@ -85,7 +85,20 @@ CClient::~CClient() {
     }
     m_pOwnWorld = nullptr;
     m_pWorld = nullptr;
+    m_OwnObjects.RemoveAll();
     ClearHandleTables();
+}
+
+void CClient::StepOwnObjects() {
+    for (int i = m_OwnObjects.First(), n = m_OwnObjects.GetCount(); i >= 0 && n > 0; --n) {
+        const int next = m_OwnObjects.Next(i);
+        if (auto* b = dynamic_cast<CBld*>(m_OwnObjects.GetAt(i)); b && !b->m_Removed) b->StepFrames();
+        i = next;
+    }
+}
+
+void CClient::RemoveOwnObject(CGameObj* obj) {
+    if (obj) m_OwnObjects.RemoveValue(obj);
 }
 
 void CClient::ClearHandleTables() {
@@ -128,6 +141,7 @@ CScene* CClient::GetScene() {
 }
 
 void CClient::Detach() {
+    m_OwnObjects.RemoveAll();
     m_pWorld = nullptr;
     m_Id = -1;
 }
@@ -159,6 +173,7 @@ void CClient::LoadWorld(const char* sceneName) {
         if (m_pWorld == m_pOwnWorld) m_pWorld = nullptr;
         m_pOwnWorld = nullptr;
     }
+    m_OwnObjects.RemoveAll();
     m_pOwnWorld = new CWorld();
     m_pWorld = m_pOwnWorld;
     m_pWorld->MakeCurrent();
@@ -178,6 +193,7 @@ void CClient::ClientCreate() {
 }
 
 void CClient::AttachSceneWorld(CScene* scene) {
+    m_OwnObjects.RemoveAll();
     m_pWorld = scene ? scene->m_pWorld : nullptr;
     ClientCreate();
 }
