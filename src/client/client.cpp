@@ -308,8 +308,9 @@ void CClient::HandlePacket(const uint8_t* data, int length) {
             // second object there would leave the first one unreachable.
             CRole* role = ClientRoleByHandle(f.handle);
             if (!role && !ResolveHandle16(static_cast<uint16_t>(f.handle))) {
+                // Token 2, the part-file name, is the role's sprite set.
                 CGameObj* obj = m_pWorld->m_ObjMng.AddRole(static_cast<uint16_t>(f.id), cell.x, cell.y, own,
-                                                           static_cast<int32_t>(f.handle), 0, -1, -1);
+                                                           static_cast<int32_t>(f.handle), tokens[2].c_str(), -1, -1);
                 role = obj ? dynamic_cast<CRole*>(obj) : nullptr;
                 if (!role) break;
                 role->SetFlags(f.bits);

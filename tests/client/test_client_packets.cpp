@@ -6,7 +6,9 @@
 #include "datagen/fixture_game.h"
 #include "gfx/anim.h"
 #include "gfx/drawable.h"
+#include "gfx/role_sprite.h"
 #include "world/buildings/bld.h"
+#include "platform/msgbox.h"
 #include "host/game_host.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/world.h"
@@ -45,6 +47,26 @@ TEST_F(ClientTest, TextLinesNameTheNextRoleOnlyAndBlanksRunTogether) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_Name, "") << "no new line, no names";
     EXPECT_STREQ(b->GetPictureName(), "");
+}
+
+// The third token of the line, the part-file name, dresses the new role: it
+// is the sprite set its appearance is set up with.
+TEST_F(ClientTest, ThePartFileNameOfTheLineDressesTheNewRole) {
+    Client()->SetLoading(0);
+    Text("pic shown WP_002");
+    Appear(0x0101, 5 * 64 + 32, 6 * 64 + 32);
+    Appear(0x0102, 6 * 64 + 32, 6 * 64 + 32);
+    CRole* dressed = RoleAt(0x0101);
+    CRole* plain = RoleAt(0x0102);
+    ASSERT_NE(dressed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(dressed->m_pSprite, nullptr);
+    ASSERT_NE(plain->m_pSprite, nullptr);
+    const std::string worn = GetRolePartFileName(dressed->m_pSprite, true);
+    EXPECT_NE(worn.find("WP_002"), std::string::npos) << worn;
+    const std::string kept = GetRolePartFileName(plain->m_pSprite, true);
+    EXPECT_EQ(kept.find("WP_002"), std::string::npos) << "no line, the model's own parts: " << kept;
+    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
 }
 
 TEST_F(ClientTest, AnAppearanceAtAHandleInUseUpdatesThatRoleInsteadOfADuplicate) {

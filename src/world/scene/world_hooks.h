@@ -26,8 +26,9 @@ struct CWorldHooks {
     const CTxtRow* (*getRoleModelRow)(const CGameObj* role) = nullptr;
     // Role operation 11: the per-frame role update (server pass).
     void (*roleUpdate)(CGameObj* role) = nullptr;
-    // Role operation 26: sets up the appearance from AddObj's extra value.
-    void (*roleSetAppearance)(CGameObj* role, int32_t extra) = nullptr;
+    // Role operation 26: sets up the appearance with AddObj's sprite-set
+    // text (the client's part-file name of packet 1/0; null for the rest).
+    void (*roleSetAppearance)(CGameObj* role, const char* spriteSet) = nullptr;
     // Role operation 47: the client-side frame step.
     void (*roleClientStep)(CGameObj* role) = nullptr;
     // CActor::EnterCell (mode).
