@@ -9,6 +9,11 @@
 #include "client/draw_list.h"
 #include "client/painter.h"
 #include "client/selection.h"
+#include "datagen/demo_bld.h"
+#include "datagen/fixture_game.h"
+#include "world/buildings/bld.h"
+#include "world/buildings/bld_mdl.h"
+#include "world/scene/world.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "platform/display.h"
@@ -212,6 +217,67 @@ TEST(DrawList, TheMergeEndsEachListOnItsOwnEvenPastKey65535) {
     order.clear();
     MergeDrawLists(empty, b, [&](CGameObj* o) { order.push_back(o); }, [&](CGameObj* o) { order.push_back(o); });
     EXPECT_EQ(order.size(), 3u) << "an empty list A";
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// A model written from its frames alone leaves each part's rectangle (the
+// 7th-10th of its twenty values) at zero. Such a building is as large as
+// its frames at its anchor, so the painter lists and draws it: its pixels
+// go when its frames are taken away.
+class ZeroRectBldTest : public ClientTest {
+protected:
+    void SetUp() override {
+        m_Hooks = g_ClientHooks;
+        m_World = g_WorldHooks;
+        datagen::FixtureGame g = datagen::DefaultFixtureGame();
+        g.bldRectsUnset = true;
+        g.buildings = {datagen::FixtureBuilding(datagen::kDemoSignPart, 8, 5, "Sign"),
+                       datagen::FixtureBuilding(datagen::kDemoLampPart, 10, 6, "Lamp"),
+                       datagen::FixtureBuilding(datagen::kDemoHousePart, 5, 9, "House")};
+        ASSERT_TRUE(run.Start(g));
+        run.Tick();
+        ASSERT_NE(Client(), nullptr);
+        g_WorldHooks.getDisplayOption = [] { return 0; };
+    }
+    void TearDown() override {
+        g_WorldHooks = m_World;
+        ClientTest::TearDown();
+    }
+    CWorldHooks m_World;
+};
+
+TEST_F(ZeroRectBldTest, ABuildingWithoutARectangleIsDrawnAtItsFrames) {
+    CPainter* p = Client()->m_pViewPort;
+    ASSERT_NE(p, nullptr);
+    Client()->m_pWorld->MakeCurrent();
+    std::vector<CBld*> blds;
+    for (CObjNode* n = Client()->m_pWorld->m_ObjMng.m_SceneObjs.Head(); n; n = n->Next())
+        if (auto* b = dynamic_cast<CBld*>(static_cast<CGameObj*>(n))) blds.push_back(b);
+    ASSERT_EQ(blds.size(), 3u);
+    for (CBld* b : blds) {
+        SCOPED_TRACE(b->GetPart()->m_PartId);
+        ASSERT_EQ(b->GetPart()->m_RectW, 0);
+        ASSERT_EQ(b->GetPart()->m_RectH, 0);
+        p->SetFollow(0);
+        p->SetViewRect(0, 0, 320, 240);
+        p->PrepareScene();
+        p->CenterOn(b);
+        CSurface frame(320, 240, 1);
+        p->Paint(&frame, Client()->m_pWorld, nullptr);
+        CGameRect bound;
+        ASSERT_EQ(b->GetBoundingRect(&bound), 1);
+        EXPECT_EQ(b->m_ScreenRect, bound) << "the union of its frames at the anchor";
+        const std::vector<uint8_t> with = Bytes(frame);
+        std::vector<CDrawable*> frames;
+        frames.swap(b->m_Frames);
+        p->InvalidateRect(nullptr);
+        p->Paint(&frame, Client()->m_pWorld, nullptr);
+        frames.swap(b->m_Frames);
+        EXPECT_NE(with, Bytes(frame)) << "the building was drawn";
+    }
 }
 
 } // namespace clienttest

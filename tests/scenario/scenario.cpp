@@ -18,6 +18,7 @@
 #include "app/sequences.h"
 #include "app/startup_config.h"
 #include "client/recording_client.h"
+#include "world/buildings/bld_mdl.h"
 #include "core/directories.h"
 #include "core/log.h"
 #include "core/msg_lists.h"
@@ -329,6 +330,8 @@ void CScenario::Reset() {
     g_EquipStrPath.clear();
     g_EquipStrPicked.clear();
     ResetStartupConfig();
+    // Each run writes its own data folder: its building models are its own.
+    g_MdlCache.Clear();
     SetCurrentScene(nullptr);
     ResetGameClock();
     plat::ResetRand();
