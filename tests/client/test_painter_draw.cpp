@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/game_main.h"
 #include "client/draw_list.h"
 #include "client/painter.h"
 #include "client/selection.h"
@@ -14,6 +15,7 @@
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
 #include "world/scene/world.h"
+#include "world/sky/weather.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "platform/display.h"
@@ -278,6 +280,52 @@ TEST_F(ZeroRectBldTest, ABuildingWithoutARectangleIsDrawnAtItsFrames) {
         frames.swap(b->m_Frames);
         EXPECT_NE(with, Bytes(frame)) << "the building was drawn";
     }
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// The running demo game, with the hooks its start-up installs: lighting is
+// on in every display option of the game object but 0, for buildings as for
+// everything else, so a portal's flash as it opens shows in options 1 and 2
+// and not in 0 (lighting off draws every frame plain).
+class DemoLightTest : public scenario::ScenarioTest {};
+
+TEST_F(DemoLightTest, APortalsFlashShowsWheneverTheGameDrawsLit) {
+    ASSERT_TRUE(run.StartDemo());
+    run.Tick();
+    CRecordingClient* c = run.Client();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->m_pWorld, nullptr);
+    EXPECT_NE(g_GameMain.m_DisplayOption, 0) << "the game starts lit";
+    c->m_pWorld->MakeCurrent();
+    CBld* portal = nullptr;
+    for (CObjNode* n = c->m_pWorld->m_ObjMng.m_SceneObjs.Head(); n; n = n->Next())
+        if (auto* b = dynamic_cast<CBld*>(static_cast<CGameObj*>(n)); b && b->GetPart()->m_PartId == datagen::kDemoPortalPart)
+            portal = b;
+    ASSERT_NE(portal, nullptr);
+    CPainter* p = c->m_pViewPort;
+    ASSERT_NE(p, nullptr);
+    const int32_t option = g_GameMain.m_DisplayOption;
+    for (int o : {0, 1, 2}) {
+        SCOPED_TRACE(o);
+        g_GameMain.m_DisplayOption = o;
+        p->SetFollow(0);
+        p->SetViewRect(0, 0, 320, 240);
+        p->PrepareScene();
+        p->CenterOn(portal);
+        CSurface frame(320, 240, 1);
+        portal->m_Flash = -1;
+        p->InvalidateRect(nullptr);
+        p->Paint(&frame, c->m_pWorld, g_Weather);
+        const std::vector<uint8_t> still = Bytes(frame);
+        portal->Flash();
+        p->Paint(&frame, c->m_pWorld, g_Weather);
+        portal->m_Flash = -1;
+        EXPECT_EQ(still != Bytes(frame), o != 0) << "the flash shows only where the game draws lit";
+    }
+    g_GameMain.m_DisplayOption = option;
 }
 
 } // namespace clienttest

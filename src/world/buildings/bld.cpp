@@ -32,7 +32,7 @@ namespace {
 constexpr int64_t kFar = int64_t(1) << 28;
 int32_t Far(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kFar, kFar)); }
 
-bool LightingOn() { return g_WorldHooks.isLightingOn && g_WorldHooks.isLightingOn(); }
+bool LightingOn() { return WorldLightingOn() != 0; }
 
 CGameRect ViewClip() {
     const ViewRect* v = GetViewRect();

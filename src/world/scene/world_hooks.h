@@ -106,8 +106,6 @@ struct CWorldHooks {
     void (*deleteMagicList)(CAttachedMagicList* list) = nullptr;
 
     // ---- buildings
-    // 1 while the game draws with lighting (the display option).
-    int (*isLightingOn)() = nullptr;
     // The client's painter: 0 when there is no client or painter; else its
     // view origin in *origin.
     int (*getViewOrigin)(CGamePoint* origin) = nullptr;
@@ -164,3 +162,6 @@ extern CWorldHooks g_WorldHooks;
 
 // The display option through its hook; 0 (plain) when nothing installed it.
 inline int WorldDisplayOption() { return g_WorldHooks.getDisplayOption ? g_WorldHooks.getDisplayOption() : 0; }
+// Lighting is on in every display option but 0: the one rule by which
+// buildings, creatures, corpses and magic choose their light-grid draws.
+inline int WorldLightingOn() { return WorldDisplayOption() != 0 ? 1 : 0; }
