@@ -49,7 +49,6 @@ public:
         if (!g_GameApp.InitInstance() || !g_GameMain.StartApp()) return;
         saved_ = g_WorldHooks;
         g_WorldHooks.hostHasClient = [] { return 1; };
-        g_WorldHooks.isLightingOn = [] { return 0; };
         g_WorldHooks.getDisplayOption = [] { return 2; };
         ServeViewOrigin(&painter_);
         g_Weather = &weather_;

@@ -75,7 +75,8 @@ public:
         g_CurObjMng = mng_.get();
         mng_->m_pBldMdl = mdl;
         g_WorldHooks = CWorldHooks{};
-        g_WorldHooks.isLightingOn = [] { return BldLighting(); };
+        // Lit draws in display option 1 (lighting on), plain in 0.
+        g_WorldHooks.getDisplayOption = [] { return BldLighting(); };
     }
     ~BldWorld() {
         mng_.reset();

@@ -136,8 +136,14 @@ void InstallClientHooks() {
         if (cell) *cell = p->GetCenterCell();
         return 1;
     };
-    // The client keeps no object list of its own: nothing in the game
-    // writes one, so updateClientSlots and clientRemoveObject stay unset.
+    // The client's own object list (empty: nothing in the game files an
+    // object there), stepped in the client pass, left by removed buildings.
+    g_WorldHooks.updateClientSlots = [] {
+        if (CClient* c = g_GameHost.m_pClient) c->StepOwnObjects();
+    };
+    g_WorldHooks.clientRemoveObject = [](CGameObj* obj) {
+        if (CClient* c = g_GameHost.m_pClient) c->RemoveOwnObject(obj);
+    };
 
     // A role's own command packet (its client frame's release, code 15):
     // that role's handle, straight to the client's scene.

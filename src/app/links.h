@@ -1,7 +1,8 @@
 #pragma once
 // Calls of the game object into other subsystems: the display surface
 // class, the client (its world, view and selection) and the save manager.
-// The view port's drawing is the painter's stand-in (client/painter.h).
+// The client's view is drawn by its view port, the scene painter
+// (client/painter.h).
 #include <cstdint>
 #include <string>
 

@@ -85,7 +85,20 @@ CClient::~CClient() {
     }
     m_pOwnWorld = nullptr;
     m_pWorld = nullptr;
+    m_OwnObjects.RemoveAll();
     ClearHandleTables();
+}
+
+void CClient::StepOwnObjects() {
+    for (int i = m_OwnObjects.First(), n = m_OwnObjects.GetCount(); i >= 0 && n > 0; --n) {
+        const int next = m_OwnObjects.Next(i);
+        if (auto* b = dynamic_cast<CBld*>(m_OwnObjects.GetAt(i)); b && !b->m_Removed) b->StepFrames();
+        i = next;
+    }
+}
+
+void CClient::RemoveOwnObject(CGameObj* obj) {
+    if (obj) m_OwnObjects.RemoveValue(obj);
 }
 
 void CClient::ClearHandleTables() {
@@ -128,6 +141,7 @@ CScene* CClient::GetScene() {
 }
 
 void CClient::Detach() {
+    m_OwnObjects.RemoveAll();
     m_pWorld = nullptr;
     m_Id = -1;
 }
@@ -159,6 +173,7 @@ void CClient::LoadWorld(const char* sceneName) {
         if (m_pWorld == m_pOwnWorld) m_pWorld = nullptr;
         m_pOwnWorld = nullptr;
     }
+    m_OwnObjects.RemoveAll();
     m_pOwnWorld = new CWorld();
     m_pWorld = m_pOwnWorld;
     m_pWorld->MakeCurrent();
@@ -178,6 +193,7 @@ void CClient::ClientCreate() {
 }
 
 void CClient::AttachSceneWorld(CScene* scene) {
+    m_OwnObjects.RemoveAll();
     m_pWorld = scene ? scene->m_pWorld : nullptr;
     ClientCreate();
 }
@@ -292,8 +308,9 @@ void CClient::HandlePacket(const uint8_t* data, int length) {
             // second object there would leave the first one unreachable.
             CRole* role = ClientRoleByHandle(f.handle);
             if (!role && !ResolveHandle16(static_cast<uint16_t>(f.handle))) {
+                // Token 2, the part-file name, is the role's sprite set.
                 CGameObj* obj = m_pWorld->m_ObjMng.AddRole(static_cast<uint16_t>(f.id), cell.x, cell.y, own,
-                                                           static_cast<int32_t>(f.handle), 0, -1, -1);
+                                                           static_cast<int32_t>(f.handle), tokens[2].c_str(), -1, -1);
                 role = obj ? dynamic_cast<CRole*>(obj) : nullptr;
                 if (!role) break;
                 role->SetFlags(f.bits);

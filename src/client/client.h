@@ -14,7 +14,9 @@
 
 #include "core/geometry.h"
 #include "core/msg_endpoint.h"
+#include "world/objects/slot_list.h"
 
+class CGameObj;
 class CScene;
 class CSurface;
 class CSelection;
@@ -77,6 +79,15 @@ public:
     int32_t m_HandleTables[2][kHandleSlots];
     // The client's quiet flag (no loading window while building).
     int32_t m_Quiet = 0;
+    // The client's own object list: the client pass (CObjMng::PostUpdate)
+    // runs operation 11 of each (a building's frame step) and a removed
+    // building is taken out. Nothing in the game files an object here, so
+    // it stays empty; it is emptied whenever the client's world changes.
+    // The server steps no building's frames, so one filed here is stepped
+    // once per frame even while loading, when both share the world.
+    CSlotList<CGameObj*, 1000> m_OwnObjects{nullptr};
+    void StepOwnObjects();
+    void RemoveOwnObject(CGameObj* obj);
 
 private:
     void ClearHandleTables();

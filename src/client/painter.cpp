@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "client/client.h"
+#include "client/player_control.h"
 #include "client/recording_client.h"
 #include "client/selection.h"
 #include "core/directories.h"
@@ -273,10 +274,14 @@ void CPainter::FollowRole(const CGameObj* role) {
     const CGamePoint at = LayoutPoint(role);
     const CGamePoint screen{at.x - m_View.x, at.y - m_View.y};
     const int32_t dx = std::abs(screen.x - m_Focus.x), dy = std::abs(screen.y - m_Focus.y);
-    // The wider thresholds while the role's action is locked wait for the
-    // controller, which keeps that lock.
-    const int32_t tx = m_View.width / 25, ty = m_View.height / 25;
+    // While the role is locked in an action (a skill) the thresholds widen,
+    // so the view holds still through the skill's small steps.
+    int32_t tx = m_View.width / 25, ty = m_View.height / 25;
     const auto* r = dynamic_cast<const CRole*>(role);
+    if (RoleActionLocked(r)) {
+        tx += m_View.width / 10;
+        ty += m_View.height / 10;
+    }
     const bool still = screen.x == m_LastRoleScreen.x && screen.y == m_LastRoleScreen.y;
     const auto step = [still](int32_t d, int32_t t) {
         if (d > t) return still ? d / 10 : d - t;

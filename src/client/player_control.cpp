@@ -270,7 +270,8 @@ int32_t CPlayerControl::MaxChainLength() const {
 
 int32_t CPlayerControl::ChainStage(int32_t k, int32_t requested, ComboChild* winner) {
     const int32_t n = ComboChildCount(k);
-    if (n == 0) return -1;
+    // A child without a record reads trigger -1: it never matches "no skill".
+    if (n == 0 || requested < 0) return -1;
     if (m_Actions.empty()) {
         const ComboChild first = ComboChildAt(k, 0);
         if (first.trigger != requested) return -1;
@@ -300,7 +301,10 @@ int CPlayerControl::UseSkill(int32_t skill, int32_t force, CRole* target) {
     if (!target) target = m_pHoverRole;
     ComboChild win;
     int32_t best = -1;
-    if (skill >= 0 && skill < 10000) {
+    // Below 10000 a base skill, -1 (no skill on the button) included: it is
+    // used only through a chain, and no chain is triggered by -1, so it is
+    // queued and nothing is sent.
+    if (skill < 10000) {
         for (int32_t i = 0, n = RoleSkillCount(own); i < n; ++i) {
             const int32_t k = RoleSkillAt(own, i);
             if (k < 0 || own->GetSkillLevel(k) == -1) continue;
@@ -338,7 +342,9 @@ int CPlayerControl::UseSkill(int32_t skill, int32_t force, CRole* target) {
             if (targetAlive) Send(11, skill, HandleOf(target), 0);
             else if (m_pHoverBld) Send(11, skill, HandleOf(m_pHoverBld), 0);
             else Send(10, skill, m_Aim.x, m_Aim.y);
-        } else if (targetAlive) {
+        } else if (target) {
+            // Forced, a target is aimed at even when it lies dead; only
+            // within a combination does a dead one give the aim point.
             Send(9, skill, HandleOf(target), 0);
         } else {
             Send(10, skill, m_Aim.x, m_Aim.y);

@@ -15,6 +15,7 @@ int g_RecordMode = kRecordOff;
 FILE* g_RecordFile = nullptr;
 uint32_t g_LastMarkedTick = 0xFFFFFFFFu;
 bool g_EnvTried = false;
+int g_KeepReceived = 0;
 
 void WriteRecord(const uint8_t* body, uint32_t n) {
     if (!g_RecordFile) return;
@@ -37,6 +38,8 @@ void Marker(uint8_t kind, uint32_t value, uint8_t out[6]) {
 int GetRecordMode() { return g_RecordMode; }
 void SetRecordMode(int mode) { g_RecordMode = mode; }
 uint32_t GetLastRecordTick() { return g_LastMarkedTick; }
+void SetKeepReceived(int on) { g_KeepReceived = on ? 1 : 0; }
+int GetKeepReceived() { return g_KeepReceived; }
 
 int OpenRecordFile(const char* path) {
     CloseRecordFile();
@@ -107,7 +110,7 @@ void CRecordingClient::Receive(const uint8_t* packet) {
 
 void CRecordingClient::HandlePacket(const uint8_t* data, int length) {
     if (g_RecordMode == kRecordOn) RecordPacket(data, length);
-    if (data && length > 0) {
+    if (g_KeepReceived && data && length > 0) {
         if (data[0] == kPacketText) {
             const void* nul = std::memchr(data + 1, 0, static_cast<size_t>(length - 1));
             const size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + 1))

@@ -9,6 +9,7 @@
 // 5 the viewer id. Mode 1 records; VANTREL_PACKET_RECORD=<file> turns it on
 // for a run (OpenRecordFileFromEnv).
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,14 @@ public:
 
     // Test-visible log of what reached HandlePacket: each packet other than
     // text, whole, with the texts of the text packets since the last one.
+    // Kept only while SetKeepReceived(1) is on (tests and the scenario
+    // runner ask for it); the game keeps nothing. A deque: a long run never
+    // moves what it already holds.
     struct Received {
         std::vector<uint8_t> bytes;
         std::vector<std::string> textBefore;
     };
-    std::vector<Received> m_Received;
+    std::deque<Received> m_Received;
 
 private:
     std::vector<std::string> m_LogText;
@@ -60,3 +64,6 @@ void CloseRecordFile();
 void RecordPacket(const uint8_t* data, int length);
 // The tick of the last marker (-1 before the first).
 uint32_t GetLastRecordTick();
+// Whether clients log what they handle in m_Received (0 at start).
+void SetKeepReceived(int on);
+int GetKeepReceived();

@@ -87,7 +87,6 @@ TEST_F(PainterLight, TheLampsLightPoolLiesUnderItsDrawnPostAndFlame) {
     ResetGameClock();
     SetGameClock(0, 0, 0, 0, 0);
     g_WorldHooks.hostHasClient = [] { return 1; };
-    g_WorldHooks.isLightingOn = [] { return 0; };
     g_WorldHooks.getDisplayOption = [] { return 2; };
     CWeather weather;
     g_Weather = &weather;

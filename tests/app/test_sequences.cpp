@@ -23,7 +23,12 @@ namespace {
 
 class SequenceTest : public GameMainTest {
 protected:
+    void SetUp() override {
+        GameMainTest::SetUp();
+        SetKeepReceived(1);  // the tests read the client's packet log
+    }
     void TearDown() override {
+        SetKeepReceived(0);
         g_GameHost.Shutdown();
         g_ClientMsgList.RemoveAll();
         g_ServerCmdList.RemoveAll();

@@ -2,6 +2,13 @@
 #include "client/client_fixture.h"
 
 #include "client/selection.h"
+#include "datagen/demo_bld.h"
+#include "datagen/fixture_game.h"
+#include "gfx/anim.h"
+#include "gfx/drawable.h"
+#include "gfx/role_sprite.h"
+#include "world/buildings/bld.h"
+#include "platform/msgbox.h"
 #include "host/game_host.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/world.h"
@@ -40,6 +47,26 @@ TEST_F(ClientTest, TextLinesNameTheNextRoleOnlyAndBlanksRunTogether) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_Name, "") << "no new line, no names";
     EXPECT_STREQ(b->GetPictureName(), "");
+}
+
+// The third token of the line, the part-file name, dresses the new role: it
+// is the sprite set its appearance is set up with.
+TEST_F(ClientTest, ThePartFileNameOfTheLineDressesTheNewRole) {
+    Client()->SetLoading(0);
+    Text("pic shown WP_002");
+    Appear(0x0101, 5 * 64 + 32, 6 * 64 + 32);
+    Appear(0x0102, 6 * 64 + 32, 6 * 64 + 32);
+    CRole* dressed = RoleAt(0x0101);
+    CRole* plain = RoleAt(0x0102);
+    ASSERT_NE(dressed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(dressed->m_pSprite, nullptr);
+    ASSERT_NE(plain->m_pSprite, nullptr);
+    const std::string worn = GetRolePartFileName(dressed->m_pSprite, true);
+    EXPECT_NE(worn.find("WP_002"), std::string::npos) << worn;
+    const std::string kept = GetRolePartFileName(plain->m_pSprite, true);
+    EXPECT_EQ(kept.find("WP_002"), std::string::npos) << "no line, the model's own parts: " << kept;
+    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
 }
 
 TEST_F(ClientTest, AnAppearanceAtAHandleInUseUpdatesThatRoleInsteadOfADuplicate) {
@@ -239,6 +266,59 @@ TEST_F(ClientTest, TheOwnRoleGoneShowsTheMessagePanelOnce) {
     Client()->Step();
     Client()->Step();
     EXPECT_EQ(shown, 1);
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// The client's own object list, filled by hand (nothing in the game files an
+// object there): the client pass runs each filed building's frame step once
+// per frame, also while loading, when the client's world is the server
+// scene's and the server pass runs too; a removed building leaves the list.
+class ClientOwnListTest : public ClientTest {
+protected:
+    void SetUp() override {
+        m_Hooks = g_ClientHooks;
+        datagen::FixtureGame g = datagen::DefaultFixtureGame();
+        g.buildings = {datagen::FixtureBuilding(datagen::kDemoLampPart, 10, 6, "Lamp")};
+        ASSERT_TRUE(run.Start(g));
+        run.Tick();
+        ASSERT_NE(Client(), nullptr);
+    }
+};
+
+TEST_F(ClientOwnListTest, AFiledBuildingsFramesStepOncePerFrameAndItsRemovalTakesItOut) {
+    CRecordingClient* c = Client();
+    ASSERT_EQ(c->m_Loading, 1) << "the game's own start: the server scene's world";
+    c->m_pWorld->MakeCurrent();
+    CBld* lamp = nullptr;
+    for (CObjNode* n = c->m_pWorld->m_ObjMng.m_SceneObjs.Head(); n; n = n->Next())
+        lamp = dynamic_cast<CBld*>(static_cast<CGameObj*>(n));
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->m_Kind, 11) << "a plain building: its operation 11 steps its frames";
+    ASSERT_GE(lamp->m_Frames.size(), 2u);
+    auto* flame = dynamic_cast<CAnimDrawable*>(lamp->m_Frames[1]);
+    ASSERT_NE(flame, nullptr);
+    CAnimPlayer* player = flame->CurrentPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(c->m_OwnObjects.GetCount(), 0) << "nothing in the game files an object";
+
+    ASSERT_GE(c->m_OwnObjects.Insert(-1, lamp), 0);
+    const int32_t frame0 = player->m_CurFrame, tick0 = player->m_Tick;
+    run.Tick(4);
+    const int32_t frame4 = player->m_CurFrame, tick4 = player->m_Tick;
+    player->m_CurFrame = frame0;
+    player->m_Tick = tick0;
+    for (int i = 0; i < 4; ++i) player->StepLoop();
+    EXPECT_EQ(frame4, player->m_CurFrame) << "four frames, four steps";
+    EXPECT_EQ(tick4, player->m_Tick);
+    EXPECT_NE(tick0 + 100 * frame0, tick4 + 100 * frame4) << "it moved";
+
+    c->m_pWorld->MakeCurrent();
+    lamp->Remove();
+    EXPECT_EQ(c->m_OwnObjects.GetCount(), 0) << "a removed building leaves the list";
+    run.Tick(2);
 }
 
 } // namespace clienttest

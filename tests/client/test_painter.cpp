@@ -138,3 +138,40 @@ TEST_F(ClientTest, TheViewSizeFollowsTheDisplayMode) {
 }
 
 } // namespace clienttest
+
+namespace clienttest {
+
+// During a skill the role is locked in its action: the follow thresholds
+// widen by a tenth of the view, so a step the size of a lunge does not move
+// the view on the frame it happens; without the lock it does.
+TEST_F(PainterTest, TheViewHoldsStillWhileTheRoleIsLockedInASkill) {
+    p->SetFocusMode(0);
+    p->SetFollow(1);
+    for (int i = 0; i < 300; ++i) p->Update();
+    ASSERT_EQ(HeroOnView().x, 160);
+    CGameObj* mount = hero;  // any object: the lock is only that one is bound
+    struct Case {
+        bool locked;
+        int32_t dx, dy;
+        bool moves;
+    };
+    // 320 x 200: thresholds 12 x 8, locked 44 x 28.
+    const Case cases[] = {{false, 30, 0, true}, {true, 30, 0, false}, {false, 0, 20, true},
+                          {true, 0, 20, false}, {true, 60, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "locked " << c.locked << " step " << c.dx << "," << c.dy);
+        p->CenterOn(hero);
+        for (int i = 0; i < 300; ++i) p->Update();
+        hero->m_pBoundMagic = c.locked ? mount : nullptr;
+        // The hero steps (dx, dy) on the view.
+        p->m_View.x -= c.dx;
+        p->m_View.y -= c.dy;
+        const CGameRect before = p->m_View;
+        p->Update();
+        const bool moved = p->m_View.x != before.x || p->m_View.y != before.y;
+        hero->m_pBoundMagic = nullptr;
+        EXPECT_EQ(moved, c.moves);
+    }
+}
+
+} // namespace clienttest

@@ -6,9 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "app/game_main.h"
 #include "client/draw_list.h"
 #include "client/painter.h"
 #include "client/selection.h"
+#include "datagen/demo_bld.h"
+#include "datagen/fixture_game.h"
+#include "world/buildings/bld.h"
+#include "world/buildings/bld_mdl.h"
+#include "world/scene/world.h"
+#include "world/sky/weather.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "platform/display.h"
@@ -212,6 +219,113 @@ TEST(DrawList, TheMergeEndsEachListOnItsOwnEvenPastKey65535) {
     order.clear();
     MergeDrawLists(empty, b, [&](CGameObj* o) { order.push_back(o); }, [&](CGameObj* o) { order.push_back(o); });
     EXPECT_EQ(order.size(), 3u) << "an empty list A";
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// A model written from its frames alone leaves each part's rectangle (the
+// 7th-10th of its twenty values) at zero. Such a building is as large as
+// its frames at its anchor, so the painter lists and draws it: its pixels
+// go when its frames are taken away.
+class ZeroRectBldTest : public ClientTest {
+protected:
+    void SetUp() override {
+        m_Hooks = g_ClientHooks;
+        m_World = g_WorldHooks;
+        datagen::FixtureGame g = datagen::DefaultFixtureGame();
+        g.bldRectsUnset = true;
+        g.buildings = {datagen::FixtureBuilding(datagen::kDemoSignPart, 8, 5, "Sign"),
+                       datagen::FixtureBuilding(datagen::kDemoLampPart, 10, 6, "Lamp"),
+                       datagen::FixtureBuilding(datagen::kDemoHousePart, 5, 9, "House")};
+        ASSERT_TRUE(run.Start(g));
+        run.Tick();
+        ASSERT_NE(Client(), nullptr);
+        g_WorldHooks.getDisplayOption = [] { return 0; };
+    }
+    void TearDown() override {
+        g_WorldHooks = m_World;
+        ClientTest::TearDown();
+    }
+    CWorldHooks m_World;
+};
+
+TEST_F(ZeroRectBldTest, ABuildingWithoutARectangleIsDrawnAtItsFrames) {
+    CPainter* p = Client()->m_pViewPort;
+    ASSERT_NE(p, nullptr);
+    Client()->m_pWorld->MakeCurrent();
+    std::vector<CBld*> blds;
+    for (CObjNode* n = Client()->m_pWorld->m_ObjMng.m_SceneObjs.Head(); n; n = n->Next())
+        if (auto* b = dynamic_cast<CBld*>(static_cast<CGameObj*>(n))) blds.push_back(b);
+    ASSERT_EQ(blds.size(), 3u);
+    for (CBld* b : blds) {
+        SCOPED_TRACE(b->GetPart()->m_PartId);
+        ASSERT_EQ(b->GetPart()->m_RectW, 0);
+        ASSERT_EQ(b->GetPart()->m_RectH, 0);
+        p->SetFollow(0);
+        p->SetViewRect(0, 0, 320, 240);
+        p->PrepareScene();
+        p->CenterOn(b);
+        CSurface frame(320, 240, 1);
+        p->Paint(&frame, Client()->m_pWorld, nullptr);
+        CGameRect bound;
+        ASSERT_EQ(b->GetBoundingRect(&bound), 1);
+        EXPECT_EQ(b->m_ScreenRect, bound) << "the union of its frames at the anchor";
+        const std::vector<uint8_t> with = Bytes(frame);
+        std::vector<CDrawable*> frames;
+        frames.swap(b->m_Frames);
+        p->InvalidateRect(nullptr);
+        p->Paint(&frame, Client()->m_pWorld, nullptr);
+        frames.swap(b->m_Frames);
+        EXPECT_NE(with, Bytes(frame)) << "the building was drawn";
+    }
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// The running demo game, with the hooks its start-up installs: lighting is
+// on in every display option of the game object but 0, for buildings as for
+// everything else, so a portal's flash as it opens shows in options 1 and 2
+// and not in 0 (lighting off draws every frame plain).
+class DemoLightTest : public scenario::ScenarioTest {};
+
+TEST_F(DemoLightTest, APortalsFlashShowsWheneverTheGameDrawsLit) {
+    ASSERT_TRUE(run.StartDemo());
+    run.Tick();
+    CRecordingClient* c = run.Client();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->m_pWorld, nullptr);
+    EXPECT_NE(g_GameMain.m_DisplayOption, 0) << "the game starts lit";
+    c->m_pWorld->MakeCurrent();
+    CBld* portal = nullptr;
+    for (CObjNode* n = c->m_pWorld->m_ObjMng.m_SceneObjs.Head(); n; n = n->Next())
+        if (auto* b = dynamic_cast<CBld*>(static_cast<CGameObj*>(n)); b && b->GetPart()->m_PartId == datagen::kDemoPortalPart)
+            portal = b;
+    ASSERT_NE(portal, nullptr);
+    CPainter* p = c->m_pViewPort;
+    ASSERT_NE(p, nullptr);
+    const int32_t option = g_GameMain.m_DisplayOption;
+    for (int o : {0, 1, 2}) {
+        SCOPED_TRACE(o);
+        g_GameMain.m_DisplayOption = o;
+        p->SetFollow(0);
+        p->SetViewRect(0, 0, 320, 240);
+        p->PrepareScene();
+        p->CenterOn(portal);
+        CSurface frame(320, 240, 1);
+        portal->m_Flash = -1;
+        p->InvalidateRect(nullptr);
+        p->Paint(&frame, c->m_pWorld, g_Weather);
+        const std::vector<uint8_t> still = Bytes(frame);
+        portal->Flash();
+        p->Paint(&frame, c->m_pWorld, g_Weather);
+        portal->m_Flash = -1;
+        EXPECT_EQ(still != Bytes(frame), o != 0) << "the flash shows only where the game draws lit";
+    }
+    g_GameMain.m_DisplayOption = option;
 }
 
 } // namespace clienttest

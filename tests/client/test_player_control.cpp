@@ -454,3 +454,85 @@ TEST_P(ControllerRetryTest, AnUnmatchedBaseSkillIsRetriedForFiveTicks) {
 INSTANTIATE_TEST_SUITE_P(World, ControllerRetryTest, ::testing::Values(std::pair{4, true}, std::pair{5, false}));
 
 } // namespace clienttest
+
+namespace clienttest {
+
+// No skill on a button (-1: no left skill, an empty right-skill group) is a
+// base skill no chain is triggered by: it is queued and nothing goes out,
+// no command 10 with skill -1 in a combination (it would drop the hero's
+// guard on the server) and no error sound on every tick outside one.
+TEST_F(ControllerWorldTest, NoSkillOnAButtonIsQueuedAndSendsNothing) {
+    g_ClientHooks.getLeftSkill = [] { return int32_t{-1}; };
+    g_ClientHooks.getRightSkill = [] { return int32_t{-1}; };
+    const CGamePoint ground = CellCentre(8, 5);
+    const auto errorSounds = [&] {
+        int n = 0;
+        for (const scenario::SoundCall& s : run.Sounds())
+            if (s.kind == "effect" && s.id == 2) ++n;
+        return n;
+    };
+    const int soundsBefore = errorSounds();
+    plat::ClearDebugCapture();
+    for (bool combo : {false, true}) {
+        SCOPED_TRACE(combo ? "in a combination" : "no combination");
+        if (combo) {
+            pc->RecordAction(kLeftSkill, 0, 0);
+            pc->StampActionTick();
+        }
+        plat::SetKeyDown(plat::VK_CONTROL, true);
+        Tick(ground, true);
+        plat::SetKeyDown(plat::VK_CONTROL, false);
+        Tick(ground, false);
+        EXPECT_EQ(pc->m_QueuedSkill, -1);
+        EXPECT_TRUE(pc->m_Actions.empty()) << "a failed continuation drops the combination";
+    }
+    // The right button held for a while, each tick a use of skill -1.
+    pc->OnRButtonUp(1, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        Tick(ground, false);
+        pc->OnRButtonDown(1, 0, 0);
+    }
+    EXPECT_EQ(Commands(), std::vector<std::string>{});
+    EXPECT_EQ(errorSounds(), soundsBefore);
+}
+
+// Forced (Ctrl or the right button) outside a combination, a target goes as
+// command 9 whether it lives or not; within a combination a dead one gives
+// command 10 at the aim point.
+TEST_F(ControllerWorldTest, AForcedSkillAimsAtADeadTargetOutsideACombination) {
+    const CGamePoint ground = CellCentre(8, 5);
+    Tick(ground, false);
+    enemy->m_Dead = 1;
+    plat::ClearDebugCapture();
+    EXPECT_EQ(pc->UseSkill(kLeftSkill, 1, enemy), 1);
+    const int32_t h = static_cast<int32_t>(enemy->m_Handle);
+    EXPECT_EQ(Commands(), std::vector<std::string>{Cmd(9, 61, h)});
+    pc->ClearActions();  // whatever the server's role recorded of that use
+    pc->RecordAction(kLeftSkill, 0, 0);
+    pc->StampActionTick();
+    g_ControlTick += 5;
+    plat::ClearDebugCapture();
+    EXPECT_EQ(pc->UseSkill(kLeftSkill, 1, enemy), 1);
+    EXPECT_EQ(Commands(), std::vector<std::string>{Cmd(10, 62, pc->m_Aim.x, pc->m_Aim.y)});
+    enemy->m_Dead = 0;
+}
+
+// Keys reach the controller only while the client is active (loading, or
+// after host control 13/1, it is not).
+TEST_F(PlayerControlTest, AnInactiveClientTakesNoKeys) {
+    const CGamePoint ground{own->m_X + 2 * 64, own->m_Y};
+    plat::ClearDebugCapture();
+    Client()->SetActive(0);
+    plat::SetKeyDown(plat::VK_SPACE, true);
+    Tick(ground, false);
+    plat::SetKeyDown(plat::VK_SPACE, false);
+    Tick(ground, false);
+    EXPECT_EQ(DebugLinesWith("CMD 17 "), 0);
+    Client()->SetActive(1);
+    plat::SetKeyDown(plat::VK_SPACE, true);
+    Tick(ground, false);
+    plat::SetKeyDown(plat::VK_SPACE, false);
+    EXPECT_EQ(DebugLinesWith("CMD 17 "), 1) << "active again";
+}
+
+} // namespace clienttest

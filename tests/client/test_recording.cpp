@@ -51,6 +51,7 @@ protected:
         g_Tick = 7;
     }
     void TearDown() override {
+        SetKeepReceived(0);
         CloseRecordFile();
         g_ClientHooks = m_Hooks;
         TempDirTest::TearDown();
@@ -86,12 +87,42 @@ TEST_F(RecordingTest, MarkersPrecedeThePacketsOfEachTick) {
 
 TEST_F(RecordingTest, ModeOffWritesNothingAndHandlesAsTheClientDoes) {
     EXPECT_EQ(GetRecordMode(), kRecordOff);
+    SetKeepReceived(1);
     CRecordingClient c;
     c.SetLoading(0);
     const std::vector<uint8_t> weather{12, 4, 0x10, 0};
     c.HandlePacket(weather.data(), 4);
     ASSERT_EQ(c.m_Received.size(), 1u);
     EXPECT_EQ(c.m_Received[0].bytes, weather);
+}
+
+// The game's client keeps no log of what it handled (a long session would
+// hold every packet for ever); a test that asks for the log gets every
+// packet, held where it was put while the log grows.
+TEST_F(RecordingTest, TheGamesClientKeepsNoPacketLogAndAKeptLogNeverMoves) {
+    const std::vector<uint8_t> weather{12, 4, 0x10, 0};
+    const uint8_t text[4] = {10, 'h', 'i', 0};
+    {
+        CRecordingClient c;
+        c.SetLoading(0);
+        for (int i = 0; i < 1000; ++i) {
+            c.HandlePacket(text, 4);
+            c.HandlePacket(weather.data(), 4);
+        }
+        EXPECT_TRUE(c.m_Received.empty());
+    }
+    SetKeepReceived(1);
+    CRecordingClient c;
+    c.SetLoading(0);
+    c.HandlePacket(text, 4);
+    c.HandlePacket(weather.data(), 4);
+    ASSERT_EQ(c.m_Received.size(), 1u);
+    const CRecordingClient::Received* first = &c.m_Received[0];
+    for (int i = 0; i < 20000; ++i) c.HandlePacket(weather.data(), 4);
+    ASSERT_EQ(c.m_Received.size(), 20001u);
+    EXPECT_EQ(&c.m_Received[0], first) << "the log never moves what it holds";
+    EXPECT_EQ(first->textBefore, std::vector<std::string>{"hi"});
+    EXPECT_EQ(c.m_Received[20000].bytes, weather);
 }
 
 TEST_F(RecordingTest, AnUnwritableFileIsNamedOnceAndTheGameGoesOn) {

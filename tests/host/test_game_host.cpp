@@ -44,11 +44,13 @@ protected:
         g_ClientMsgList.RemoveAll();
         g_ServerCmdList.RemoveAll();
         ResetGameClock();
+        SetKeepReceived(1);  // the tests read the client's packet log
     }
     void TearDown() override {
         g_GameHost.Shutdown();
         g_ClientMsgList.RemoveAll();
         g_ServerCmdList.RemoveAll();
+        SetKeepReceived(0);
     }
     // A host with a test server and client, unpaused.
     TestClient* Install(TestServer** server = nullptr) {

@@ -55,8 +55,10 @@ protected:
         g_ClientMsgList.RemoveAll();
         g_ServerCmdList.RemoveAll();
         plat::ClearRecordedMessageBoxes();
+        SetKeepReceived(1);  // the tests read the client's packet log
     }
     void TearDown() override {
+        SetKeepReceived(0);
         g_GameHost.Shutdown();
         g_ClientMsgList.RemoveAll();
         g_ServerCmdList.RemoveAll();

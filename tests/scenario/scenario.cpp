@@ -18,6 +18,7 @@
 #include "app/sequences.h"
 #include "app/startup_config.h"
 #include "client/recording_client.h"
+#include "world/buildings/bld_mdl.h"
 #include "core/directories.h"
 #include "core/log.h"
 #include "core/msg_lists.h"
@@ -104,6 +105,8 @@ struct CScenario::Saved {
     std::string saveName = g_SaveMgr.m_SaveName;
     int32_t saveSlot = g_SaveMgr.m_Slot;
     int32_t difficulty = g_SaveMgr.m_Difficulty;
+    // The run reads the client's packet log.
+    int keepReceived = GetKeepReceived();
     std::string home;
     bool hadHome = false;
     plat::FakeClock clock{100000};
@@ -144,6 +147,7 @@ bool CScenario::StartWith(const std::function<bool(const std::string& folder, st
                           const std::string& saveName) {
     Reset();
     m_pSaved = std::make_unique<Saved>();
+    SetKeepReceived(1);
     if (const char* home = std::getenv("VANTREL_HOME")) {
         m_pSaved->hadHome = true;
         m_pSaved->home = home;
@@ -326,6 +330,8 @@ void CScenario::Reset() {
     g_EquipStrPath.clear();
     g_EquipStrPicked.clear();
     ResetStartupConfig();
+    // Each run writes its own data folder: its building models are its own.
+    g_MdlCache.Clear();
     SetCurrentScene(nullptr);
     ResetGameClock();
     plat::ResetRand();
@@ -335,6 +341,7 @@ void CScenario::Reset() {
     SetMusicVolume(100, 0);
     SetEffectVolume(100);
 
+    SetKeepReceived(m_pSaved->keepReceived);
     g_WorldHooks = m_pSaved->world;
     g_SceneHooks = m_pSaved->scene;
     g_RoleHooks = m_pSaved->role;

@@ -29,8 +29,8 @@ void InstallFakeHooks() {
     g_WorldHooks.roleEnterCell = [](CGameObj* o, int mode) {
         Log().Add("enter " + o->m_Name + " " + std::to_string(mode));
     };
-    g_WorldHooks.roleSetAppearance = [](CGameObj* o, int32_t extra) {
-        Log().Add("op26 " + std::to_string(o->m_Kind) + " " + std::to_string(extra));
+    g_WorldHooks.roleSetAppearance = [](CGameObj* o, const char* spriteSet) {
+        Log().Add("op26 " + std::to_string(o->m_Kind) + " " + (spriteSet ? spriteSet : "(null)"));
     };
 }
 

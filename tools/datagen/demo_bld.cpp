@@ -385,7 +385,7 @@ void AddDemoTrees(BldInitSpec* s) {
         s->records.push_back({3, t[2] ? kDemoPinePart : kDemoOakPart, t[0], t[1], 0, "", -1, ""});
 }
 
-bool WriteDemoBuildings(const std::string& nativeFolder) {
+bool WriteDemoBuildings(const std::string& nativeFolder, bool rectsUnset) {
     const std::string root = nativeFolder + (nativeFolder.empty() || nativeFolder.back() == '/' ? "" : "/");
     const std::string idx = root + "Zy/idx.lib";
     std::vector<std::string> names;
@@ -403,8 +403,11 @@ bool WriteDemoBuildings(const std::string& nativeFolder) {
     const uint32_t lib = static_cast<uint32_t>(slot);
     BldInitSpec init = BuildDemoBldInit(kDemoBldModelFile, 20, 20);
     AddDemoTrees(&init);
+    BldModelSpec model = BuildDemoBldModel(lib);
+    if (rectsUnset)
+        for (BldModelRecord& r : model.records) r.part.rectX = r.part.rectY = r.part.rectW = r.part.rectH = 0;
     return WriteLib(root + "Zy/bld.lib", BuildBldLibEntries(lib)) && WriteIdxLib(idx, names) &&
-           WriteBldModel(root + "mb/" + kDemoBldModelFile, BuildDemoBldModel(lib)) &&
+           WriteBldModel(root + "mb/" + kDemoBldModelFile, model) &&
            WriteBldInit(root + "cj/Start.int", init);
 }
 

@@ -57,6 +57,8 @@ inline constexpr char kDemoBldModelFile[] = "Start.mdl";
 // "Zy/bld.lib" (appended to "Zy/idx.lib" when not listed yet), the model
 // "mb/Start.mdl" (frames in that library) and the init file "cj/Start.int"
 // (its buildings around cell (20, 20) of the demo map, then the trees).
-bool WriteDemoBuildings(const std::string& nativeFolder);
+// With `rectsUnset` every part leaves its rectangle values (the 7th-10th
+// of its twenty) at zero, as a model written from its frames alone.
+bool WriteDemoBuildings(const std::string& nativeFolder, bool rectsUnset = false);
 
 } // namespace datagen

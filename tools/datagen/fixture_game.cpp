@@ -310,7 +310,7 @@ bool WriteFixtureGame(const std::string& folder, const FixtureGame& g, std::stri
     // animation timing.
     if (!WriteDemoRoleSprite(root, false)) return fail("slr/ role sprite");
     if (!WriteDemoEffectTextures(root)) return fail("th/ effect textures");
-    if (!WriteDemoBuildings(root)) return fail("the demo building model");
+    if (!WriteDemoBuildings(root, g.bldRectsUnset)) return fail("the demo building model");
     if (!WriteLib(root + "Zy/maptile.lib", DemoTileEntries())) return fail("Zy/maptile.lib");
     // The sound table, empty: scenario runs record their sounds instead.
     if (!WriteSoundTable(root + "SY/SoundMdl.sy", {})) return fail("SY/SoundMdl.sy");

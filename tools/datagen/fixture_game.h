@@ -314,6 +314,8 @@ struct FixtureGame {
     // "Start"'s buildings ("cj/Start.int"), parts of the demo building model
     // (demo_bld.h); none by default.
     std::vector<BldInitRecord> buildings;
+    // The demo building model written with every part's rectangle at zero.
+    bool bldRectsUnset = false;
     // Scenes beside "Start" (FixtureSceneNamed makes one like it).
     std::vector<FixtureScene> moreScenes;
 };

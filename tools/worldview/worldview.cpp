@@ -191,7 +191,6 @@ int main(int argc, char** argv) {
 
     // The client part of this process: lights are made and drawn.
     g_WorldHooks.hostHasClient = [] { return 1; };
-    g_WorldHooks.isLightingOn = [] { return 0; };
     // The game's default display: every object light through the grid.
     g_WorldHooks.getDisplayOption = [] { return 2; };
     // The scene and its world go before the program shuts down as the game

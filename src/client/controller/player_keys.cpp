@@ -56,7 +56,9 @@ using ctl::Now;
 using ctl::Send;
 
 void CPlayerControl::HandleKeys() {
-    if (!g_Client) return;
+    // An inactive client (loading, or deactivated by host control) takes
+    // no keys, as no mouse.
+    if (!g_Client || !g_Client->IsActive()) return;
     if (GetRecordMode() == 2) {
         if (!Down(plat::VK_ESCAPE)) ResetStartMode();
         if (Down(plat::VK_SPACE) && Down(plat::VK_RETURN)) return;

@@ -414,9 +414,8 @@ void InstallRoleHooks() {
         r->Update();
         r->PostUpdate();
     };
-    // AddObj's extra value names no sprite set.
-    g_WorldHooks.roleSetAppearance = [](CGameObj* role, int32_t) {
-        if (CRole* r = AsRole(role)) r->SetupAppearance(nullptr);
+    g_WorldHooks.roleSetAppearance = [](CGameObj* role, const char* spriteSet) {
+        if (CRole* r = AsRole(role)) r->SetupAppearance(spriteSet);
     };
     g_WorldHooks.setSpriteFrame = [](CGameObj* role, int first, int count) {
         if (CRole* r = AsRole(role)) r->SetSpriteFrame(first, count);

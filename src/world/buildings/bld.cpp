@@ -32,7 +32,7 @@ namespace {
 constexpr int64_t kFar = int64_t(1) << 28;
 int32_t Far(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kFar, kFar)); }
 
-bool LightingOn() { return g_WorldHooks.isLightingOn && g_WorldHooks.isLightingOn(); }
+bool LightingOn() { return WorldLightingOn() != 0; }
 
 CGameRect ViewClip() {
     const ViewRect* v = GetViewRect();
@@ -131,9 +131,16 @@ void CBld::UpdateScreenRect() {
     const CGamePoint px = CellToPixel(cell.x, cell.y);
     m_ScreenX = Far(int64_t(px.x) - origin.x);
     m_ScreenY = Far(int64_t(px.y) - origin.y);
-    if (m_pPart)
+    if (!m_pPart) return;
+    if (m_pPart->m_RectW > 0 && m_pPart->m_RectH > 0) {
         m_ScreenRect = {Far(int64_t(m_ScreenX) + m_pPart->m_RectX), Far(int64_t(m_ScreenY) + m_pPart->m_RectY),
                         Far(m_pPart->m_RectW), Far(m_pPart->m_RectH)};
+        return;
+    }
+    // A part that leaves its rectangle empty (a model written from the
+    // frames alone) is as large as its frames: the painter lists a
+    // building only where that rectangle meets the view.
+    GetBoundingRect(&m_ScreenRect);
 }
 
 int CBld::Remove() {

@@ -86,7 +86,7 @@ CGameObj* CObjMng::MakeObj(CObjDesc* desc, int kind, int32_t id, const void** mo
     return nullptr;
 }
 
-CGameObj* CObjMng::AddObj(CObjDesc* desc, int kind, int32_t id, int32_t extra, int32_t placeIndex) {
+CGameObj* CObjMng::AddObj(CObjDesc* desc, int kind, int32_t id, const char* spriteSet, int32_t placeIndex) {
     CGameObj* obj = nullptr;
     const void* model = nullptr;
     if (desc) obj = MakeObj(desc, kind, id, &model);
@@ -108,7 +108,7 @@ CGameObj* CObjMng::AddObj(CObjDesc* desc, int kind, int32_t id, int32_t extra, i
     }
     obj->InitModel(model);
     if (obj->IsRole()) {
-        if (g_WorldHooks.roleSetAppearance) g_WorldHooks.roleSetAppearance(obj, extra);
+        if (g_WorldHooks.roleSetAppearance) g_WorldHooks.roleSetAppearance(obj, spriteSet);
         PreloadRoleFrames(obj);
         obj->m_PlaceIndex = placeIndex;
     }
@@ -116,7 +116,7 @@ CGameObj* CObjMng::AddObj(CObjDesc* desc, int kind, int32_t id, int32_t extra, i
     return obj;
 }
 
-CGameObj* CObjMng::AddRole(uint16_t modelId, int x, int y, int player, int32_t id, int32_t extra, int patrolX,
+CGameObj* CObjMng::AddRole(uint16_t modelId, int x, int y, int player, int32_t id, const char* spriteSet, int patrolX,
                            int patrolY) {
     CObjDesc* desc;
     if (patrolX == -1 || patrolY == -1) {
@@ -144,7 +144,7 @@ CGameObj* CObjMng::AddRole(uint16_t modelId, int x, int y, int player, int32_t i
     desc->m_ModelId = modelId;
     desc->m_X = x;
     desc->m_Y = y;
-    return AddObj(desc, player ? 60 : 31, id, extra, -1);
+    return AddObj(desc, player ? 60 : 31, id, spriteSet, -1);
 }
 
 CGameObj* CObjMng::AddProp(int32_t propId, int x, int y, int32_t id, int32_t count) {
@@ -163,7 +163,7 @@ CGameObj* CObjMng::AddProp(int32_t propId, int x, int y, int32_t id, int32_t cou
         d->m_ModelId = static_cast<uint16_t>(propId);
         d->m_X = x;
         d->m_Y = y;
-        CGameObj* prop = AddObj(d, 23, id, 0, -1);
+        CGameObj* prop = AddObj(d, 23, id, nullptr, -1);
         if (prop) SetMapPropCount(prop, n);
         return prop;
     };

@@ -87,8 +87,10 @@ public:
 
     // ---- creation (each returns the object, or null). AddObj owns desc
     // whatever happens: a failed call deletes it.
-    CGameObj* AddObj(CObjDesc* desc, int kind, int32_t id, int32_t extra, int32_t placeIndex);
-    CGameObj* AddRole(uint16_t modelId, int x, int y, int player, int32_t id, int32_t extra, int patrolX,
+    // spriteSet: what a role's appearance is set up with (its operation 26);
+    // only the client's roles name one, every other caller passes null.
+    CGameObj* AddObj(CObjDesc* desc, int kind, int32_t id, const char* spriteSet, int32_t placeIndex);
+    CGameObj* AddRole(uint16_t modelId, int x, int y, int player, int32_t id, const char* spriteSet, int patrolX,
                       int patrolY);
     CGameObj* AddProp(int32_t propId, int x, int y, int32_t id, int32_t count);
     CGameObj* AddMagic(int defId, int x, int y, CGameObj* parent, int announce);

@@ -26,8 +26,9 @@ struct CWorldHooks {
     const CTxtRow* (*getRoleModelRow)(const CGameObj* role) = nullptr;
     // Role operation 11: the per-frame role update (server pass).
     void (*roleUpdate)(CGameObj* role) = nullptr;
-    // Role operation 26: sets up the appearance from AddObj's extra value.
-    void (*roleSetAppearance)(CGameObj* role, int32_t extra) = nullptr;
+    // Role operation 26: sets up the appearance with AddObj's sprite-set
+    // text (the client's part-file name of packet 1/0; null for the rest).
+    void (*roleSetAppearance)(CGameObj* role, const char* spriteSet) = nullptr;
     // Role operation 47: the client-side frame step.
     void (*roleClientStep)(CGameObj* role) = nullptr;
     // CActor::EnterCell (mode).
@@ -105,8 +106,6 @@ struct CWorldHooks {
     void (*deleteMagicList)(CAttachedMagicList* list) = nullptr;
 
     // ---- buildings
-    // 1 while the game draws with lighting (the display option).
-    int (*isLightingOn)() = nullptr;
     // The client's painter: 0 when there is no client or painter; else its
     // view origin in *origin.
     int (*getViewOrigin)(CGamePoint* origin) = nullptr;
@@ -163,3 +162,6 @@ extern CWorldHooks g_WorldHooks;
 
 // The display option through its hook; 0 (plain) when nothing installed it.
 inline int WorldDisplayOption() { return g_WorldHooks.getDisplayOption ? g_WorldHooks.getDisplayOption() : 0; }
+// Lighting is on in every display option but 0: the one rule by which
+// buildings, creatures, corpses and magic choose their light-grid draws.
+inline int WorldLightingOn() { return WorldDisplayOption() != 0 ? 1 : 0; }

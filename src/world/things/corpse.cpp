@@ -26,7 +26,7 @@
 
 namespace {
 
-int LightingOn() { return g_WorldHooks.getDisplayOption && g_WorldHooks.getDisplayOption() != 0; }
+int LightingOn() { return WorldLightingOn(); }
 
 // A table cell as text: an empty cell reads as " ", which names nothing.
 const char* CellText(const CTxtRow* row, int col) {

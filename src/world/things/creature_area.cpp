@@ -95,9 +95,7 @@ void AddCreatureLight(uint32_t handle) {
     g_CurLightList->Add(handle, 128, 540, grey, static_cast<int32_t>(grey));
 }
 
-int CreatureLightingOn() {
-    return g_WorldHooks.getDisplayOption && g_WorldHooks.getDisplayOption() != 0 ? 1 : 0;
-}
+int CreatureLightingOn() { return WorldLightingOn(); }
 
 void DrawCreatureImage(CSurface* surface, CImage* image, int32_t x, int32_t y, int32_t drawing) {
     if (!image) return;

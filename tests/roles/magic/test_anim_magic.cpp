@@ -129,7 +129,7 @@ protected:
     void TearDown() override {
         m_Parents.clear();
         g_SkillChildTable.Clear();
-        g_WorldHooks.isLightingOn = nullptr;
+        g_WorldHooks.getDisplayOption = nullptr;
         CombatFixture::TearDown();
     }
     // A parent standing for the skill's attached object: owner, target
@@ -294,7 +294,7 @@ TEST_F(AnimMagicTest, ColumnNineDrawsPlainOrWithAlphaWhateverTheLighting) {
     SetViewRect({0, 0, 64, 64, 0});
     g_IsoGrid.SetView(2, 2, 0, 0);
     auto pixel = [&](int id, int lit) {
-        g_WorldHooks.isLightingOn = lit ? [] { return 1; } : static_cast<int (*)()>(nullptr);
+        g_WorldHooks.getDisplayOption = lit ? [] { return 2; } : static_cast<int (*)()>(nullptr);
         auto* m = Make(id, {2 * 64 + 32, 2 * 64 + 32}, {0, 0});
         CSurface s(64, 64, 1);
         s.FillAll(kBack);

@@ -159,9 +159,9 @@ TEST_F(RoleScenarioTest, LoadingFaultsShowTheMessageOrRemoveTheRole) {
     // Which posts reach their appearance, and whether they stand removed.
     static std::vector<uint32_t> s_Posts;
     s_Posts.clear();
-    static void (*s_Appearance)(CGameObj*, int32_t) = nullptr;
+    static void (*s_Appearance)(CGameObj*, const char*) = nullptr;
     s_Appearance = g_WorldHooks.roleSetAppearance;
-    g_WorldHooks.roleSetAppearance = [](CGameObj* role, int32_t extra) {
+    g_WorldHooks.roleSetAppearance = [](CGameObj* role, const char* extra) {
         if (AsRole(role)->m_pModelRow->GetInt(1) == 9) s_Posts.push_back(role->m_Removed);
         s_Appearance(role, extra);
     };

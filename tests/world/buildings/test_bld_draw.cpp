@@ -25,7 +25,7 @@ protected:
         ImageTest::SetUp();
         saved_ = g_WorldHooks;
         g_WorldHooks = CWorldHooks{};
-        g_WorldHooks.isLightingOn = [] { return g_Lit; };
+        g_WorldHooks.getDisplayOption = [] { return g_Lit; };
         world_ = std::make_unique<wtest::TestWorld>();
         world_->MakeCurrent();
         grid_.Create(8, 8);

@@ -231,14 +231,14 @@ TEST_F(ObjMngTest, AddObjMakesRolesThroughTheFactoryHook) {
     desc->m_ModelId = 7;
     desc->m_X = 2;
     desc->m_Y = 3;
-    CGameObj* role = Mng().AddObj(desc, 40, -1, 1234, 9);
+    CGameObj* role = Mng().AddObj(desc, 40, -1, "BD_002", 9);
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->m_Kind, 40);
     EXPECT_EQ(role->m_PlaceIndex, 9);
     EXPECT_EQ(role->m_X, 2 * 64 + 32);
     EXPECT_EQ(role->Owner(), &Mng().m_Roles);
     EXPECT_EQ(Table().Resolve(role->m_Handle), role);
-    EXPECT_EQ(Log().calls.back(), "op26 40 1234");
+    EXPECT_EQ(Log().calls.back(), "op26 40 BD_002");
 
     // No model row, kinds without a class yet, and a creature id without a
     // "BeastieMdl" row (scripts make ids 1500-2000 by name) all fail alike.

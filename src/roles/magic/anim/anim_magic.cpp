@@ -162,7 +162,7 @@ int CAnimMagic::Draw(CSurface* surface) {
         p->Draw(surface, m_ScreenX, m_ScreenY, kDrawCopy, -1, &view);
     } else if (mode == 9) {
         p->Draw(surface, m_ScreenX, m_ScreenY, kDrawAlpha, -1, &view);
-    } else if (g_WorldHooks.isLightingOn && g_WorldHooks.isLightingOn()) {
+    } else if (WorldLightingOn()) {
         const CAnimFrame* f = p->CurrentFrame();
         CImage* image = f ? f->GetImage() : nullptr;
         if (image && image->IsRle())
