@@ -33,7 +33,7 @@ void CActor::IdleSeparation() {
     if (!IsMobile() && !HasState(106)) return;
     if (!IsPosture(0) && !IsTumbled() && !IsPosture(2)) return;
     const int32_t reach = (IsMobile() ? 4 : 2) * 64;
-    for (CGameObj* o = FindFirstRoleNear(m_X, m_Y, reach); o; o = FindNextRoleNear()) {
+    for (CGameObj* o = m_NearRoles.First(m_X, m_Y, reach); o; o = m_NearRoles.Next()) {
         if (o == this) continue;
         CActor* other = ActorOf(o);
         if (!other || !other->IsPosture(0)) continue;

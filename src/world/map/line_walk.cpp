@@ -1,5 +1,7 @@
 #include "world/map/line_walk.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/txt_table.h"
@@ -232,6 +234,73 @@ CGameObj* FindNextRoleNear() {
 CGameObj* FindFirstRoleNear(int32_t x, int32_t y, int32_t r) {
     BeginCellSearch(x, y, r);
     return FindNextRoleNear();
+}
+
+bool g_NearRoleWalkCache = true;
+
+uint64_t CNearRoleWalk::GenerationSum(const CMapGrid& grid) const {
+    // Generations only grow, so the sum over a fixed set of blocks is the
+    // same exactly when none of them changed.
+    uint64_t sum = 0;
+    for (int32_t by = m_By0; by <= m_By1; ++by)
+        for (int32_t bx = m_Bx0; bx <= m_Bx1; ++bx) sum += grid.BlockGeneration(bx, by);
+    return sum;
+}
+
+bool CNearRoleWalk::Fresh(const CMapGrid& grid, int32_t cx, int32_t cy, int32_t radius) const {
+    return m_pGrid == &grid && m_Epoch == grid.OccupancyEpoch() && cx == m_CX && cy == m_CY &&
+           radius == m_Radius && GenerationSum(grid) == m_GenSum;
+}
+
+CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
+    const CMapGrid* grid = g_CurMapGrid;
+    m_Spiral = !grid || g_SpiralCellByCell || !g_NearRoleWalkCache;
+    if (m_Spiral) {
+        m_pGrid = nullptr;
+        return FindFirstRoleNear(x, y, r);
+    }
+    // The spiral and rectangle of BeginCellSearch.
+    const auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int64_t side = 3 * int64_t(r);
+    m_RectX = sat(int64_t(x) - r);
+    m_RectY = sat(int64_t(y) - r);
+    m_RectW = m_RectH = sat(side);
+    const int32_t cx = x / 64, cy = y / 64, radius = std::max(r / 64, 1);
+    if (!Fresh(*grid, cx, cy, radius)) {
+        m_pGrid = grid;
+        m_Epoch = grid->OccupancyEpoch();
+        m_CX = cx, m_CY = cy, m_Radius = radius;
+        const int32_t shift = CMapGrid::kOccupancyBlockShift;
+        const int64_t x0 = std::max<int64_t>(int64_t(cx) - radius, 0), y0 = std::max<int64_t>(int64_t(cy) - radius, 0);
+        const int64_t x1 = std::min<int64_t>(int64_t(cx) + radius, grid->Width() - 1);
+        const int64_t y1 = std::min<int64_t>(int64_t(cy) + radius, grid->Height() - 1);
+        if (x0 > x1 || y0 > y1) {
+            m_Bx0 = m_By0 = 0;
+            m_Bx1 = m_By1 = -1;
+        } else {
+            m_Bx0 = int32_t(x0 >> shift), m_Bx1 = int32_t(x1 >> shift);
+            m_By0 = int32_t(y0 >> shift), m_By1 = int32_t(y1 >> shift);
+        }
+        m_GenSum = GenerationSum(*grid);
+        m_Cells.clear();
+        CSpiralIter it;
+        it.Init(cx, cy, radius);
+        for (CGamePoint p; it.NextOccupied(*grid, &p);) m_Cells.push_back(p);
+    }
+    m_At = 0;
+    return Next();
+}
+
+CGameObj* CNearRoleWalk::Next() {
+    if (m_Spiral) return FindNextRoleNear();
+    while (m_At < m_Cells.size()) {
+        const CGamePoint p = m_Cells[m_At++];
+        CGameObj* o = m_pGrid->GetCell(p.x, p.y)->GetRole();
+        if (o && o->m_X >= m_RectX && o->m_X < int64_t(m_RectX) + m_RectW && o->m_Y >= m_RectY &&
+            o->m_Y < int64_t(m_RectY) + m_RectH)
+            return o;
+    }
+    return nullptr;
 }
 
 CGameObj* FindNextGroundObjNear() {
