@@ -238,50 +238,47 @@ CGameObj* FindFirstRoleNear(int32_t x, int32_t y, int32_t r) {
 
 bool g_NearRoleWalkCache = true;
 
-uint64_t CNearRoleWalk::GenerationSum(const CMapGrid& grid) const {
-    // Generations only grow, so the sum over a fixed set of blocks is the
-    // same exactly when none of them changed.
-    uint64_t sum = 0;
-    for (int32_t by = m_By0; by <= m_By1; ++by)
-        for (int32_t bx = m_Bx0; bx <= m_Bx1; ++bx) sum += grid.BlockGeneration(bx, by);
-    return sum;
+namespace {
+
+// Bits x0 .. x0 + n - 1 (n at most 31) of an occupancy row.
+uint32_t RowBits(const uint64_t* row, int32_t x0, int32_t n) {
+    const int32_t w = x0 >> 6, b = x0 & 63;
+    uint64_t v = row[w] >> b;
+    if (b + n > 64) v |= row[w + 1] << (64 - b);
+    return static_cast<uint32_t>(v & ((uint64_t(1) << n) - 1));
 }
 
-bool CNearRoleWalk::Fresh(const CMapGrid& grid, int32_t cx, int32_t cy, int32_t radius) const {
-    return m_pGrid == &grid && m_Epoch == grid.OccupancyEpoch() && cx == m_CX && cy == m_CY &&
-           radius == m_Radius && GenerationSum(grid) == m_GenSum;
-}
+} // namespace
 
 CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
     const CMapGrid* grid = g_CurMapGrid;
-    m_Spiral = !grid || g_SpiralCellByCell || !g_NearRoleWalkCache;
+    const int32_t cx = x / 64, cy = y / 64, radius = std::max(r / 64, 1);
+    m_Spiral = !grid || g_SpiralCellByCell || !g_NearRoleWalkCache || radius > kMaxRadius;
     if (m_Spiral) {
-        m_pGrid = nullptr;
+        m_Kept = false;
         return FindFirstRoleNear(x, y, r);
     }
-    // The spiral and rectangle of BeginCellSearch.
+    // The rectangle of BeginCellSearch.
     const auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    const int64_t side = 3 * int64_t(r);
     m_RectX = sat(int64_t(x) - r);
     m_RectY = sat(int64_t(y) - r);
-    m_RectW = m_RectH = sat(side);
-    const int32_t cx = x / 64, cy = y / 64, radius = std::max(r / 64, 1);
-    if (!Fresh(*grid, cx, cy, radius)) {
+    m_RectW = m_RectH = sat(3 * int64_t(r));
+    // The spiral's square cut to the grid: only its cells can be occupied.
+    const int32_t x0 = int32_t(std::max<int64_t>(int64_t(cx) - radius, 0));
+    const int32_t y0 = int32_t(std::max<int64_t>(int64_t(cy) - radius, 0));
+    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(cx) + radius, grid->Width() - 1));
+    int32_t y1 = int32_t(std::min<int64_t>(int64_t(cy) + radius, grid->Height() - 1));
+    if (x0 > x1) y1 = y0 - 1;  // wholly off the grid: no row to read
+    bool same = m_Kept && grid == m_pGrid && cx == m_CX && cy == m_CY && radius == m_Radius && x0 == m_X0 &&
+                y0 == m_Y0 && x1 == m_X1 && y1 == m_Y1;
+    for (int32_t row = y0; same && row <= y1; ++row)
+        same = RowBits(grid->OccupiedRow(row), x0, x1 - x0 + 1) == m_Rows[row - y0];
+    if (!same) {
+        m_Kept = true;
         m_pGrid = grid;
-        m_Epoch = grid->OccupancyEpoch();
         m_CX = cx, m_CY = cy, m_Radius = radius;
-        const int32_t shift = CMapGrid::kOccupancyBlockShift;
-        const int64_t x0 = std::max<int64_t>(int64_t(cx) - radius, 0), y0 = std::max<int64_t>(int64_t(cy) - radius, 0);
-        const int64_t x1 = std::min<int64_t>(int64_t(cx) + radius, grid->Width() - 1);
-        const int64_t y1 = std::min<int64_t>(int64_t(cy) + radius, grid->Height() - 1);
-        if (x0 > x1 || y0 > y1) {
-            m_Bx0 = m_By0 = 0;
-            m_Bx1 = m_By1 = -1;
-        } else {
-            m_Bx0 = int32_t(x0 >> shift), m_Bx1 = int32_t(x1 >> shift);
-            m_By0 = int32_t(y0 >> shift), m_By1 = int32_t(y1 >> shift);
-        }
-        m_GenSum = GenerationSum(*grid);
+        m_X0 = x0, m_Y0 = y0, m_X1 = x1, m_Y1 = y1;
+        for (int32_t row = y0; row <= y1; ++row) m_Rows[row - y0] = RowBits(grid->OccupiedRow(row), x0, x1 - x0 + 1);
         m_Cells.clear();
         CSpiralIter it;
         it.Init(cx, cy, radius);

@@ -87,32 +87,30 @@ CGameObj* FindFirstGroundObjNear(int32_t x, int32_t y, int32_t r);
 
 // The same role search for a caller that searches round the same cell tick
 // after tick (a standing role looking for bodies to step away from). The
-// occupied cells of the spiral are kept in its order with the occupancy
-// generations of the grid blocks they lie in, and walked again while no cell
-// of those blocks gained or lost an occupant; the roles are read from the
-// cells afresh each time and held to the search rectangle of this call, so
-// the answers are the spiral's, in its order. It keeps its own place and
-// leaves the shared spiral and rectangle alone.
+// occupied cells of the spiral are kept in its order, with the occupancy
+// bits of the square they lie in, and walked again while those bits are the
+// same; the roles are read from the cells afresh each time and held to the
+// search rectangle of this call, so the answers are the spiral's, in its
+// order. It keeps its own place and leaves the shared spiral and rectangle
+// alone.
 class CNearRoleWalk {
 public:
     CGameObj* First(int32_t x, int32_t y, int32_t r);
     CGameObj* Next();
 
-private:
-    bool Fresh(const CMapGrid& grid, int32_t cx, int32_t cy, int32_t radius) const;
-    uint64_t GenerationSum(const CMapGrid& grid) const;
+    static constexpr int32_t kMaxRadius = 15;  // wider spirals are walked every time
 
+private:
     bool m_Spiral = false;  // walking the shared spiral instead
+    bool m_Kept = false;
     const CMapGrid* m_pGrid = nullptr;
-    uint64_t m_Epoch = 0;
-    uint64_t m_GenSum = 0;
     int32_t m_CX = 0, m_CY = 0, m_Radius = -1;
-    int32_t m_Bx0 = 0, m_By0 = 0, m_Bx1 = -1, m_By1 = -1;  // blocks covered
+    int32_t m_X0 = 0, m_Y0 = 0, m_X1 = -1, m_Y1 = -1;  // the square within the grid
     int32_t m_RectX = 0, m_RectY = 0, m_RectW = 0, m_RectH = 0;
+    uint32_t m_Rows[2 * kMaxRadius + 1] = {};  // occupancy bits of the square's rows
     std::vector<CGamePoint> m_Cells;
     size_t m_At = 0;
 };
-// False: every CNearRoleWalk walks the shared spiral (for comparisons).
 extern bool g_NearRoleWalkCache;
 
 // The role nearest to a screen point among the cells around `cell` (rows

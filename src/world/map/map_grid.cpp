@@ -126,10 +126,8 @@ void CMapGrid::NoteOccupant(const CMapCell* cell) {
     uint64_t& r = m_RowBits[y * size_t(m_RowWords) + (x >> 6)];
     uint64_t& c = m_ColumnBits[x * size_t(m_ColumnWords) + (y >> 6)];
     const uint64_t rb = uint64_t(1) << (x & 63), cb = uint64_t(1) << (y & 63);
-    if (((r & rb) != 0) == on) return;
     r = on ? r | rb : r & ~rb;
     c = on ? c | cb : c & ~cb;
-    ++m_BlockGen[(y >> kOccupancyBlockShift) * size_t(m_BlockColumns) + (x >> kOccupancyBlockShift)];
 }
 
 void CMapGrid::ResetOccupancy() {
@@ -137,12 +135,6 @@ void CMapGrid::ResetOccupancy() {
     m_ColumnWords = m_Width > 0 && m_Height > 0 ? (m_Height + 63) / 64 : 0;
     m_RowBits.assign(size_t(m_RowWords) * size_t(m_Height), 0);
     m_ColumnBits.assign(size_t(m_ColumnWords) * size_t(m_Width), 0);
-    constexpr int32_t kBlock = 1 << kOccupancyBlockShift;
-    m_BlockColumns = m_RowWords ? (m_Width + kBlock - 1) / kBlock : 0;
-    m_BlockRows = m_RowWords ? (m_Height + kBlock - 1) / kBlock : 0;
-    m_BlockGen.assign(size_t(m_BlockColumns) * size_t(m_BlockRows), 0);
-    static uint64_t s_epochs = 0;
-    m_OccupancyEpoch = ++s_epochs;
     for (int32_t i = 0; i < m_CellCount; ++i) NoteOccupant(&m_pCells[size_t(i)]);
 }
 

@@ -180,18 +180,6 @@ public:
     const uint64_t* OccupiedColumn(int32_t x) const {
         return x >= 0 && x < m_Width && m_ColumnWords ? &m_ColumnBits[size_t(x) * size_t(m_ColumnWords)] : nullptr;
     }
-    // Occupancy generations: each block of kOccupancyBlock x kOccupancyBlock
-    // cells counts the changes of its occupancy bits, so a search that
-    // remembers the counts of the blocks it covered knows whether the set of
-    // occupied cells there is still the same. The epoch differs for every
-    // layout of cells the grid ever had (create, load, clear).
-    static constexpr int32_t kOccupancyBlockShift = 3;
-    uint32_t BlockGeneration(int32_t bx, int32_t by) const {
-        return m_BlockGen[size_t(by) * size_t(m_BlockColumns) + size_t(bx)];
-    }
-    int32_t BlockColumns() const { return m_BlockColumns; }
-    int32_t BlockRows() const { return m_BlockRows; }
-    uint64_t OccupancyEpoch() const { return m_OccupancyEpoch; }
     bool IsOccupied(int32_t x, int32_t y) const {
         const uint64_t* row = OccupiedRow(y);
         return row && x >= 0 && x < m_Width && ((row[x >> 6] >> (x & 63)) & 1u);
@@ -240,10 +228,6 @@ private:
     std::vector<uint64_t> m_ColumnBits;
     int32_t m_RowWords = 0;
     int32_t m_ColumnWords = 0;
-    std::vector<uint32_t> m_BlockGen;
-    int32_t m_BlockColumns = 0;
-    int32_t m_BlockRows = 0;
-    uint64_t m_OccupancyEpoch = 0;
     uint8_t m_Header[kMapHeaderSize] = {};
     CMapLib m_Lib;
 };
