@@ -81,8 +81,10 @@ void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t row
               int32_t skipBytes, RunFn&& run) {
     if (widthBytes <= 0 || rowCount <= 0) return;
     const int32_t lo = std::max(skipBytes, 0), hi = lo + widthBytes;
-    const RleRun* all = rows.runs->runs.data();
-    const uint32_t* first = rows.runs->first.data() + rows.firstRow;
+    // Locals, so the stores of the pieces do not make them reload.
+    const uint8_t* const data = rows.data;
+    const RleRun* const all = rows.runs->runs.data();
+    const uint32_t* const first = rows.runs->first.data() + rows.firstRow;
     for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
         const RleRun* r = all + first[i];
         const RleRun* const e = all + first[i + 1];
@@ -93,7 +95,7 @@ void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t row
         }
         for (; r < e && r->start < hi; ++r) {
             const int32_t s = std::max(r->start, lo), t = std::min(r->end, hi);
-            run(dst + (s - lo), rows.data + r->at + (s - r->start), t - s, s);
+            run(dst + (s - lo), data + r->at + (s - r->start), t - s, s);
         }
     }
 }
