@@ -131,7 +131,9 @@ void BM_CmpRleAlpha(benchmark::State& state) {
 
 // Small sprites, where the per-call work (walking the rows, checking the
 // tables) weighs most: a 48 x 48 picture with a transparent border and an
-// alpha plane, drawn 100 times per iteration.
+// alpha plane, drawn 100 times per iteration. Argument 3 (runs): 1 gives the
+// fast kernels the rows decoded into run tables, as pictures do; every
+// other draw is clipped on the left by a third of the picture.
 void SmallSprites(benchmark::State& state, int kernel) {
     const int format = int(state.range(0));
     UseLayout(format);
@@ -149,17 +151,24 @@ void SmallSprites(benchmark::State& state, int kernel) {
     const std::string alpha = datagen::EncodeRleAlpha(al, S, S);
     const auto* p = reinterpret_cast<const uint8_t*>(plane.data());
     const auto* a = reinterpret_cast<const uint8_t*>(alpha.data());
-    const RleRows rows{p + 4 * S, p}, arows{a + 4 * S, a};
+    RleRows rows{p + 4 * S, p};
+    const RleRows arows{a + 4 * S, a};
+    RleRowRuns runs;
+    BuildRleRowRuns(rows, S, 2 * S, &runs);
+    const bool f = Fast(state);
+    if (f && state.range(2)) rows.runs = &runs;
     Frame dst;
     dst.Fill(format, 0);
-    const bool f = Fast(state);
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
             uint8_t* d = dst.Row((i * 37) % (kH - S)) + 2 * ((i * 53) % (kW - S));
+            const int32_t skip = i % 2 ? 2 * (S / 3) : 0, width = 2 * S - skip;
             if (kernel == 0)
-                (f ? fast::RleAlpha16 : ref::RleAlpha16)(d, rows, arows, 2 * S, S, kPitch, S, 0);
+                (f ? fast::RleAlpha16 : ref::RleAlpha16)(d, rows, arows, width, S, kPitch, S, skip);
+            else if (kernel == 1)
+                (f ? fast::RleTable16 : ref::RleTable16)(d, rows, width, S, kPitch, skip, g_ColorTables[5]);
             else
-                (f ? fast::RleTable16 : ref::RleTable16)(d, rows, 2 * S, S, kPitch, 0, g_ColorTables[5]);
+                (f ? fast::RleCopy : ref::RleCopy)(d, rows, width, S, kPitch, skip);
         }
         benchmark::ClobberMemory();
     }
@@ -167,6 +176,7 @@ void SmallSprites(benchmark::State& state, int kernel) {
 }
 void BM_CmpSmallRleAlpha(benchmark::State& state) { SmallSprites(state, 0); }
 void BM_CmpSmallRleTable(benchmark::State& state) { SmallSprites(state, 1); }
+void BM_CmpSmallRleCopy(benchmark::State& state) { SmallSprites(state, 2); }
 
 // The whole view through the light grid of a night frame: ambient level 4
 // with lit ellipses of higher levels, cell 8.
@@ -244,8 +254,18 @@ BENCHMARK(BM_CmpRleCopy)->Apply(Args);
 BENCHMARK(BM_CmpRleTable)->Apply(Args);
 BENCHMARK(BM_CmpRleBlend)->Apply(Args);
 BENCHMARK(BM_CmpRleAlpha)->Apply(Args);
-BENCHMARK(BM_CmpSmallRleAlpha)->Apply(Args);
-BENCHMARK(BM_CmpSmallRleTable)->Apply(Args);
+void SmallArgs(benchmark::internal::Benchmark* b) {
+    for (int format : {16, 15}) {
+        b->Args({format, 0, 0});
+        for (int set : {1, 2})
+            for (int runs : {0, 1}) b->Args({format, set, runs});
+    }
+    b->ArgNames({"layout", "fast", "runs"});
+}
+
+BENCHMARK(BM_CmpSmallRleAlpha)->Apply(SmallArgs);
+BENCHMARK(BM_CmpSmallRleTable)->Apply(SmallArgs);
+BENCHMARK(BM_CmpSmallRleCopy)->Apply(SmallArgs);
 BENCHMARK(BM_CmpLightApply)->Apply(Args);
 BENCHMARK(BM_CmpZoomStretch)->Apply(Args);
 

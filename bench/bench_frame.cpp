@@ -5,8 +5,10 @@
 // alternating frame by frame in one run, against a plain 800 x 600 16-bit
 // copy (the memory-bandwidth floor). Argument: the sprite count.
 //
-// Counters (milliseconds per frame): ref_ms / ref_p95 and fast_ms /
-// fast_p95 (median and 95th percentile), copy_ms (median of the copy),
+// Counters (milliseconds per frame of the thread's CPU clock, so that a
+// busy machine's preemptions stay out): ref_ms / ref_p95 and fast_ms /
+// fast_p95 (median and 95th percentile), ref_wall_ms and fast_wall_ms (the
+// wall clock's medians), copy_ms (median of the copy),
 // speedup (reference median / fast median), fast_x_copy and ref_x_copy
 // (median over the copy's median). The median time of each part of the
 // frame is printed after the run. VANTREL_BENCH_FRAMES sets the frames per
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +35,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -105,7 +114,7 @@ void BM_Frame(benchmark::State& state) {
     }
 
     const int frames = FramesPerSet();
-    std::vector<double> refMs, fastMs, copyMs;
+    std::vector<double> refMs, fastMs, copyMs, refWall, fastWall;
     std::vector<double> phases[2][gfxdemo::kPhaseCount];
     for (auto _ : state) {
         double total = 0;
@@ -116,17 +125,18 @@ void BM_Frame(benchmark::State& state) {
                 const bool fast = (i + k) % 2 == 1;
                 SelectKernels(fast ? KernelSet::Fast : KernelSet::Reference);
                 double phaseMs[gfxdemo::kPhaseCount];
+                const double c0 = ThreadCpuMs();
                 const auto t0 = Clock::now();
                 scene.Compose(phaseMs);
                 const auto t1 = Clock::now();
-                (fast ? fastMs : refMs).push_back(Ms(t0, t1));
+                (fast ? fastMs : refMs).push_back(ThreadCpuMs() - c0);
+                (fast ? fastWall : refWall).push_back(Ms(t0, t1));
                 for (int p = 0; p < gfxdemo::kPhaseCount; ++p) phases[fast][p].push_back(phaseMs[p]);
                 total += Ms(t0, t1);
             }
-            const auto t0 = Clock::now();
+            const double c0 = ThreadCpuMs();
             scene.PlainCopy(copyDst.get());
-            const auto t1 = Clock::now();
-            copyMs.push_back(Ms(t0, t1));
+            copyMs.push_back(ThreadCpuMs() - c0);
             benchmark::ClobberMemory();
         }
         state.SetIterationTime(total / 1000.0);
@@ -139,6 +149,8 @@ void BM_Frame(benchmark::State& state) {
     state.counters["fast_ms"] = fastMed;
     state.counters["fast_p95"] = Percentile(fastMs, 0.95);
     state.counters["copy_ms"] = copyMed;
+    state.counters["ref_wall_ms"] = Percentile(refWall, 0.5);
+    state.counters["fast_wall_ms"] = Percentile(fastWall, 0.5);
     state.counters["speedup"] = fastMed > 0 ? refMed / fastMed : 0;
     state.counters["fast_x_copy"] = copyMed > 0 ? fastMed / copyMed : 0;
     state.counters["ref_x_copy"] = copyMed > 0 ? refMed / copyMed : 0;

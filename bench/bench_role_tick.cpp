@@ -6,12 +6,16 @@
 // scene's `CScene::Tick` with its trigger run) and the client pass.
 //
 // 500 warm-up ticks, then 3000 timed ones (VANTREL_ROLE_TICKS shortens
-// them, for a run under callgrind). Counters: mean, median and p99 in ms;
-// live, alerted, moving and busy (alerted or moving) roles at the end.
-// Each size runs twice: cell_by_cell:1 with the role finders walking every
-// cell of their spiral (the tick before the occupancy bits), then :0.
+// them, for a run under callgrind). Counters: mean, median and p99 in ms of
+// the thread's CPU clock (a busy machine's preemptions stay out), the wall
+// clock's mean and p99 beside them; live, alerted, moving and busy (alerted
+// or moving) roles at the end. Each size runs three ways (walk:N): 0 the role
+// finders walking every cell of their spiral (the tick before the occupancy
+// bits), 1 the spiral skipping by the occupancy bits on every search (the
+// tick before the kept walks of standing roles), 2 as the game runs.
 // The run fails when fewer than 90% of the roles live or fewer than half
-// are busy. The budget is 1 ms for 500 roles on one core.
+// are busy. The budget is 1 ms p99 for 500 roles and 2 ms mean for 2000 on
+// one core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,10 +23,12 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include "scenario/crowd.h"
 #include "world/map/grid_search.h"
+#include "world/map/line_walk.h"
 
 namespace bench_role_tick {
 
@@ -40,23 +46,36 @@ int TickCount() {
     return n > 0 ? n : 3000;
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct TickTimes {
+    std::vector<double> cpu, wall;
+};
+
 // The timed ticks, apart so that a profile can pick them out.
-[[gnu::noinline]] void TimedTicks(scenario::CScenario& run, int ticks, std::vector<double>& ms) {
+[[gnu::noinline]] void TimedTicks(scenario::CScenario& run, int ticks, TickTimes& ms) {
     for (int i = 0; i < ticks; ++i) {
+        const double c0 = ThreadCpuMs();
         const auto t0 = Clock::now();
         run.Tick(1);
         const auto t1 = Clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ms.cpu.push_back(ThreadCpuMs() - c0);
+        ms.wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
 }
 
 // The timed run of `roles` roles: 500 warm-up ticks, then `ticks` timed
 // ones into *ms. False when the crowd does not start.
-bool RunCrowd(int roles, int ticks, std::vector<double>* ms, scenario::CrowdCounts* counts) {
+bool RunCrowd(int roles, int ticks, TickTimes* ms, scenario::CrowdCounts* counts) {
     scenario::CScenario run;
     if (!scenario::StartCrowd(run, roles, 60)) return false;
     run.Tick(500);
-    ms->reserve(size_t(ticks));
+    ms->cpu.reserve(size_t(ticks));
+    ms->wall.reserve(size_t(ticks));
     TimedTicks(run, ticks, *ms);
     *counts = scenario::CountCrowd(run);
     return true;
@@ -71,22 +90,27 @@ std::string CheckCrowd(int roles, const scenario::CrowdCounts& c) {
 
 void BM_RoleTick(benchmark::State& state) {
     const int roles = static_cast<int>(state.range(0));
-    // Argument 2 = 1: the role finders walk every spiral cell, as before
-    // the occupancy bits (the same run, for a side-by-side figure).
-    g_SpiralCellByCell = state.range(1) != 0;
-    std::vector<double> ms;
+    // The same run with the older searches, for side-by-side figures.
+    g_SpiralCellByCell = state.range(1) == 0;
+    g_NearRoleWalkCache = state.range(1) >= 2;
+    TickTimes ms;
     scenario::CrowdCounts c;
     for (auto _ : state) {
+        ms = {};
         if (!RunCrowd(roles, TickCount(), &ms, &c)) {
             state.SkipWithError("the crowd does not start");
             return;
         }
-        state.SetIterationTime(std::accumulate(ms.begin(), ms.end(), 0.0) / 1000.0);
+        state.SetIterationTime(std::accumulate(ms.cpu.begin(), ms.cpu.end(), 0.0) / 1000.0);
     }
     g_SpiralCellByCell = false;
-    state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    state.counters["median_ms"] = Percentile(ms, 0.5);
-    state.counters["p99_ms"] = Percentile(ms, 0.99);
+    g_NearRoleWalkCache = true;
+    const double n = static_cast<double>(ms.cpu.size());
+    state.counters["mean_ms"] = std::accumulate(ms.cpu.begin(), ms.cpu.end(), 0.0) / n;
+    state.counters["median_ms"] = Percentile(ms.cpu, 0.5);
+    state.counters["p99_ms"] = Percentile(ms.cpu, 0.99);
+    state.counters["wall_mean_ms"] = std::accumulate(ms.wall.begin(), ms.wall.end(), 0.0) / n;
+    state.counters["wall_p99_ms"] = Percentile(ms.wall, 0.99);
     state.counters["live"] = c.live;
     state.counters["alerted"] = c.alerted;
     state.counters["moving"] = c.moving;
@@ -94,8 +118,8 @@ void BM_RoleTick(benchmark::State& state) {
     if (const std::string e = CheckCrowd(roles, c); !e.empty()) state.SkipWithError(e.c_str());
 }
 BENCHMARK(BM_RoleTick)
-    ->ArgsProduct({{100, 500, 2000}, {1, 0}})
-    ->ArgNames({"roles", "cell_by_cell"})
+    ->ArgsProduct({{100, 500, 2000}, {0, 1, 2}})
+    ->ArgNames({"roles", "walk"})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace bench_role_tick

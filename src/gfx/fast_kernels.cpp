@@ -738,7 +738,7 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
     uint16_t* const* T = g_BlendTables;
     bool is565 = true;
     const bool scaleSet = BlendSetIsScale(&is565);
-    rle::WalkRleAlpha(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes,
+    rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes,
                       [&](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) {
                           AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
                       });
@@ -868,7 +868,7 @@ void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_
 
 void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
              int32_t skipBytes) {
-    WalkRle(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
 }
 
@@ -877,7 +877,7 @@ void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     if (!table) return;
     RowMapper map;
     map.Init(table);
-    WalkRle(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [&map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map.Row(d, s, n / 2); });
 }
 
@@ -885,7 +885,7 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
                 int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
     if (!srcTable || !dstTable) return;
     const RowBlender blend(dstTable, srcTable);
-    WalkRle(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [&blend](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { blend.Row(d, s, n / 2, false, 0); });
 }
 

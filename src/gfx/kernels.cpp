@@ -240,6 +240,35 @@ void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32
     g_Kernels.rleAlphaFaded16(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, fade);
 }
 
+// ---- Rows decoded into run tables ----
+
+void BuildRleRowRuns(const RleRows& rows, int32_t rowCount, int32_t rowBytes, RleRowRuns* out) {
+    out->first.assign(static_cast<size_t>(std::max(rowCount, 0)) + 1, 0);
+    out->runs.clear();
+    // The same segments, in the same order, as RleRowsValid accepts and
+    // WalkRle reads: a skip, then run / skip pairs until the width is reached.
+    for (int32_t i = 0; i < rowCount; ++i) {
+        out->first[static_cast<size_t>(i)] = static_cast<uint32_t>(out->runs.size());
+        uint32_t at = Rd32(rows.offsets + 4 * i);
+        int64_t pos = 0;  // a last segment may reach past the row
+        bool run = false;
+        for (;;) {
+            const int32_t len = Rd16(rows.data + at);
+            at += 2;
+            if (run && len > 0) {
+                // No window reaches past rowBytes, so the end is cut there.
+                const int64_t end = std::min<int64_t>(pos + len, rowBytes);
+                out->runs.push_back({static_cast<int32_t>(pos), static_cast<int32_t>(end), at});
+            }
+            if (run) at += static_cast<uint32_t>(len);
+            pos += len;
+            if (pos >= rowBytes) break;
+            run = !run;
+        }
+    }
+    out->first[static_cast<size_t>(std::max(rowCount, 0))] = static_cast<uint32_t>(out->runs.size());
+}
+
 // ---- Validation of run-length planes ----
 
 namespace {

@@ -9,6 +9,7 @@
 // RLE copy, which copies bytes. The table kernels are layout-free (the tables
 // absorb the layout); only the shade kernels come in 5-5-5 and 5-6-5 forms.
 #include <cstdint>
+#include <vector>
 
 // ---- Raw pixel rows ----
 
@@ -51,10 +52,32 @@ void ShadeRect_565(void* dst, const uint8_t* mask, int32_t dstPitch, int32_t w, 
 // (RleRowsValid). Runs cut by the visible window are written only in part.
 // offsets points at the entry of the first row to draw: little-endian u32
 // byte offsets into data, read bytewise (no alignment needed).
+//
+// runs, when given, holds the same rows decoded once (BuildRleRowRuns) and
+// firstRow the index of the row `offsets` points at: the fast kernels then
+// find each row's first visible run in the table instead of reading the run
+// headers from the row start. The reference kernels never look at it.
+struct RleRowRuns;
 struct RleRows {
     const uint8_t* data;
     const uint8_t* offsets;
+    const RleRowRuns* runs = nullptr;
+    int32_t firstRow = 0;
 };
+
+// A run of one row: bytes [start, end) of the image row, whose pixel bytes
+// begin at data + at. Runs of no length are left out.
+struct RleRun {
+    int32_t start;
+    int32_t end;
+    uint32_t at;
+};
+struct RleRowRuns {
+    std::vector<uint32_t> first;  // row i's runs are runs[first[i], first[i + 1])
+    std::vector<RleRun> runs;
+};
+// Decodes rowCount rows (checked by RleRowsValid) of rowBytes bytes each.
+void BuildRleRowRuns(const RleRows& rows, int32_t rowCount, int32_t rowBytes, RleRowRuns* out);
 
 void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
              int32_t skipBytes);

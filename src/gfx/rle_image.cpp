@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/kernels.h"
 #include "gfx/pixel_format.h"
 #include "gfx/primitives.h"
@@ -11,6 +12,7 @@
 int CRleImage::Attach(uint8_t* h, uint32_t size) {
     m_pHeader = h;
     m_pRowOffsets = m_pRowData = nullptr;
+    m_pRuns.reset();
     m_pAlpha = nullptr;
     m_AlphaCompressed = 0;
     FrameLayout L;
@@ -28,6 +30,15 @@ int CRleImage::Attach(uint8_t* h, uint32_t size) {
     m_pRowData = L.pixels + 4 * static_cast<size_t>(L.height);
     m_PixelCount = L.width * L.height;
     return 1;
+}
+
+const RleRowRuns* CRleImage::Runs() {
+    if (SelectedKernels() != KernelSet::Fast || !m_pRowOffsets) return nullptr;
+    if (!m_pRuns) {
+        m_pRuns = std::make_unique<RleRowRuns>();
+        BuildRleRowRuns(RleRows{m_pRowData, m_pRowOffsets}, m_Height, m_Width * (m_BitsPerPixel / 8), m_pRuns.get());
+    }
+    return m_pRuns.get();
 }
 
 int CRleImage::Draw(CSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip) {
@@ -52,7 +63,7 @@ int CRleImage::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, in
     if (base) {
         const int32_t pitch = static_cast<int32_t>(dst->m_PitchFactor) * dst->m_Pitch;
         uint8_t* d = base + static_cast<ptrdiff_t>(pitch) * plan.dstY + static_cast<ptrdiff_t>(plan.dstX) * bpp;
-        const RleRows rows{m_pRowData, m_pRowOffsets + 4 * static_cast<size_t>(plan.srcY)};
+        const RleRows rows{m_pRowData, m_pRowOffsets + 4 * static_cast<size_t>(plan.srcY), Runs(), plan.srcY};
         const int32_t widthBytes = plan.w * bpp, skipBytes = plan.srcX * bpp;
         const bool alphaRows = m_pAlpha && m_AlphaCompressed;
         const RleRows alpha = alphaRows ? RleRows{m_pAlpha + 4 * static_cast<size_t>(m_Height),

@@ -2,8 +2,10 @@
 // A run-length picture drawn straight from its library entry's memory: the
 // row kernels skip transparent pixels without testing them.
 #include <cstdint>
+#include <memory>
 
 #include "gfx/image.h"
+#include "gfx/kernels.h"
 
 class CRleImage : public CImage {
 public:
@@ -29,4 +31,11 @@ public:
     const uint8_t* m_pRowOffsets = nullptr;
     const uint8_t* m_pRowData = nullptr;
     uint8_t* m_pHeader = nullptr;
+
+private:
+    // The pixel rows decoded into run tables, made on the first draw with
+    // the fast kernels (the reference kernels read the rows themselves) and
+    // dropped when the picture is attached anew.
+    const RleRowRuns* Runs();
+    std::unique_ptr<RleRowRuns> m_pRuns;
 };

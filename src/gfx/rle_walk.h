@@ -73,6 +73,41 @@ void WalkRle(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     }
 }
 
+// The same walk over rows decoded into a run table (rows.runs, from row
+// rows.firstRow): each row's first visible run is found by its end, and every
+// visible piece of a run is passed whole, with no header read on the way.
+template <class RunFn>
+void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+              int32_t skipBytes, RunFn&& run) {
+    if (widthBytes <= 0 || rowCount <= 0) return;
+    const int32_t lo = std::max(skipBytes, 0), hi = lo + widthBytes;
+    // Locals, so the stores of the pieces do not make them reload.
+    const uint8_t* const data = rows.data;
+    const RleRun* const all = rows.runs->runs.data();
+    const uint32_t* const first = rows.runs->first.data() + rows.firstRow;
+    for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
+        const RleRun* r = all + first[i];
+        const RleRun* const e = all + first[i + 1];
+        if (e - r > 8) {
+            r = std::partition_point(r, e, [lo](const RleRun& x) { return x.end <= lo; });
+        } else {
+            while (r < e && r->end <= lo) ++r;
+        }
+        for (; r < e && r->start < hi; ++r) {
+            const int32_t s = std::max(r->start, lo), t = std::min(r->end, hi);
+            run(dst + (s - lo), data + r->at + (s - r->start), t - s, s);
+        }
+    }
+}
+
+// The run table's walk when the rows carry one, else the header walk.
+template <class RunFn>
+void WalkRowsFast(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                  int32_t skipBytes, RunFn&& run) {
+    if (rows.runs) WalkRuns(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+    else WalkRle(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+
 // Position in one compressed alpha row, advanced in step with the pixels.
 class AlphaCursor {
 public:
@@ -119,15 +154,14 @@ private:
 // Walks the visible window of RLE rows with their compressed alpha rows
 // and calls span(dst, src, alphaBytes, pixels) for every visible piece that
 // lies wholly inside one alpha run (pieces under alpha gaps are skipped).
-template <class SpanFn>
+template <bool kRunTable = false, class SpanFn>
 void WalkRleAlpha(uint8_t* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
                   int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, SpanFn&& span) {
     if (widthBytes <= 0 || rowCount <= 0) return;
     for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
         AlphaCursor cursor(alpha.data + Rd32(alpha.offsets + 4 * i), imageWidth);
-        const RleRows one{rows.data, rows.offsets + 4 * i};
-        WalkRle(dst, one, widthBytes, 1, dstPitch, skipBytes,
-                [&](uint8_t* d, const uint8_t* s, int32_t n, int32_t pos) {
+        const RleRows one{rows.data, rows.offsets + 4 * i, rows.runs, rows.firstRow + i};
+        auto piece = [&](uint8_t* d, const uint8_t* s, int32_t n, int32_t pos) {
                     const int32_t first = pos / 2, count = n / 2;
                     int32_t k = 0;
                     while (k < count) {
@@ -142,7 +176,9 @@ void WalkRleAlpha(uint8_t* dst, const RleRows& rows, const RleRows& alpha, int32
                         span(d + 2 * k, s + 2 * k, cursor.Bytes() + (px - cursor.Start()), spanEnd - k);
                         k = spanEnd;
                     }
-                });
+                };
+        if (kRunTable && one.runs) WalkRuns(dst, one, widthBytes, 1, dstPitch, skipBytes, piece);
+        else WalkRle(dst, one, widthBytes, 1, dstPitch, skipBytes, piece);
     }
 }
 

@@ -196,13 +196,16 @@ int CRolePart::Draw(CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, 
     EnsureBound();
     const CAnimFrame* f = FrameOf(seq, frame, current);
     if (!f) return 0;
-    const CImage* img = f->GetImage();
+    // The frame's picture is looked up once and drawn here, as
+    // CAnimFrame::Draw would after looking it up again.
+    CImage* img = f->GetImage();
     if (!img) return 0;
+    const int32_t px = x + f->m_X - f->m_HotX, py = y + f->m_Y - f->m_HotY;
     if (img->m_pAlpha) {
         if (!g_DrawAlphaSpriteParts) return 0;
-        return f->Draw(dst, x, y, kDrawAlpha, -1, clip);
+        return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, kDrawAlpha, -1, clip);
     }
-    return f->Draw(dst, x, y, m_DrawMode, m_Table, clip);
+    return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, m_DrawMode, m_Table, clip);
 }
 
 // ---- CRoleSprite ----

@@ -244,6 +244,84 @@ TEST_P(FastKernelTest, RleKernelsMatchTheReferenceInAnyWindow) {
     }
 }
 
+// Rows as a writer might lay them out beyond what the encoder makes: runs
+// and skips of no length, and a last segment reaching past the row.
+std::string OddRlePlane(Gen& g, int32_t w, int32_t h) {
+    std::string rows, table;
+    auto put16 = [&](int32_t v) { rows += char(v & 0xFF), rows += char((v >> 8) & 0xFF); };
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t at = uint32_t(rows.size());
+        for (int k = 0; k < 4; ++k) table += char((at >> (8 * k)) & 0xFF);
+        int32_t pos = 0;
+        bool run = false;
+        while (pos < 2 * w) {
+            const int32_t len = 2 * (g.Chance(25) ? 0 : g.In(0, 12));
+            put16(len);
+            if (run)
+                for (int32_t i = 0; i < len; ++i) rows += char(g.Next());
+            pos += len;
+            run = !run;
+        }
+    }
+    return table + rows;
+}
+
+// The fast kernels given the rows decoded into run tables (as pictures give
+// them) against the reference reading the rows, on thousands of generated
+// pictures and windows, wide ones with many runs a row among them.
+TEST_P(FastKernelTest, RleRunTablesMatchTheReferenceInAnyWindow) {
+    for (const Layout& l : kLayouts) {
+        Gen g(l.format * 57 + GetParam());
+        for (int32_t round = 0; round < 1500; ++round) {
+            if (round % 100 == 0) Build(l, g.In(0, 5));
+            const bool wide = g.Chance(30);
+            const int32_t w = g.In(1, wide ? 400 : 90), h = g.In(1, 6);
+            RlePicture pic(g, l, w, h);
+            if (round % 5 == 4) pic.plane = OddRlePlane(g, w, h);
+            const auto* plane = reinterpret_cast<const uint8_t*>(pic.plane.data());
+            ASSERT_TRUE(RleRowsValid(plane, uint32_t(pic.plane.size()), h, 2 * w, 2));
+            RleRowRuns runs;
+            BuildRleRowRuns(pic.Rows(0), h, 2 * w, &runs);
+            const int32_t sx = g.In(0, w - 1), vw = g.In(1, w - sx);
+            const int32_t sy = g.In(0, h - 1), vh = g.In(1, h - sy);
+            Plane dst(g, vw, vh);
+            FillPicture(g, dst, l.is565, l.key, 0);
+            RleRows rows = pic.Rows(sy);
+            const RleRows alpha = pic.AlphaRows(sy);
+            RleRows fastRows = rows;
+            fastRows.runs = &runs;
+            fastRows.firstRow = sy;
+            auto pick = [&](bool r) { return r ? rows : fastRows; };
+            const uint16_t* table = PickTable(g, own_);
+            const int32_t k = g.In(0, 15);
+            const int32_t fade = g.In(-2, 17);
+            const std::vector<uint8_t> before = dst.mem;
+            const std::string at = "layout " + std::to_string(l.format) + " round " + std::to_string(round);
+            uint8_t* d = dst.At(0, 0);
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleCopy : fast::RleCopy)(d, pick(r), 2 * vw, vh, dst.pitch, 2 * sx);
+            }, "copy, " + at);
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleTable16 : fast::RleTable16)(d, pick(r), 2 * vw, vh, dst.pitch, 2 * sx, table);
+            }, "table, " + at);
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleBlend16 : fast::RleBlend16)(d, pick(r), 2 * vw, vh, dst.pitch, 2 * sx,
+                                                         g_BlendTables[k], g_BlendTables[15 - k]);
+            }, "blend, " + at);
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleAlpha16 : fast::RleAlpha16)(d, pick(r), alpha, 2 * vw, vh, dst.pitch, w, 2 * sx);
+            }, "alpha, " + at);
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleAlphaFaded16 : fast::RleAlphaFaded16)(d, pick(r), alpha, 2 * vw, vh, dst.pitch, w,
+                                                                   2 * sx, fade);
+            }, "alpha faded, " + at);
+            // The reference ignores a run table it is given.
+            ExpectSame(before, dst, [&](bool r) { ref::RleCopy(d, pick(r), 2 * vw, vh, dst.pitch, 2 * sx); },
+                       "reference with a table, " + at);
+        }
+    }
+}
+
 TEST_P(FastKernelTest, LightApplyMatchesTheReference) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 7 + GetParam());

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "world/map/line_walk.h"
 #include "world/objects/game_obj.h"
 
 class CTxtRow;
@@ -174,6 +175,9 @@ public:
     int32_t m_PathCapacity = 5;
     uint32_t m_StepDone = 0;
     int32_t m_PushDivisor = 5;
+    // The idle separation's search round the role, kept while its
+    // neighbourhood's occupancy stays the same.
+    CNearRoleWalk m_NearRoles;
     const CTxtRow* m_pModelRow = nullptr;
     const CTxtRow* m_pLevelRow = nullptr;
     const CTxtRow* m_pSkillRow = nullptr;

@@ -33,15 +33,18 @@ void CActor::IdleSeparation() {
     if (!IsMobile() && !HasState(106)) return;
     if (!IsPosture(0) && !IsTumbled() && !IsPosture(2)) return;
     const int32_t reach = (IsMobile() ? 4 : 2) * 64;
-    for (CGameObj* o = FindFirstRoleNear(m_X, m_Y, reach); o; o = FindNextRoleNear()) {
+    for (CGameObj* o = m_NearRoles.First(m_X, m_Y, reach); o; o = m_NearRoles.Next()) {
         if (o == this) continue;
         CActor* other = ActorOf(o);
-        if (!other || !other->IsPosture(0)) continue;
+        if (!other) continue;
+        // Every test is free of effects, so the one that turns most away
+        // (the bodies do not touch) goes first.
+        const int32_t d = ObjectDistance(this, other);
+        if (d >= 0) continue;
+        if (!other->IsPosture(0)) continue;
         if (!other->IsMobile() && !other->HasState(106)) continue;
         const int32_t m = other->m_PushDivisor;
         if (m == 0) continue;
-        const int32_t d = ObjectDistance(this, other);
-        if (d >= 0) continue;
         int32_t s = std::clamp(-(d / m), 1, 32);
         int32_t dir = DirectionTo({m_X, m_Y}, {other->m_X, other->m_Y});
         if (m_DirCount == 16) dir /= 2;

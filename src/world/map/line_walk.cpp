@@ -1,5 +1,7 @@
 #include "world/map/line_walk.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/txt_table.h"
@@ -232,6 +234,70 @@ CGameObj* FindNextRoleNear() {
 CGameObj* FindFirstRoleNear(int32_t x, int32_t y, int32_t r) {
     BeginCellSearch(x, y, r);
     return FindNextRoleNear();
+}
+
+bool g_NearRoleWalkCache = true;
+
+namespace {
+
+// Bits x0 .. x0 + n - 1 (n at most 31) of an occupancy row.
+uint32_t RowBits(const uint64_t* row, int32_t x0, int32_t n) {
+    const int32_t w = x0 >> 6, b = x0 & 63;
+    uint64_t v = row[w] >> b;
+    if (b + n > 64) v |= row[w + 1] << (64 - b);
+    return static_cast<uint32_t>(v & ((uint64_t(1) << n) - 1));
+}
+
+} // namespace
+
+CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
+    const CMapGrid* grid = g_CurMapGrid;
+    const int32_t cx = x / 64, cy = y / 64, radius = std::max(r / 64, 1);
+    m_Spiral = !grid || g_SpiralCellByCell || !g_NearRoleWalkCache || radius > kMaxRadius;
+    if (m_Spiral) {
+        m_Kept = false;
+        return FindFirstRoleNear(x, y, r);
+    }
+    // The rectangle of BeginCellSearch.
+    const auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    m_RectX = sat(int64_t(x) - r);
+    m_RectY = sat(int64_t(y) - r);
+    m_RectW = m_RectH = sat(3 * int64_t(r));
+    // The spiral's square cut to the grid: only its cells can be occupied.
+    const int32_t x0 = int32_t(std::max<int64_t>(int64_t(cx) - radius, 0));
+    const int32_t y0 = int32_t(std::max<int64_t>(int64_t(cy) - radius, 0));
+    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(cx) + radius, grid->Width() - 1));
+    int32_t y1 = int32_t(std::min<int64_t>(int64_t(cy) + radius, grid->Height() - 1));
+    if (x0 > x1) y1 = y0 - 1;  // wholly off the grid: no row to read
+    bool same = m_Kept && grid == m_pGrid && cx == m_CX && cy == m_CY && radius == m_Radius && x0 == m_X0 &&
+                y0 == m_Y0 && x1 == m_X1 && y1 == m_Y1;
+    for (int32_t row = y0; same && row <= y1; ++row)
+        same = RowBits(grid->OccupiedRow(row), x0, x1 - x0 + 1) == m_Rows[row - y0];
+    if (!same) {
+        m_Kept = true;
+        m_pGrid = grid;
+        m_CX = cx, m_CY = cy, m_Radius = radius;
+        m_X0 = x0, m_Y0 = y0, m_X1 = x1, m_Y1 = y1;
+        for (int32_t row = y0; row <= y1; ++row) m_Rows[row - y0] = RowBits(grid->OccupiedRow(row), x0, x1 - x0 + 1);
+        m_Cells.clear();
+        CSpiralIter it;
+        it.Init(cx, cy, radius);
+        for (CGamePoint p; it.NextOccupied(*grid, &p);) m_Cells.push_back(p);
+    }
+    m_At = 0;
+    return Next();
+}
+
+CGameObj* CNearRoleWalk::Next() {
+    if (m_Spiral) return FindNextRoleNear();
+    while (m_At < m_Cells.size()) {
+        const CGamePoint p = m_Cells[m_At++];
+        CGameObj* o = m_pGrid->GetCell(p.x, p.y)->GetRole();
+        if (o && o->m_X >= m_RectX && o->m_X < int64_t(m_RectX) + m_RectW && o->m_Y >= m_RectY &&
+            o->m_Y < int64_t(m_RectY) + m_RectH)
+            return o;
+    }
+    return nullptr;
 }
 
 CGameObj* FindNextGroundObjNear() {

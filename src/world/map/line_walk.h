@@ -2,12 +2,14 @@
 // Straight-line walks over the current map grid, cell tests by terrain
 // class, hostility by camp, direction-angle helpers and the bent gauge.
 // Units are cells; line stepping and sampling use float.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/geometry.h"
 
 class CGameObj;
+class CMapGrid;
 struct CMapCell;
 
 // What the line walks and the picking ask of the client and the role data
@@ -82,6 +84,34 @@ CGameObj* FindNextRoleNear();
 CGameObj* FindFirstRoleNear(int32_t x, int32_t y, int32_t r);
 CGameObj* FindNextGroundObjNear();
 CGameObj* FindFirstGroundObjNear(int32_t x, int32_t y, int32_t r);
+
+// The same role search for a caller that searches round the same cell tick
+// after tick (a standing role looking for bodies to step away from). The
+// occupied cells of the spiral are kept in its order, with the occupancy
+// bits of the square they lie in, and walked again while those bits are the
+// same; the roles are read from the cells afresh each time and held to the
+// search rectangle of this call, so the answers are the spiral's, in its
+// order. It keeps its own place and leaves the shared spiral and rectangle
+// alone.
+class CNearRoleWalk {
+public:
+    CGameObj* First(int32_t x, int32_t y, int32_t r);
+    CGameObj* Next();
+
+    static constexpr int32_t kMaxRadius = 15;  // wider spirals are walked every time
+
+private:
+    bool m_Spiral = false;  // walking the shared spiral instead
+    bool m_Kept = false;
+    const CMapGrid* m_pGrid = nullptr;
+    int32_t m_CX = 0, m_CY = 0, m_Radius = -1;
+    int32_t m_X0 = 0, m_Y0 = 0, m_X1 = -1, m_Y1 = -1;  // the square within the grid
+    int32_t m_RectX = 0, m_RectY = 0, m_RectW = 0, m_RectH = 0;
+    uint32_t m_Rows[2 * kMaxRadius + 1] = {};  // occupancy bits of the square's rows
+    std::vector<CGamePoint> m_Cells;
+    size_t m_At = 0;
+};
+extern bool g_NearRoleWalkCache;
 
 // The role nearest to a screen point among the cells around `cell` (rows
 // y + 4 down to y - 3, each from x + 4 down to x - 3): alive, not a follower

@@ -139,12 +139,7 @@ void CScene::SendToWatchers(const uint8_t* packet) {
     const uint16_t handle = GetU16(packet + 1);
     for (CObjNode* n = m_Trackers.Head(); n; n = n->Next()) {
         const CViewTracker* t = AsTracker(n);
-        for (CObjNode* e = t->m_SeenRoles.Head(); e; e = e->Next()) {
-            if ((static_cast<CViewEntry*>(e)->m_Handle & 0xFFFF) == handle) {
-                SendTo(packet, t->m_ClientId);
-                break;
-            }
-        }
+        if (t->HasSeenLow16(handle)) SendTo(packet, t->m_ClientId);
     }
     ClearTextLines();
 }

@@ -67,6 +67,23 @@ CViewEntry* CViewTracker::FindEntry(const CObjList& list, uint32_t handle) {
 
 int CViewTracker::HasSeen(uint32_t handle) const { return FindEntry(m_SeenRoles, handle) ? 1 : 0; }
 
+bool CViewTracker::HasSeenLow16(uint16_t handle) const {
+    if (m_SeenCounted != m_SeenRoles.GetCount()) {
+        m_SeenLow.assign(0x10000, 0);
+        for (CObjNode* n = m_SeenRoles.Head(); n; n = n->Next()) ++m_SeenLow[static_cast<CViewEntry*>(n)->m_Handle & 0xFFFF];
+        m_SeenCounted = m_SeenRoles.GetCount();
+    }
+    return m_SeenLow[handle] != 0;
+}
+
+void CViewTracker::CountSeen(uint32_t handle, int delta) {
+    // Called after the list changed by one; a count out of step already is
+    // left for HasSeenLow16 to redo.
+    if (m_SeenCounted < 0 || m_SeenCounted + delta != m_SeenRoles.GetCount()) return;
+    m_SeenLow[handle & 0xFFFF] = static_cast<uint16_t>(m_SeenLow[handle & 0xFFFF] + delta);
+    m_SeenCounted += delta;
+}
+
 void CViewTracker::UpdateView(uint32_t handle) {
     if (!m_Bound || m_ViewPending) return;
     CGameObj* obj = ResolveLow16(handle);
@@ -81,13 +98,17 @@ void CViewTracker::UpdateView(uint32_t handle) {
         entry = new CViewEntry;
         entry->m_Handle = handle;
         m_SeenRoles.AddTail(entry);
+        CountSeen(handle, 1);
         if (g_CurScene) g_CurScene->SendRoleAppear(handle, m_ClientId);
     }
     entry->m_State = 0;
 }
 
 void CViewTracker::Untrack(uint32_t handle) {
-    if (CViewEntry* e = FindEntry(m_SeenRoles, handle)) delete e;
+    if (CViewEntry* e = FindEntry(m_SeenRoles, handle)) {
+        delete e;
+        CountSeen(handle, -1);
+    }
 }
 
 void CViewTracker::TrackBuilding(uint32_t handle, int on) {

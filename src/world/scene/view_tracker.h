@@ -7,6 +7,7 @@
 // handle and its player record.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/containers.h"
 #include "core/geometry.h"
@@ -47,6 +48,9 @@ public:
     // (x, y) within the view rectangle.
     int ViewHolds(int32_t x, int32_t y) const;
     int HasSeen(uint32_t handle) const;
+    // Whether a seen role's handle has these low 16 bits, without a walk of
+    // the list (a packet to the watchers names its role so).
+    bool HasSeenLow16(uint16_t handle) const;
     // The entry of a handle in one of the three lists; null when none.
     static CViewEntry* FindEntry(const CObjList& list, uint32_t handle);
 
@@ -66,4 +70,12 @@ public:
     CRoleData* m_pRecord = nullptr;
     CObjList m_Buildings;
     CObjList m_Shown;
+
+private:
+    // m_SeenRoles' entries counted by the low 16 bits of their handles: kept
+    // up by the tracker's own changes, and counted anew whenever the list's
+    // length is not the one counted (entries added or removed from outside).
+    void CountSeen(uint32_t handle, int delta);
+    mutable std::vector<uint16_t> m_SeenLow;
+    mutable int32_t m_SeenCounted = -1;
 };

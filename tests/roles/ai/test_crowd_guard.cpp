@@ -72,9 +72,14 @@ TEST_F(ScenarioTest, AHundredRoleCrowdRunsAsRecorded) {
     if (HasFailure()) Print(g);
 }
 
-// The 500-role run, checked by hand before and after a change of the tick
-// (too slow for the suite under the sanitizers).
-TEST_F(ScenarioTest, DISABLED_AFiveHundredRoleCrowdRunsAsRecorded) {
+// The 500-role run: the crowd of the role tick benchmark, where the
+// neighbourhood caches and indexes of the tick see the most traffic. Too
+// slow under the sanitizers, whose build runs the same logic in the 100-role
+// run above.
+TEST_F(ScenarioTest, AFiveHundredRoleCrowdRunsAsRecorded) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "the plain build runs it";
+#endif
     const GuardRun g = RunCrowd(run, 500, 2000);
     ASSERT_EQ(g.digests.size(), 20u);
     EXPECT_EQ(g.counts.live, 500);

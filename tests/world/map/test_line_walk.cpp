@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -174,6 +175,88 @@ TEST_F(LineTest, RoleSpiralsAndPicking) {
     g_WorldHooks.isRoleDead = [](const CGameObj* r) { return r->m_DataId == 3 && r->m_X == 2 * 64 + 32 ? 1 : 0; };
     EXPECT_NE(PickRoleAtPoint(at, {2, 3}, 0), near) << "the dead are skipped";
     g_WorldHooks.isRoleDead = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The kept walk of a standing role against the spiral it stands in for, on
+// generated crowds: roles stepping between cells, shifting inside their
+// cells, trading cells, searches round still and moving points, and the
+// grid made anew; every answer of every search compared in order.
+TEST_F(LineTest, NearRoleWalkAnswersAsTheSpiralWhileTheCrowdMoves) {
+    uint64_t s = 12345;
+    auto rnd = [&](int32_t lo, int32_t hi) {
+        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+        return lo + int32_t((s >> 11) % uint64_t(hi - lo + 1));
+    };
+    const int32_t w = 40, h = 30;
+    auto fresh = [&]() {
+        grid.Create(w, h);
+        g_CurMapGrid = &grid;
+        objs.clear();
+        for (int i = 0; i < 160; ++i) {
+            const CGamePoint c{rnd(0, w - 1), rnd(0, h - 1)};
+            if (grid.GetCell(c.x, c.y)->m_Occupant != kNoObj) continue;
+            Role(1, c);
+        }
+    };
+    fresh();
+    auto cellOf = [&](const wtest::CTestObj* o) { return CGamePoint{o->m_X / 64, o->m_Y / 64}; };
+    std::vector<CNearRoleWalk> walks(12);
+    std::vector<CGamePoint> at(walks.size());
+    for (auto& p : at) p = {rnd(0, w * 64 - 1), rnd(0, h * 64 - 1)};
+    int compared = 0, answers = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const int what = rnd(0, 99);
+        wtest::CTestObj* o = objs[size_t(rnd(0, int32_t(objs.size()) - 1))].get();
+        const uint16_t me = uint16_t(o->m_Handle & 0xFFFF);
+        const CGamePoint c = cellOf(o);
+        if (what < 30) {
+            // A step to a free neighbouring cell.
+            const CGamePoint n{std::clamp(c.x + rnd(-1, 1), 0, w - 1), std::clamp(c.y + rnd(-1, 1), 0, h - 1)};
+            if (grid.GetCell(n.x, n.y)->m_Occupant == kNoObj && grid.GetCell(c.x, c.y)->m_Occupant == me) {
+                grid.GetCell(c.x, c.y)->SetOccupant(kNoObj);
+                grid.GetCell(n.x, n.y)->SetOccupant(me);
+                o->m_X = n.x * 64 + rnd(0, 63);
+                o->m_Y = n.y * 64 + rnd(0, 63);
+            }
+        } else if (what < 55) {
+            o->m_X = c.x * 64 + rnd(0, 63);  // a shift inside the cell
+            o->m_Y = c.y * 64 + rnd(0, 63);
+        } else if (what < 60) {
+            // Two roles trade cells: the occupancy bits stay as they were.
+            wtest::CTestObj* b = objs[size_t(rnd(0, int32_t(objs.size()) - 1))].get();
+            const CGamePoint bc = cellOf(b);
+            if (b != o && grid.GetCell(c.x, c.y)->m_Occupant == me &&
+                grid.GetCell(bc.x, bc.y)->m_Occupant == uint16_t(b->m_Handle & 0xFFFF)) {
+                grid.GetCell(c.x, c.y)->SetOccupant(uint16_t(b->m_Handle & 0xFFFF));
+                grid.GetCell(bc.x, bc.y)->SetOccupant(me);
+                std::swap(o->m_X, b->m_X);
+                std::swap(o->m_Y, b->m_Y);
+            }
+        } else if (what < 62) {
+            // A cell's word set to nothing (0 also reads as none) and back.
+            grid.GetCell(c.x, c.y)->SetOccupant(grid.GetCell(c.x, c.y)->m_Occupant == 0 ? me : 0);
+        } else if (what == 62 && step % 7 == 0) {
+            fresh();
+            continue;
+        }
+        // A search: mostly round the walk's own point, sometimes moved.
+        const size_t k = size_t(rnd(0, int32_t(walks.size()) - 1));
+        if (rnd(0, 9) == 0) at[k] = {rnd(-100, w * 64 + 100), rnd(-100, h * 64 + 100)};
+        else if (rnd(0, 4) == 0) at[k] = {at[k].x + rnd(-20, 20), at[k].y + rnd(-20, 20)};
+        const int32_t r = rnd(0, 3) == 0 ? rnd(1, 400) : 256;
+        std::vector<CGameObj*> want, got;
+        for (CGameObj* x = FindFirstRoleNear(at[k].x, at[k].y, r); x; x = FindNextRoleNear()) want.push_back(x);
+        for (CGameObj* x = walks[k].First(at[k].x, at[k].y, r); x; x = walks[k].Next()) got.push_back(x);
+        ASSERT_EQ(got, want) << "step " << step << " at " << at[k].x << "," << at[k].y << " r " << r;
+        ++compared;
+        answers += int(want.size());
+    }
+    EXPECT_GT(compared, 5000);
+    EXPECT_GT(answers, 20000) << "the searches must meet roles";
 }
 
 } // namespace

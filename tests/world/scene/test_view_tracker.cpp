@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "datagen/table_writer.h"
 #include "support/packet_decode.h"
@@ -236,6 +237,62 @@ TEST_F(ViewTrackerTest, DeathNoticeNamesAnAttackerWhoseRowAsksForIt) {
     town->m_pWorld->m_pScnRow = row;
     EXPECT_EQ(seen, (std::vector<std::string>{"notice Ann: slain by Guard fell"}));
     g_TextTable.Clear();
+}
+
+} // namespace
+
+namespace {
+
+// The count of seen roles by their handles' low 16 bits against a walk of
+// the list, while roles come into view, are forgotten, and entries are
+// added and removed from outside the tracker (as a test or a reset does).
+TEST_F(ViewTrackerTest, SeenRolesAreKnownByTheirLowHandleBitsAsTheListChanges) {
+    std::vector<CFakeRole*> roles;
+    for (int i = 0; i < 24; ++i) {
+        CFakeRole* r = AddGuard(5 + i * 2 % 60, 5 + i % 20, i % 3 == 0 ? 1 : 2);
+        ASSERT_NE(r, nullptr);
+        roles.push_back(r);
+    }
+    auto walked = [&](uint16_t low) {
+        for (CObjNode* n = tracker->m_SeenRoles.Head(); n; n = n->Next())
+            if ((static_cast<CViewEntry*>(n)->m_Handle & 0xFFFF) == low) return true;
+        return false;
+    };
+    uint64_t s = 99;
+    auto rnd = [&](int n) {
+        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+        return int((s >> 11) % uint64_t(n));
+    };
+    int seen = 0;
+    for (int step = 0; step < 3000; ++step) {
+        CFakeRole* r = roles[size_t(rnd(int(roles.size())))];
+        switch (rnd(5)) {
+        case 0:
+        case 1:
+            r->SetTilePos(rnd(80), rnd(60));
+            town->UpdateViews(r->m_Handle);
+            break;
+        case 2: town->UntrackAll(r->m_Handle); break;
+        case 3: {
+            // From outside: an entry of a handle that shares the low bits.
+            auto* e = new CViewEntry;
+            e->m_Handle = (r->m_Handle & 0xFFFF) | (uint32_t(rnd(4) + 1) << 16);
+            tracker->m_SeenRoles.AddTail(e);
+            break;
+        }
+        default:
+            if (CObjNode* n = tracker->m_SeenRoles.Head(); n && rnd(2)) delete n;
+            break;
+        }
+        Drain();
+        for (CFakeRole* q : roles) {
+            const uint16_t low = uint16_t(q->m_Handle & 0xFFFF);
+            ASSERT_EQ(tracker->HasSeenLow16(low), walked(low)) << "step " << step;
+            seen += walked(low);
+        }
+        ASSERT_FALSE(tracker->HasSeenLow16(0xFFFF));
+    }
+    EXPECT_GT(seen, 3000) << "roles must be seen";
 }
 
 } // namespace
