@@ -231,7 +231,7 @@ TEST_F(GameStateTest, CloseSavesThenRequestsShutdownAndLogsAFailedSave) {
         // A failed save is never silent: the player sees why.
         EXPECT_EQ(plat::RecordedMessageBoxes().size(), c.logged ? 1u : 0u) << c.saveResult;
         if (c.logged && !plat::RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind("Save failed: ", 0), 0u);
+            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind("Save failed\n", 0), 0u);
         }
     }
 }

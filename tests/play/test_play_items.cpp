@@ -269,6 +269,42 @@ TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithTe
     EXPECT_GT(Count(refused, slotX + 40 - 12, yesY - 12, 24, 24, kWeapon, 24), 5);
 }
 
+// Pixels that differ between two frames inside a rectangle.
+int Differ(const vtest::RgbImage& a, const vtest::RgbImage& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const vtest::Rgb p = a.At(x, y), q = b.At(x, y);
+            n += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(ItemsPlay, ANewHeroWearsTheStickAndTheAttributeSheetShowsItsAttack) {
+    // A new hero's purse pays the equipment window's fee; no shop, no talk.
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Key(kInGame, "c") + At(kInGame + 200, "move 100 300") + At(kInGame + 400, "frame before.png");
+    t += Key(kInGame + 500, "c") + Key(kInGame + 700, "b") + Click(kInGame + 900, CellX(2), CellY(2));
+    const int slotX = datagen::kDemoEquipX + 32, slotY = datagen::kDemoEquipY + 52, yesY = 128;
+    t += Click(kInGame + 1200, datagen::kDemoBagX + 44, datagen::kDemoBagY + 17) + Click(kInGame + 1500, slotX, slotY);
+    t += Click(kInGame + 1900, slotX, yesY) + At(kInGame + 2100, "move 100 300") + At(kInGame + 2200, "frame worn.png");
+    t += Key(kInGame + 2300, "b") + Key(kInGame + 2500, "c") + At(kInGame + 2700, "move 100 300") +
+         At(kInGame + 2800, "frame after.png") + At(kInGame + 3000, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 92\n", "JM hide 92\n", "JM show 20\n", "JM show 62\n",
+                                              "JM show 85\n", "JM hide 85\n", "JM show 92\n"}))
+        << run.err;
+    const vtest::RgbImage worn = Frame("worn.png");
+    EXPECT_GT(Count(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10) << "the stick in the weapon slot";
+    // On the sheet the attack (11 to 19) and the hit rate change, the
+    // defence stays.
+    const vtest::RgbImage before = Frame("before.png"), after = Frame("after.png");
+    EXPECT_GT(Differ(before, after, 465, 226, 60, 18), 10) << "attack";
+    EXPECT_GT(Differ(before, after, 465, 278, 60, 18), 10) << "hit rate";
+    EXPECT_EQ(Differ(before, after, 465, 252, 60, 18), 0) << "defence";
+}
+
 TEST_F(ItemsPlay, RandomInputOnTheOpenBagShopAndStorageWithAnItemOnTheCursorEndsCleanly) {
     // Half a minute each on the shop and on the storage, both with the bag
     // open and an item on the cursor, each from a new game.

@@ -20,6 +20,7 @@ constexpr uint32_t kDemoItemButtonAnim = 731;   // normal, pressed, highlighted
 constexpr uint32_t kDemoItemSlotAnim = 732;     // an empty 24 x 24 slot
 constexpr uint32_t kDemoBagAnim = 733;          // the bag with its 10 x 5 cells
 constexpr uint32_t kDemoStockAnim = 734;        // shop and storage, with their cells
+constexpr uint32_t kDemoEquipAnim = 735;        // the equipment window with its labels
 constexpr uint32_t kDemoFlashAnim = 1196;
 
 // The bag: 280 x 200 at (330, 200) on a 640 x 480 screen; cell i at

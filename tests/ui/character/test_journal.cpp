@@ -5,6 +5,7 @@
 
 #include "core/txt_table.h"
 #include "datagen/demo_character.h"
+#include "datagen/demo_texts.h"
 #include "datagen/table_writer.h"
 #include "host/game_host.h"
 #include "platform/font.h"
@@ -87,6 +88,7 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
 
     SetFlag(datagen::kDemoJournalFlag, 2);
     SetFlag(datagen::kDemoTokenFlag, 1);
+    SetFlag(datagen::kDemoMetElderFlag, 1);
     g_JMQuest->Show(1, 0);
     const std::string name = datagen::kDemoJournalQuestName;
     ASSERT_EQ(Lines(), (std::vector<std::string>{"$Y" + name, "$G" + name}));
@@ -102,8 +104,9 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     g_JMQuest->Draw(surface.get());
     Dump("journal_roles");
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
-    ASSERT_EQ(Lines(), (std::vector<std::string>{"Token"}));
-    EXPECT_EQ(g_JMQuest->m_Title, "$YToken");
+    const std::string token = datagen::kDemoItemNames[6].gbk;  // 令牌
+    ASSERT_EQ(Lines(), (std::vector<std::string>{token}));
+    EXPECT_EQ(g_JMQuest->m_Title, "$Y" + token);
     g_JMQuest->SelectTab(CJMQuest::kTabQuests);
     EXPECT_EQ(g_JMQuest->List()->m_Selected, 0) << "back on the line it was on";
     // Closing and opening keeps it too.
