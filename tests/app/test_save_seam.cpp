@@ -52,7 +52,13 @@ TEST_F(SaveSeamTest, ASaveExistsByItsSummaryFile) {
 
 TEST_F(SaveSeamTest, AFailedSavesOrLoadsBoxStartsWithTheTextTablesLine) {
     // 保存失败 / 读取失败 from the table; the English word only without it.
-    WriteFile(Dir() + "Text.txt", "320\t\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC\r\n322\t\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC\r\n");
+    // The table indexes keys up to its row count (and 20 more): rows from 0.
+    std::string table;
+    for (int i = 0; i < 330; ++i)
+        table += std::to_string(i) + "\t" +
+                 (i == 320 ? "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC" : i == 322 ? "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC" : i == 323 ? " " : "x") +
+                 "\r\n";
+    WriteFile(Dir() + "Text.txt", table);
     ASSERT_TRUE(g_TextTable.Load((Dir() + "Text.txt").c_str(), 0, 0, 1));
     EXPECT_EQ(FailureBoxText(320, "Save failed", "Save\\a.001: cannot be written"),
               "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC\nSave\\a.001: cannot be written");
