@@ -236,6 +236,36 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
     EXPECT_GT(Count(stored, bankX, bankY, 40, 14, light, 40), Count(taken, bankX, bankY, 40, 14, light, 40));
 }
 
+TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
+    const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
+    // The cursor over the stock's first cell: its description shows above it.
+    const int cellX = datagen::kDemoStockX + datagen::kDemoStockCellX + 12;
+    const int cellY = datagen::kDemoStockY + datagen::kDemoStockCellY + 12;
+    t += At(kInGame + 3400, "move 200 400") + At(kInGame + 3500, "frame plain.png");
+    t += At(kInGame + 3600, "move " + std::to_string(cellX) + " " + std::to_string(cellY)) +
+         At(kInGame + 3800, "frame described.png") + At(kInGame + 3900, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
+    const vtest::RgbImage plain = Frame("plain.png"), im = Frame("described.png");
+    // The description's white text above the cell.
+    EXPECT_GT(Count(im, datagen::kDemoStockX, cellY - 60, 200, 48, vtest::Rgb{255, 255, 255}, 30), 20);
+    // 直接购买 and 出售 look the same with and without it.
+    for (const int bx : {30, 90}) {
+        SCOPED_TRACE(bx);
+        const int x0 = datagen::kDemoStockX + bx, y0 = datagen::kDemoStockY + datagen::kDemoShopButtonY;
+        int changed = 0;
+        for (int y = y0; y < y0 + 18; ++y)
+            for (int x = x0; x < x0 + 48; ++x) {
+                const vtest::Rgb p = plain.At(x, y), q = im.At(x, y);
+                changed += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+            }
+        EXPECT_EQ(changed, 0);
+    }
+}
+
 TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithText260) {
     const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);

@@ -240,9 +240,11 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
             stock->x = std::to_string(kDemoStockX) + "*" + std::to_string(kDemoStockCellX) + "*30";
             stock->y = std::to_string(kDemoStockY) + "*" + std::to_string(kDemoStockCellY) + "*200";
         }
-    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, 20, 344));
+    // The shop's buttons lie under its cells: an item's description shows
+    // above the cell under the cursor and would hide them above the cells.
+    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, kDemoShopButtonY, 344));
     rows.back().tip = "344";
-    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, 20, 345));
+    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, kDemoShopButtonY, 345));
     rows.back().tip = "345";
     rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, 244, 8, 340));
     rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, 244, 8, 340));
