@@ -6,6 +6,7 @@
 #include "app/game_main.h"
 #include "app/links.h"
 #include "roles/save/save_mgr.h"
+#include "ui/save/jm_system_menu.h"
 #include "core/directories.h"
 #include "core/frame_globals.h"
 #include "core/log.h"
@@ -79,7 +80,8 @@ int CMainWnd::OnWndMsg(uint32_t message, uint32_t wParam, uint32_t lParam, intpt
         const int saved = g_SaveRunningGame();
         if (saved == 0) {
             WriteLog(kLogFile, "Save on close failed.\n");
-            plat::MessageBox("Save failed: " + g_SaveMgr.LastError(), "vantrel", plat::MB_OK);
+            plat::MessageBox(FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError()), "vantrel",
+                             plat::MB_OK);
         }
         g_GameMain.m_ReqState = GS_SHUTDOWN;
         if (result) *result = 0;

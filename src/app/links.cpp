@@ -17,6 +17,8 @@
 #include "roles/save/save_mgr.h"
 #include "roles/save/record_link.h"
 #include "script/trigger_mgr.h"
+#include "ui/framework/jm_dialogs.h"
+#include "ui/save/jm_system_menu.h"
 #include "app/game_main.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
@@ -134,12 +136,17 @@ void RunSceneBlackTriggers() {
 
 int (*g_SaveRunningGame)() = SaveRunningGameImpl;
 
+std::string FailureBoxText(int row, const char* fallback, const std::string& reason) {
+    const std::string head = UiText(row);
+    return (head.empty() ? std::string(fallback) : head) + (reason.empty() ? "" : "\n" + reason);
+}
+
 int LoadSavedGame(const std::string& name) {
     if (g_SaveMgr.Load(name.c_str())) return 1;
     // The player learns why, and the title comes back instead of a game
     // with nothing running in it.
     WriteLog(kLogFile, ("LoadSavedGame: " + name + " not loaded: " + g_SaveMgr.LastError() + "\n").c_str());
-    plat::MessageBox(g_SaveMgr.LastError(), "vantrel", plat::MB_OK);
+    plat::MessageBox(FailureBoxText(kTextLoadFailed, "Load failed", g_SaveMgr.LastError()), "vantrel", plat::MB_OK);
     g_GameMain.m_ReqState = GS_TITLE;
     return 0;
 }

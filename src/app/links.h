@@ -46,6 +46,10 @@ bool PlayerTargetCannotAct();
 // The black-flagged triggers of the client's scene.
 void RunSceneBlackTriggers();
 
+// A failed save's or load's box: the text table's line `row` (the fallback
+// when the table has none) and the reason under it.
+std::string FailureBoxText(int row, const char* fallback, const std::string& reason);
+
 // Save games (g_SaveMgr, roles/save_mgr.h). Returns -1 when there is no
 // running game with a player's role, else the save result (0 failure, the
 // reason in g_SaveMgr.LastError()). Tests may replace the pointer.

@@ -1,6 +1,7 @@
 // The scenes' calls up into the roles, the host, the interface and the game
 // object (world/scene_hooks.h).
 #include "app/game_main.h"
+#include "app/links.h"
 #include "app/sequences.h"
 #include "client/recording_client.h"
 #include "host/game_host.h"
@@ -11,6 +12,7 @@
 #include "roles/save/save_mgr.h"
 #include "roles/save/record_link.h"
 #include "script/trigger_mgr.h"
+#include "ui/save/jm_system_menu.h"
 #include "ui/title/jm_settings.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_hooks.h"
@@ -29,9 +31,9 @@ void InstallSceneHooks() {
         g_GameMain.ResetBrightness(step);
     };
     g_SceneHooks.playMusic = [](const char* name, int loop) { g_GameMain.PlayMusic(name, loop); };
-    g_SceneHooks.showNotice = [](const char* text) {
-        if (g_WorldHooks.showNotice) g_WorldHooks.showNotice(text);
-    };
+    // Through the roles' notice, so that the scene's notices (the death
+    // notice among them) reach the debugger output as the scripts' do.
+    g_SceneHooks.showNotice = [](const char* text) { RoleNotice(text); };
     // The roles' and scripts' calls up into the game object and the host.
     g_RoleHooks.countHit = [](int force) { g_GameMain.CountHit(force); };
     g_RoleHooks.setBrightnessTarget = [](float target, float step) { g_GameMain.SetBrightnessTarget(target, step); };
@@ -59,7 +61,7 @@ void InstallSceneHooks() {
     g_SceneHooks.saveGame = [](CGameObj* role) {
         if (!SaveRecordLinked()) return 0;
         const int saved = g_SaveMgr.Save(role);
-        if (!saved) RoleNotice(("Save failed: " + g_SaveMgr.LastError()).c_str());
+        if (!saved) RoleNotice(FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError()).c_str());
         return saved;
     };
     g_SceneHooks.getSaveName = [] { return g_SaveMgr.m_SaveName.c_str(); };

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "app_fixture.h"
+#include "app/links.h"
+#include "ui/save/jm_system_menu.h"
 #include "datagen/media_writer.h"
 
 namespace {
@@ -231,7 +233,10 @@ TEST_F(GameStateTest, CloseSavesThenRequestsShutdownAndLogsAFailedSave) {
         // A failed save is never silent: the player sees why.
         EXPECT_EQ(plat::RecordedMessageBoxes().size(), c.logged ? 1u : 0u) << c.saveResult;
         if (c.logged && !plat::RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind("Save failed: ", 0), 0u);
+            // Its first line: the text table's "save failed" (the English
+            // words when no table is loaded).
+            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind(FailureBoxText(kTextSaveFailed, "Save failed", ""), 0),
+                      0u);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
 #include "core/directories.h"
+#include "core/txt_table.h"
 #include "host/game_host.h"
 #include "platform/msgbox.h"
 #include "support/test_env.h"
@@ -49,6 +50,24 @@ TEST_F(SaveSeamTest, ASaveExistsByItsSummaryFile) {
     SetProgramDirectory(0);
 }
 
+TEST_F(SaveSeamTest, AFailedSavesOrLoadsBoxStartsWithTheTextTablesLine) {
+    // 保存失败 / 读取失败 from the table; the English word only without it.
+    // The table indexes keys up to its row count (and 20 more): rows from 0.
+    std::string table;
+    for (int i = 0; i < 330; ++i)
+        table += std::to_string(i) + "\t" +
+                 (i == 320 ? "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC" : i == 322 ? "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC" : i == 323 ? " " : "x") +
+                 "\r\n";
+    WriteFile(Dir() + "Text.txt", table);
+    ASSERT_TRUE(g_TextTable.Load((Dir() + "Text.txt").c_str(), 0, 0, 1));
+    EXPECT_EQ(FailureBoxText(320, "Save failed", "Save\\a.001: cannot be written"),
+              "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC\nSave\\a.001: cannot be written");
+    EXPECT_EQ(FailureBoxText(322, "Load failed", "why"), "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC\nwhy");
+    EXPECT_EQ(FailureBoxText(323, "Load failed", "why"), "Load failed\nwhy");
+    EXPECT_EQ(FailureBoxText(322, "Load failed", ""), "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC");
+    g_TextTable.Clear();
+}
+
 TEST_F(SaveSeamTest, AFailedLoadShowsItsReasonAndGoesBackToTheTitle) {
     ASSERT_EQ(setenv("VANTREL_HOME", Dir().c_str(), 1), 0);
     SetProgramDirectory(0);
@@ -60,7 +79,8 @@ TEST_F(SaveSeamTest, AFailedLoadShowsItsReasonAndGoesBackToTheTitle) {
     g_GameMain.m_ReqState = GS_INGAME;
     EXPECT_EQ(LoadSavedGame("gone"), 0);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Save\\gone.sav: cannot be read");
+    // With no text table loaded the box's first line is the fallback.
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Load failed\nSave\\gone.sav: cannot be read");
     EXPECT_EQ(g_GameMain.m_ReqState, GS_TITLE);
     EXPECT_EQ(g_SaveMgr.m_SaveName, "keep");
     EXPECT_EQ(g_GameHost.m_Running, 0) << "no game started";
@@ -98,7 +118,7 @@ TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
     EXPECT_EQ(g_SceneHooks.saveGame(&role), 0);
     bool told = false;
     for (const std::string& l : plat::DebugCaptured())
-        told |= l.find("notice: Save failed: Save\\hero.001: the record was not written") != std::string::npos;
+        told |= l.find("notice: Save failed\nSave\\hero.001: the record was not written") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_STREQ(g_SceneHooks.getSaveName(), "hero");
     g_SaveRecordOps = ops;

@@ -35,12 +35,21 @@ int Filled(const vtest::RgbImage& im, int x0, int y, int width, vtest::Rgb c) {
 }
 
 // The white pixels (text) above the bars' left part, as y x 1000 + x.
+// White pixels of text: a pixel alone is a snow flake of the weather.
 std::vector<int> TextPixels(const vtest::RgbImage& im) {
+    const auto white = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= im.width || y >= im.height) return false;
+        const vtest::Rgb p = im.At(x, y);
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    };
     std::vector<int> out;
     for (int y = kHudY - 60; y < kHudY + datagen::kDemoHudHealth.y; ++y)
         for (int x = 0; x < 240; ++x) {
-            const vtest::Rgb p = im.At(x, y);
-            if (p.r > 200 && p.g > 200 && p.b > 200) out.push_back(y * 1000 + x);
+            if (!white(x, y)) continue;
+            int near = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) near += (dx || dy) && white(x + dx, y + dy) ? 1 : 0;
+            if (near > 0) out.push_back(y * 1000 + x);
         }
     return out;
 }

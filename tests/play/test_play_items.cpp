@@ -236,6 +236,36 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
     EXPECT_GT(Count(stored, bankX, bankY, 40, 14, light, 40), Count(taken, bankX, bankY, 40, 14, light, 40));
 }
 
+TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
+    const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
+    // The cursor over the stock's first cell: its description shows above it.
+    const int cellX = datagen::kDemoStockX + datagen::kDemoStockCellX + 12;
+    const int cellY = datagen::kDemoStockY + datagen::kDemoStockCellY + 12;
+    t += At(kInGame + 3400, "move 200 400") + At(kInGame + 3500, "frame plain.png");
+    t += At(kInGame + 3600, "move " + std::to_string(cellX) + " " + std::to_string(cellY)) +
+         At(kInGame + 3800, "frame described.png") + At(kInGame + 3900, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
+    const vtest::RgbImage plain = Frame("plain.png"), im = Frame("described.png");
+    // The description's white text above the cell.
+    EXPECT_GT(Count(im, datagen::kDemoStockX, cellY - 60, 200, 48, vtest::Rgb{255, 255, 255}, 30), 20);
+    // 直接购买 and 出售 look the same with and without it.
+    for (const int bx : {30, 90}) {
+        SCOPED_TRACE(bx);
+        const int x0 = datagen::kDemoStockX + bx, y0 = datagen::kDemoStockY + datagen::kDemoShopButtonY;
+        int changed = 0;
+        for (int y = y0; y < y0 + 18; ++y)
+            for (int x = x0; x < x0 + 48; ++x) {
+                const vtest::Rgb p = plain.At(x, y), q = im.At(x, y);
+                changed += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+            }
+        EXPECT_EQ(changed, 0);
+    }
+}
+
 TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithText260) {
     const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
@@ -267,6 +297,42 @@ TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithTe
     EXPECT_GT(Count(refused, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10);
     EXPECT_EQ(Count(refused, slotX + 40 - 12, slotY - 12, 24, 24, kWeapon, 24), 0);
     EXPECT_GT(Count(refused, slotX + 40 - 12, yesY - 12, 24, 24, kWeapon, 24), 5);
+}
+
+// Pixels that differ between two frames inside a rectangle.
+int Differ(const vtest::RgbImage& a, const vtest::RgbImage& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const vtest::Rgb p = a.At(x, y), q = b.At(x, y);
+            n += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(ItemsPlay, ANewHeroWearsTheStickAndTheAttributeSheetShowsItsAttack) {
+    // A new hero's purse pays the equipment window's fee; no shop, no talk.
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Key(kInGame, "c") + At(kInGame + 200, "move 100 300") + At(kInGame + 400, "frame before.png");
+    t += Key(kInGame + 500, "c") + Key(kInGame + 700, "b") + Click(kInGame + 900, CellX(2), CellY(2));
+    const int slotX = datagen::kDemoEquipX + 32, slotY = datagen::kDemoEquipY + 52, yesY = 128;
+    t += Click(kInGame + 1200, datagen::kDemoBagX + 44, datagen::kDemoBagY + 17) + Click(kInGame + 1500, slotX, slotY);
+    t += Click(kInGame + 1900, slotX, yesY) + At(kInGame + 2100, "move 100 300") + At(kInGame + 2200, "frame worn.png");
+    t += Key(kInGame + 2300, "b") + Key(kInGame + 2500, "c") + At(kInGame + 2700, "move 100 300") +
+         At(kInGame + 2800, "frame after.png") + At(kInGame + 3000, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 92\n", "JM hide 92\n", "JM show 20\n", "JM show 62\n",
+                                              "JM show 85\n", "JM hide 85\n", "JM show 92\n"}))
+        << run.err;
+    const vtest::RgbImage worn = Frame("worn.png");
+    EXPECT_GT(Count(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10) << "the stick in the weapon slot";
+    // On the sheet the attack (11 to 19) and the hit rate change, the
+    // defence stays.
+    const vtest::RgbImage before = Frame("before.png"), after = Frame("after.png");
+    EXPECT_GT(Differ(before, after, 465, 226, 60, 18), 10) << "attack";
+    EXPECT_GT(Differ(before, after, 465, 278, 60, 18), 10) << "hit rate";
+    EXPECT_EQ(Differ(before, after, 465, 252, 60, 18), 0) << "defence";
 }
 
 TEST_F(ItemsPlay, RandomInputOnTheOpenBagShopAndStorageWithAnItemOnTheCursorEndsCleanly) {

@@ -1,7 +1,8 @@
 // Travel from the elder's talk, headless on the demo: a click on the elder
 // opens its talk, the line "take me to the fields" opens Field and shows the
 // travel map, a click on Field takes the hero there (the log holds Field's
-// build), and Tab then shows the minimap with Field's picture.
+// build), and Tab then shows the minimap with Field's picture; the gate in
+// Field takes him home again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,15 +31,74 @@ constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
 constexpr int kFieldX = kTravelX + datagen::kDemoTravelField[0] + datagen::kDemoTravelPlaceW / 2;
 constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTravelField[1] + datagen::kDemoTravelPlaceH / 2;
 
-using MapTalkPlay = playtl::DemoFolderTest;
+class MapTalkPlay : public playtl::DemoFolderTest {
+protected:
+    // The talk window tells where its lines went ("talk line <step> <x>
+    // <y>"); the runs up to the open talk are the same every time, so a first
+    // run finds "other business" and a second, which clicks it, the travel
+    // line among the elder's business lines. Returns the timeline up to the
+    // click on the travel line (at 8700), or "" with the failure in *err.
+    std::string ToTravelMap(std::string* err) {
+        std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+        t += Click(6300, kElderX, kElderY) + At(7900, kAway);
+        int tradeX = 0, tradeY = 0, lineX = 0, lineY = 0;
+        *err = LineOf(t + At(8000, "close"), datagen::kDemoTalkTradeStep, &tradeX, &tradeY);
+        if (!err->empty()) return "";
+        t += Click(8200, tradeX, tradeY) + At(8500, kAway);
+        *err = LineOf(t + At(8600, "close"), datagen::kDemoTravelTalkStep, &lineX, &lineY);
+        if (!err->empty()) return "";
+        return t + Click(8700, lineX, lineY);
+    }
+    std::string LineOf(const std::string& timeline, int step, int* x, int* y) {
+        const vtest::GameRun r = vtest::RunGame(VANTREL_EXE, Dir(), timeline);
+        std::filesystem::remove_all(Dir() + "Save");
+        *x = *y = -1;
+        for (const std::string& l : r.ErrLines("talk ")) {
+            int id = 0, lx = 0, ly = 0;
+            if (l.rfind("talk box ", 0) == 0) *x = *y = -1;
+            else if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly;
+        }
+        return *x >= 0 ? std::string() : r.err;
+    }
+};
+
+// Green pixels of the HUD's sign of a safe scene (type 1: Field) in its
+// corner.
+int SafeSignPixels(const vtest::RgbImage& im) {
+    int n = 0;
+    for (int y = 420; y < 436; ++y)
+        for (int x = 0; x < 34; ++x) n += vtest::PixelNear(im, x, y, vtest::Rgb{40, 160, 60}, 24) ? 1 : 0;
+    return n;
+}
+
+TEST_F(MapTalkPlay, TheGateInFieldTakesTheHeroHomeAndTheSafeSignGoesWithField) {
+    std::string err;
+    std::string t = ToTravelMap(&err);
+    ASSERT_TRUE(err.empty()) << err;
+    t += At(9000, kAway) + Click(9500, kFieldX, kFieldY) + At(11400, kAway) + At(11500, "frame field.png");
+    // The gate's door, up and right of where travel arrives; hovering it
+    // shows its label, a click walks the hero there and uses it.
+    t += At(11600, "move 448 184") + At(11900, "frame hover.png") + Click(12000, 448, 184);
+    t += At(16000, "frame home.png") + At(16100, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"travel: go Field -1\n", "CMD 20 15 7 "})) << run.err;
+    vtest::RgbImage field, hover, home;
+    ASSERT_TRUE(field.Load(Dir() + "field.png"));
+    ASSERT_TRUE(hover.Load(Dir() + "hover.png"));
+    ASSERT_TRUE(home.Load(Dir() + "home.png"));
+    EXPECT_GT(SafeSignPixels(field), 100) << "Field is a safe scene";
+    EXPECT_EQ(SafeSignPixels(home), 0) << "the hero is back in Start";
+    // The label "回青石镇" in white above the gate.
+    int label = 0;
+    for (int y = 95; y < 120; ++y)
+        for (int x = 410; x < 490; ++x) label += vtest::PixelNear(hover, x, y, vtest::Rgb{255, 255, 255}, 30) ? 1 : 0;
+    EXPECT_GT(label, 20) << "the gate's label";
+}
 
 TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Click(6300, kElderX, kElderY) + At(7900, kAway);
-    // The talk window tells where its lines went ("talk line <step> <x>
-    // <y>"); the runs up to the open talk are the same every time, so a first
-    // run finds "other business" and a second, which clicks it, the travel
-    // line among the elder's business lines.
     const auto lineOf = [&](const std::string& timeline, int step, int* x, int* y) {
         const vtest::GameRun r = vtest::RunGame(VANTREL_EXE, Dir(), timeline);
         std::filesystem::remove_all(Dir() + "Save");

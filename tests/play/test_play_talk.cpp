@@ -130,11 +130,16 @@ TEST_F(TalkPlay, TheLegendScrollsInItsBoxAndSpaceSpeedsItUp) {
     auto topText = [&](const std::string& png) {
         vtest::RgbImage im;
         if (!im.Load(Dir() + png)) return -1;
-        for (int y = 0; y < im.height; ++y)
-            for (int x = 0; x < im.width; ++x) {
-                const vtest::Rgb c = im.At(x, y);
-                if (c.r > 240 && c.g > 240 && c.b > 240 && y > 5) return y;
-            }
+        // A glyph's stroke: a white pixel with white to its right and
+        // below (a snow flake of the weather is a pixel or two).
+        const auto white = [&](int x, int y) {
+            const vtest::Rgb c = im.At(x, y);
+            return c.r > 240 && c.g > 240 && c.b > 240;
+        };
+        for (int y = 6; y + 2 < im.height; ++y)
+            for (int x = 0; x + 2 < im.width; ++x)
+                if (white(x, y) && white(x + 1, y) && white(x + 2, y) && (white(x, y + 1) || white(x + 1, y + 1)))
+                    return y;
         return -1;
     };
     const int y1 = topText("scroll1.png"), y2 = topText("scroll2.png"), y3 = topText("scroll3.png");

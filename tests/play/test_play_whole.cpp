@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "datagen/demo_character.h"
+#include "datagen/demo_fighters.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_settings.h"
 #include "datagen/demo_title.h"
 #include "play/play_timeline.h"
+#include "platform/text.h"
 #include "roles/save/save_format.h"
 #include "support/image_check.h"
 #include "support/play.h"
@@ -116,7 +118,7 @@ TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
          "JM show 45\n", "JM show 25\n"}))
         << run.err;
     // The guard kills the pond's wolves meanwhile: the quest's step.
-    EXPECT_NE(run.err.find("notice: The wolves are dead."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("notice: " + plat::GbkToUtf8(datagen::kDemoQuestTexts[1])), std::string::npos) << run.err;
 
     // The title, the scene with the HUD, the fight, the talk box.
     const vtest::RgbImage title = Frame(a, "title");
@@ -188,7 +190,7 @@ TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
                                                  "Client :Packet_Create_Client\n", "AfterStrategy()  End\n",
                                                  "tamiro end\n"}))
         << second.log;
-    EXPECT_TRUE(vtest::LinesInOrder(second.err, {"JM show 25\n", "JM show 148\n", "JM hide 148\n", "notice: Welcome back.\n"}))
+    EXPECT_TRUE(vtest::LinesInOrder(second.err, {"JM show 25\n", "JM show 148\n", "JM hide 148\n", "notice: " + plat::GbkToUtf8(datagen::kDemoQuestTexts[2]) + "\n"}))
         << second.err;
     const int listX = (640 - datagen::kDemoSaveListW) / 2, listY = (480 - datagen::kDemoSaveListH) / 2;
     EXPECT_TRUE(vtest::MatchesGolden(Frame(a, "s02_list"), listX + 16, listY + 10, 300, 94, "whole_load_list", {24, 60}));

@@ -458,9 +458,11 @@ TEST_F(ControlTest, SkillDescriptionsReadTheirColumnsAndTheDefinitionsName) {
     const std::string known = datagen::kDemoUiTexts[2].gbk;
     const Case cases[] = {
         {"every part", {"7", "2", "5", "0", "128", "3", "3"}, 1,
-         known + "\nText206 3\n" + datagen::kDemoRelationTexts[1] + "\nText1 5\nText72 2\nText207 3"},
-        {"without the name", {"7", "1", "", "9", "63", "3", "2"}, 0, std::string(datagen::kDemoRelationTexts[0]) + "\nText2 9"},
-        {"plain name, thresholds not passed", {"8", "", "0", "", "", "1", "3"}, 1, "Fire\n\nText207 3"},
+         // 需要等级, 内力消耗, 攻击范围, 连击: the demo's rows 206, 1, 72 and 207.
+         known + "\n\xD0\xE8\xD2\xAA\xB5\xC8\xBC\xB6 3\n" + datagen::kDemoRelationTexts[1] +
+             "\n\xC4\xDA\xC1\xA6\xCF\xFB\xBA\xC4 5\n\xB9\xA5\xBB\xF7\xB7\xB6\xCE\xA7 2\n\xC1\xAC\xBB\xF7 3"},
+        {"without the name", {"7", "1", "", "9", "63", "3", "2"}, 0, std::string(datagen::kDemoRelationTexts[0]) + "\n\xC5\xAD\xC6\xF8\xCF\xFB\xBA\xC4 9"},  // 怒气消耗
+        {"plain name, thresholds not passed", {"8", "", "0", "", "", "1", "3"}, 1, "Fire\n\n\xC1\xAC\xBB\xF7 3"},  // 连击
         {"no definition", {"9", "", "", "", "", "", ""}, 1, "\n"},
     };
     datagen::Table table;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "datagen/demo_canvas.h"
+#include "datagen/demo_texts.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 #include "datagen/map_writer.h"
@@ -341,7 +342,7 @@ BldModelSpec BuildDemoBldModel(uint32_t lib) {
     sign.gridW = sign.gridH = 1;
     sign.anchorX = sign.anchorY = 0;
     sign.mask = {pick};
-    sign.nameTextId = 12;
+    sign.nameTextId = kDemoInnLabelText;
     sign.subs = {{"board", 0, Id(lib, 11), -12, -32}};
     sign.labelColour = 0;
 
@@ -357,14 +358,25 @@ BldModelSpec BuildDemoBldModel(uint32_t lib) {
     };
     BldPartSpec oak = tree(kDemoOakPart, 16), pine = tree(kDemoPinePart, 17);
 
+    // The field's way home: a door in a wall. Its leaf opens while the
+    // player uses it and stays open, so that it can be used again.
+    BldPartSpec gate = Part(kDemoGatePart, 150, "gate");
+    gate.gridW = 3, gate.gridH = 1;
+    gate.anchorY = 0;
+    gate.mask = {solid, pick, solid};
+    gate.subs = {{"frame", 0, Id(lib, 1), -24, -40}, {"leaf", 1, Id(lib, 2), -12, -32}};
+    gate.middleStart = 1;
+    gate.nameTextId = kDemoWayHomeLabelText;
+    gate.labelColour = 0;
+
     // The offsets above are from the record cell's diamond centre; a
     // building draws from the top-left of the cell's 64 x 32 box, half a
     // diamond up and left of that centre.
-    for (BldPartSpec* p : {&portal, &house, &chest, &door, &lamp, &sign, &oak, &pine}) {
+    for (BldPartSpec* p : {&portal, &house, &chest, &door, &lamp, &sign, &oak, &pine, &gate}) {
         for (BldSubSpec& sub : p->subs) sub.x += 32, sub.y += 16;
         p->rectX += 32, p->rectY += 16;
     }
-    m.records = {{3, portal}, {3, house}, {3, chest}, {1, {}}, {3, door}, {3, lamp}, {3, sign}, {3, oak}, {3, pine}};
+    m.records = {{3, portal}, {3, house}, {3, chest}, {1, {}}, {3, door}, {3, lamp}, {3, sign}, {3, oak}, {3, pine}, {3, gate}};
     return m;
 }
 

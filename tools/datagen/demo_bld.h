@@ -36,6 +36,9 @@ enum DemoBldPart : uint16_t {
     kDemoSignPart = 5,    // labelled building: name text id 12 (kind 11)
     kDemoOakPart = 6,     // leafy tree, one solid cell (kind 11)
     kDemoPinePart = 7,    // pine tree, one solid cell (kind 11)
+    // A gate whose script runs when the player uses it (kind 150, the only
+    // kind that runs one); labelled 回青石镇 (back to the town).
+    kDemoGatePart = 8,
 };
 inline constexpr int kDemoBldLibEntries = 18;
 inline constexpr int kDemoTreeW = 56, kDemoTreeH = 76;
@@ -47,7 +50,7 @@ inline constexpr int kDemoTreeCells[][3] = {{12, 20, 0}, {13, 27, 1}, {15, 12, 1
 // The demo model's parts, their frames in library `libIndex`.
 BldModelSpec BuildDemoBldModel(uint32_t libIndex);
 // One building of each part, placed around (cx, cy), in part order with the
-// portal last; the sign (a text building) is labelled with UI text 12.
+// portal last; the sign (a text building) is labelled 客栈 (inn).
 BldInitSpec BuildDemoBldInit(const std::string& modelFile, int32_t cx, int32_t cy);
 
 // The trees of kDemoTreeCells appended to an init file.

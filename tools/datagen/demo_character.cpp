@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "datagen/demo_texts.h"
 #include "datagen/demo_ui.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
@@ -47,11 +48,11 @@ const CharText kCharTexts[] = {
     {272, "\xCE\xEF\xC6\xB7"},                          // 物品
     {273, "\xC6\xE4\xCB\xFB"},                          // 其他
 };
-// Hints 250 + 4 g + h: "刀诀一" .. "游诀四", the class's word and a number.
+// Hints kDemoTreeHintText + 4 g + h: "刀诀一" .. "游诀四", the class's word and a number.
 const char* const kHintClass[5] = {"\xB5\xB6", "\xB9\xAD", "\xC8\xAD", "\xCA\xF5", "\xD3\xCE"};
 const char* const kHintNumber[4] = {"\xD2\xBB", "\xB6\xFE", "\xC8\xFD", "\xCB\xC4"};
 const char* const kHintWord = "\xBE\xF7";
-constexpr int kHintTextBase = 250;
+constexpr int kHintTextBase = kDemoTreeHintText;
 
 // 长老托你向东边池塘旁的守卫问好。
 const char* const kQuestText =
@@ -174,9 +175,9 @@ Table DemoTriggerQuestTable() {
 }
 
 Table DemoRoleQuestTable() {
-    // The elder, met once his talk set the quest's flag; his portrait is the
+    // The elder, met once a talk with him began; his portrait is the
     // second class portrait.
-    return {{"Name", "Id", "Flag", "Picture", "Text"}, {kElderName, "1", kDemoJournalFlag, "1", kElderText}};
+    return {{"Name", "Id", "Flag", "Picture", "Text"}, {kElderName, "1", kDemoMetElderFlag, "1", kElderText}};
 }
 
 const char* DemoTokenText() { return kTokenText; }
@@ -411,7 +412,7 @@ bool WriteDemoCharacterData(const std::string& root) {
     int nextId = 0;
     for (const auto& row : flags)
         if (!row.empty() && !row[0].empty()) nextId = std::max(nextId, std::atoi(row[0].c_str()) + 1);
-    for (const char* name : {kDemoJournalFlag, kDemoTokenFlag}) flags.push_back({std::to_string(nextId++), name});
+    for (const char* name : {kDemoJournalFlag, kDemoTokenFlag, kDemoMetElderFlag}) flags.push_back({std::to_string(nextId++), name});
     if (!WriteTable(mb + "trigger/flag.txt", flags)) return false;
 
     // The quest's reward token is a journal item once picked up.
@@ -433,7 +434,7 @@ bool WriteDemoCharacterData(const std::string& root) {
     for (int c = 0; c < kDemoClasses; ++c)
         for (int i = 0; i < kTreeSlots; ++i) {
             PlayerSkillSpec s;
-            s.name = "Tree" + std::to_string(c) + "_" + std::to_string(i);
+            s.name = DemoTreeSkillName(c, i);
             s.id = DemoTreeSkillId(c, i);
             s.baseId = DemoTreeBaseId(c, i);
             s.group = i < 12 ? 100 + 4 * c + i / 3 : 120 + c;

@@ -44,9 +44,13 @@ constexpr int kDemoSheetLabelX = 20, kDemoSheetValueX = 130, kDemoSheetRowY = 30
 constexpr int kDemoJournalX = 110, kDemoJournalY = 80;
 
 // The errand: "TriggerQuest.txt" keys 1 (stage 1, current) and 2 (stage 2,
-// done) on this flag; the elder's journal role shows from stage 1; the
-// wolves' reward token's journal entry once it is picked up.
+// done) on this flag; the wolves' reward token's journal entry once it is
+// picked up.
 inline constexpr char kDemoJournalFlag[] = "greet1";
+// Set by the first step of every talk with the elder: his journal role shows
+// once the player has spoken with him. No quest row names it, so setting it
+// opens no journal.
+inline constexpr char kDemoMetElderFlag[] = "elder1";
 inline constexpr char kDemoTokenFlag[] = "i_token";
 extern const char* const kDemoJournalQuestName;  // GBK
 // "Text.txt" 110-112, the relation texts (GBK).

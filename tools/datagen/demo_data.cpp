@@ -17,6 +17,7 @@
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_settings.h"
 #include "datagen/demo_talk.h"
+#include "datagen/demo_texts.h"
 #include "datagen/demo_ui.h"
 #include "datagen/demo_world.h"
 #include "datagen/ini_writer.h"
@@ -65,13 +66,19 @@ std::vector<TableFile> StartupTables() {
         {"ScnInfo.txt", DemoScnInfoTable()},
         {"ScnSoundMdl.txt", DemoScnSoundRows()},
         {"PropMdl.txt", DemoPropTable()},
-        {"randprop.txt", Join({{"Name", "Id"}, {"None", "1"}}, DemoFighterDropRows())},
+        {"randprop.txt",
+         Join({{"Name", "Id"}, {"None", "1"}, {"Elder", std::to_string(kDemoElderModel)}}, DemoFighterDropRows())},
         // The act's revive scene and where return gates stand in it.
         {"ActMdl.txt",
          {{"Name", "Id", "Revive", "GateX", "GateY", "Talk"}, {"Stand", "1", "Start", "20", "24", kDemoTalkTextTable}}},
         // Columns 3 and 4: walking and running speed, so a clicked hero walks.
         {"RolePrivate.txt",
-         Join({{"Name", "Id", "Col2", "Speed", "Run"}, {"Hero", "1", "0", "16", "24"}}, DemoFighterLevelRows())},
+         Join({{"Name", "Id", "Col2", "Speed", "Run"},
+               {"Hero", "1", "0", "16", "24"},
+               // The elder stands where he is (no speed) and looks at nobody
+               // (no sight); 9 HP and 11 DP keep him standing if bitten.
+               {"Elder", std::to_string(kDemoElderModel), "0", "0", "0", "0", "0", "", "", "500", "0", "40"}},
+              DemoFighterLevelRows())},
         {"TriggerQuest.txt", {{"Name", "Id"}, {"First", "1"}}},
         {"RoleQuest.txt", {{"Name", "Id"}, {"First", "1"}}},
         {"RoleEffectMdl.txt", {{"State", "Effect"}, {"0", "0"}}},
@@ -160,6 +167,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";
     AddDemoHudTexts(text);
+    AddDemoGameTexts(text);
     text[kDemoHiddenWordRow][1] = kDemoHiddenWord;
     AddDemoItemData("Text.txt", text);
     if (!WriteTable(root + "mb/Text.txt", text)) return fail("mb/Text.txt");
@@ -180,6 +188,15 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
             // pick anything up.
             for (size_t i = 1; i < t.rows.size(); ++i)
                 if (t.rows[i][1] == "1") t.rows[i][34] = "10000";
+            // The elder: the hero's row in his robe and under his name,
+            // without the column-12 idle animations (the hero's would play
+            // a fall) and without skills (no row in "Role.rmd").
+            std::vector<std::string> elder = t.rows[1];
+            elder[0] = kDemoElderName;
+            elder[1] = std::to_string(kDemoElderModel);
+            elder[5] = kDemoElderVariants;
+            elder[12] = "";
+            t.rows.insert(t.rows.begin() + 2, elder);
             for (const auto& row : DemoFighterRoleRows()) t.rows.push_back(row);
         }
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);

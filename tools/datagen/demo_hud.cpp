@@ -1,6 +1,7 @@
 #include "datagen/demo_hud.h"
 
 #include "datagen/demo_role_sprite.h"
+#include "datagen/demo_texts.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
@@ -62,7 +63,13 @@ std::vector<std::string> BuildDemoHudFrames() {
     std::vector<ImageFrame> f;
     f.push_back(HudFramed(640, kDemoHudHeight, kDemoHudRgb[0], kDemoHudRgb[1], kDemoHudRgb[2]));
     f.push_back(HudBox(kDemoHudSlots1.w + 2, kDemoHudSlots1.h + 2, kKey565, HudPx(255, 255, 80), 1));
-    f.push_back(HudFramed(16, 16, 40, 160, 60));
+    {
+        // The sign of a scene of type 1, where a death costs no money:
+        // "安全" (safe) in the HUD's corner.
+        ImageFrame sign = HudFramed(34, 16, 40, 160, 60);
+        DrawDemoLabel(sign, 12, 17, 1, "\xB0\xB2\xC8\xAB", 240, 255, 220, true);
+        f.push_back(sign);
+    }
     for (int i = 0; i < 3; ++i) f.push_back(HudFramed(24, 24, 255, 255 - 40 * i, 120));
     ImageFrame health = HudSolid(kDemoHudHealth.w, kDemoHudHealth.h, kDemoHudHealthRgb[0], kDemoHudHealthRgb[1],
                               kDemoHudHealthRgb[2]);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "datagen/demo_texts.h"
+#include "datagen/demo_world.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 enum ItemFrameIndex : uint32_t {
     kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
-    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemFrameCount
+    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemFrameCount
 };
 
 ImageFrame ItemCanvas(int w, int h, uint16_t fill) {
@@ -166,6 +168,14 @@ std::vector<std::string> BuildDemoItemFrames() {
     f[kItemSlot] = EncodeFrame(slot);
     f[kItemBag] = EncodeFrame(ItemPanel(280, 200, 40, 40, 60, kDemoBagCellX, kDemoBagCellY, 10, 5));
     f[kItemStock] = EncodeFrame(ItemPanel(300, 320, 60, 50, 40, kDemoStockCellX, kDemoStockCellY, 10, 5));
+    {
+        // The equipment window: its two rows of slots labelled (weapons
+        // above, the other equipment below).
+        ImageFrame equip = ItemPanel(280, 170, 40, 40, 60, 0, 0, 0, 0);
+        DrawDemoLabel(equip, 12, 20, 25, kDemoEquipLabels[0], 230, 210, 150, false);
+        DrawDemoLabel(equip, 12, 20, 75, kDemoEquipLabels[1], 230, 210, 150, false);
+        f[kItemEquip] = EncodeFrame(equip);
+    }
     for (int i = 0; i < 3; ++i) {
         ImageFrame fl = ItemCanvas(28, 28, key);
         ItemRect(fl, 4 - 2 * i, 4 - 2 * i, 20 + 4 * i, 20 + 4 * i, Rgb16(255, 255 - 60 * i, 120));
@@ -192,6 +202,7 @@ void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t fir
     put(kDemoItemSlotAnim, BuildAnimTable({{0, {frame(kItemSlot)}}}));
     put(kDemoBagAnim, BuildAnimTable({{0, {frame(kItemBag)}}}));
     put(kDemoStockAnim, BuildAnimTable({{0, {frame(kItemStock)}}}));
+    put(kDemoEquipAnim, BuildAnimTable({{0, {frame(kItemEquip)}}}));
     put(kDemoFlashAnim, BuildAnimTable({{0, {frame(kItemFlash0), frame(kItemFlash1), frame(kItemFlash2)}}}));
 }
 
@@ -212,6 +223,7 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
         equip->x = std::to_string(kDemoEquipX) + "*20";
         equip->y = std::to_string(kDemoEquipY) + "*150";
         equip->height = "170";
+        equip->picture = std::to_string(kDemoEquipAnim);
     }
     rows.push_back(ItemControl(72, "6", kDemoItemButtonAnim, 224, 8, 340));
     for (int k = 0; k < 12; ++k)
@@ -228,9 +240,11 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
             stock->x = std::to_string(kDemoStockX) + "*" + std::to_string(kDemoStockCellX) + "*30";
             stock->y = std::to_string(kDemoStockY) + "*" + std::to_string(kDemoStockCellY) + "*200";
         }
-    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, 20, 344));
+    // The shop's buttons lie under its cells: an item's description shows
+    // above the cell under the cursor and would hide them above the cells.
+    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, kDemoShopButtonY, 344));
     rows.back().tip = "344";
-    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, 20, 345));
+    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, kDemoShopButtonY, 345));
     rows.back().tip = "345";
     rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, 244, 8, 340));
     rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, 244, 8, 340));
@@ -249,12 +263,13 @@ void AddDemoItemData(const std::string& path, Table& rows) {
         bool haveAccessory = false;
         for (auto& row : rows) {
             if (row.size() < 2) continue;
+            for (const DemoItemName& n : kDemoItemNames)
+                if (row[1] == std::to_string(n.id)) SetItemCell(row, 0, n.gbk);
             if (row[1] == std::to_string(kDemoPotionId)) {
                 SetItemCell(row, 0, "\xB2\xDD\xD2\xA9");  // 草药 (herb)
                 SetItemCell(row, 5, "1");  // the bag icon
                 SetItemCell(row, 10, "ATB HP 50");
             } else if (row[1] == std::to_string(kDemoWeaponId)) {
-                SetItemCell(row, 0, "\xE2\xB2\xD1\xC0");  // 獠牙 (fang)
                 SetItemCell(row, 5, "0");
                 SetItemCell(row, 9, "F");  // its upgrade key
                 SetItemCell(row, 10, "ATB AP 8 8*ATB HR 2 2");
@@ -294,10 +309,10 @@ void AddDemoItemData(const std::string& path, Table& rows) {
             SetItemCell(rows[i], 30, empty ? items : had + "*" + items);
         }
     } else if (path == "randprop.txt") {
-        // The merchants of model 1 (the elder) sell potions, the weapon and
+        // The merchants of the elder's model sell potions, the weapon and
         // the accessory: columns 17 and 18 are the fixed stock.
         for (auto& row : rows)
-            if (row.size() >= 2 && row[1] == "1") {
+            if (row.size() >= 2 && row[1] == std::to_string(kDemoElderModel)) {
                 SetItemCell(row, 17, std::to_string(kDemoPotionId) + "*" + std::to_string(kDemoWeaponId) + "*" +
                                          std::to_string(kDemoAccessoryId));
                 SetItemCell(row, 18, "3");

@@ -20,6 +20,7 @@ constexpr uint32_t kDemoItemButtonAnim = 731;   // normal, pressed, highlighted
 constexpr uint32_t kDemoItemSlotAnim = 732;     // an empty 24 x 24 slot
 constexpr uint32_t kDemoBagAnim = 733;          // the bag with its 10 x 5 cells
 constexpr uint32_t kDemoStockAnim = 734;        // shop and storage, with their cells
+constexpr uint32_t kDemoEquipAnim = 735;        // the equipment window with its labels
 constexpr uint32_t kDemoFlashAnim = 1196;
 
 // The bag: 280 x 200 at (330, 200) on a 640 x 480 screen; cell i at
@@ -34,6 +35,8 @@ constexpr uint8_t kDemoIconRgb[3][3] = {{200, 140, 60}, {220, 30, 40}, {60, 140,
 constexpr int kDemoEquipX = 330, kDemoEquipY = 20;
 // The shop and storage at (20, 40), cells from (+30, +60).
 constexpr int kDemoStockX = 20, kDemoStockY = 40, kDemoStockCellX = 30, kDemoStockCellY = 60;
+// The shop's buttons 直接购买 and 出售 (48 x 18) at (+30, +y) and (+90, +y).
+constexpr int kDemoShopButtonY = 262;
 
 // The demo items: a potion (id 10, three in the bag), a weapon (id 30) and
 // an accessory (id 25).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datagen/demo_texts.h"
 #include "datagen/demo_world.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
@@ -134,6 +135,9 @@ ImageFrame MapTravelPicture() {
         const int x = sx + (fx - sx) * i / 100, y = sy + (fy - sy) * i / 100;
         MapFillRect(f, x - 2, y - 2, 5, 5, Rgb16(150, 110, 70));
     }
+    // The places' names under their houses.
+    DrawDemoLabel(f, 14, sx, sy + 14, kDemoMapTexts[0].gbk, 80, 40, 20, true);
+    DrawDemoLabel(f, 14, fx, fy + 14, kDemoMapTexts[1].gbk, 80, 40, 20, true);
     return f;
 }
 

@@ -84,7 +84,8 @@ namespace {
 // ---- the hero, drawn by procedure
 
 enum HeroPart { kHeroBody = 0, kHeroHead = 1, kHeroWeapon = 2, kHeroGlow = 3 };
-enum HeroWeapon { kSword = 0, kAxe = 1 };
+// kStaff also dresses the figure as the elder: a plain robe, white hair.
+enum HeroWeapon { kSword = 0, kAxe = 1, kStaff = 2 };
 
 // What a frame shows.
 struct HeroPose {
@@ -116,10 +117,13 @@ FigurePoint HeroTip(const HeroPose& p, int weapon) {
 }
 
 // Body (legs, tunic, arms, pack) and head; about 34 pixels tall.
-void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose) {
+void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose, bool elder = false) {
     const HeroBody t{pose};
-    const FigureRgb boots{70, 48, 34}, hose{96, 74, 52}, tunic{52, 92, 196}, belt{120, 78, 36}, buckle{230, 200, 90},
-        skin{232, 186, 140}, hair{112, 66, 34}, pack{140, 96, 52}, eye{30, 24, 24};
+    const FigureRgb boots{70, 48, 34}, belt{120, 78, 36}, buckle{230, 200, 90}, skin{232, 186, 140}, eye{30, 24, 24};
+    const FigureRgb hose = elder ? FigureRgb{150, 136, 110} : FigureRgb{96, 74, 52};
+    const FigureRgb tunic = elder ? FigureRgb{176, 160, 128} : FigureRgb{52, 92, 196};
+    const FigureRgb hair = elder ? FigureRgb{184, 184, 190} : FigureRgb{112, 66, 34};
+    const FigureRgb pack = elder ? tunic : FigureRgb{140, 96, 52};
     c.SetPart(kHeroBody);
     for (float side : {-2.4f, 2.4f}) {
         const float sw = (side < 0 ? 1 : -1) * pose.swing;
@@ -149,7 +153,9 @@ void DrawHeroWeapon(FigureCanvas& c, const HeroPose& pose, int weapon) {
     c.SetPart(kHeroWeapon);
     const FigurePoint h = HeroHand(pose), tip = HeroTip(pose, weapon);
     const FigurePoint dir{(tip.f - h.f) / 16, (tip.s - h.s) / 16, (tip.z - h.z) / 16};
-    if (weapon == kSword) {
+    if (weapon == kStaff) {
+        c.Limb(t(FigurePoint{h.f - dir.f * 12, h.s - dir.s * 12, h.z - dir.z * 12}), t(tip), 0.9f, t(shaft));
+    } else if (weapon == kSword) {
         c.Limb(t(FigurePoint{h.f - dir.f * 3, h.s - dir.s * 3, h.z - dir.z * 3}), t(h), 0.9f, t(hilt));
         c.Limb(t(FigurePoint{h.f + dir.f * 2, h.s - 2, h.z + dir.z * 2}), t(FigurePoint{h.f + dir.f * 2, h.s + 2, h.z + dir.z * 2}),
                0.8f, t(hilt));
@@ -175,7 +181,7 @@ HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool a
         c.SetPart(kHeroGlow);
         c.Ball(HeroBody{pose}(HeroTip(pose, weapon)), 1.8f, {90, 240, 120});
     } else {
-        if (part != kHeroWeapon || !alone) DrawHeroFigure(c, pose);
+        if (part != kHeroWeapon || !alone) DrawHeroFigure(c, pose, weapon == kStaff);
         if (part == kHeroWeapon) DrawHeroWeapon(c, pose, weapon);
     }
     c.Finish();
@@ -338,6 +344,9 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
     const uint32_t sword = part(kHeroWeapon, kSword);
     const uint32_t axe = part(kHeroWeapon, kAxe);
     const uint32_t glow = part(kHeroGlow, kSword);
+    const uint32_t elderBody = part(kHeroBody, kStaff);
+    const uint32_t elderHead = part(kHeroHead, kStaff);
+    const uint32_t staff = part(kHeroWeapon, kStaff);
 
     std::vector<SprRoleItem> items = {
         {kDemoRoleName, "BD", "001", static_cast<int32_t>(body), "BODY"},
@@ -345,6 +354,10 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
         {kDemoRoleName, "WP", "001", static_cast<int32_t>(sword), "SWORD"},
         {kDemoRoleName, "WP", "002", static_cast<int32_t>(axe), "AXE"},
         {kDemoRoleName, "WPS", "001", static_cast<int32_t>(glow), "GLOW"},
+        // The elder (kDemoElderVariants): robe, white hair, staff.
+        {kDemoRoleName, "BD", "002", static_cast<int32_t>(elderBody), "ROBE"},
+        {kDemoRoleName, "HD", "002", static_cast<int32_t>(elderHead), "OLD"},
+        {kDemoRoleName, "WP", "003", static_cast<int32_t>(staff), "STAFF"},
     };
     // Action 0 (stand): weapon in front; action 1 (walk): weapon behind.
     const PliSpec pli{kDemoRoleName, "BD", {"BD", "HD", "WP"}, {{{0, 1, 2}, {0, 1, 2}}, {{2, 0, 1}, {2, 0, 1}}}};

@@ -61,6 +61,8 @@ inline constexpr int32_t kDemoHeroAttackAnim = 136;
 // two frames; the weapon is drawn behind the body in action 1.
 inline constexpr char kDemoRoleName[] = "HERO";
 inline constexpr char kDemoRoleVariants[] = "001*001*001";
+// The elder's look from the same parts: a robe, an old head and a staff.
+inline constexpr char kDemoElderVariants[] = "002*002*003";
 inline constexpr char kDemoRoleLibName[] = "role";
 
 // Writes into the program folder (native): "slr/SprRole.h", the PLI file

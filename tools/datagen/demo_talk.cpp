@@ -1,5 +1,6 @@
 #include "datagen/demo_talk.h"
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_maps.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace datagen {
 std::vector<TalkStep> DemoTalkSteps() {
     return {
         // The talk id: the opening lines (group 0) under the elder's greeting.
-        {kDemoTalkEntryStep, "", 90, 1, 2, 0, "", 1},
+        {kDemoTalkEntryStep, "", 90, 1, 2, 0, std::string("SetFlag ") + kDemoMetElderFlag + " 1", 1},
         {kDemoTalkGroupStep, "", 0, 2, 2, 1, "", 0},
         {kDemoTalkScrollStep, "", 0, 3, 1, 10, "", 0},
         {kDemoTalkCloseStep, "", 0, 4, 3, 0, "", 0},

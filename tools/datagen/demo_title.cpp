@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datagen/demo_texts.h"
 #include "datagen/image_encoder.h"
 #include "platform/font.h"
 
@@ -79,9 +80,12 @@ std::string Portrait(int k, int level) {
     const int scale = 40 + 30 * level;  // percent: dim while not hovered
     Canvas p(kDemoPortraitW, kDemoPortraitH, 25, 25, 30);
     const int r = c[0] * scale / 100, g = c[1] * scale / 100, b = c[2] * scale / 100;
-    p.Rect(28, 14, 40, 40, r + 40, g + 40, b + 40);  // head
-    p.Rect(18, 58, 60, 62, r, g, b);                 // body
+    p.Rect(28, 10, 40, 40, r + 40, g + 40, b + 40);  // head
+    p.Rect(18, 54, 60, 48, r, g, b);                 // body
     p.Frame(0, 0, kDemoPortraitW, kDemoPortraitH, r + 60, g + 60, b + 60);
+    // The class's name under the figure, as bright as the figure is lit.
+    const int lit = 120 + 45 * level;
+    DrawDemoLabel(p.f, 16, kDemoPortraitW / 2, 104, kDemoClassNames[k], lit + 25, lit + 15, lit - 40, true);
     return EncodeFrame(p.f);
 }
 
@@ -145,6 +149,7 @@ std::vector<std::string> BuildDemoTitleFrames() {
         Canvas m(640, 480, kDemoClassMenuRgb[0], kDemoClassMenuRgb[1], kDemoClassMenuRgb[2]);
         m.Frame(0, 0, 640, 480, 90, 160, 160);
         m.Rect(30, 140, 580, 148, 10, 40, 40);
+        DrawDemoLabel(m.f, 28, 320, 70, kDemoClassHeading, 255, 220, 120, true);
         out.push_back(EncodeFrame(m.f));
     }
     {

@@ -37,7 +37,7 @@ ScnObjListSpec DemoStartObjects() {
     ScnObjListSpec s;
     s.bldMdl = kDemoBldModelFile;
     s.bld = 6;
-    ScnObjRecord elder = ObjRecord(12, 1, 18, 24, 0, kDemoTalkerPicture);
+    ScnObjRecord elder = ObjRecord(12, kDemoElderModel, 18, 24, 0, kDemoTalkerPicture);
     elder.dir = 2;
     s.cha = {elder, Roamer(1, 36, 36, "Guard", 2)};
     s.bea = {Roamer(20001, 40, 44, "Bird1", 1), Roamer(20001, 44, 40, "Bird2", 1),
@@ -127,7 +127,10 @@ bool WriteDemoWorld(const std::string& nativeFolder) {
     const std::vector<std::string> art = DemoFieldArt();
     BldInitSpec fieldBld;
     fieldBld.modelFile = kDemoBldModelFile;
-    fieldBld.records = {{3, kDemoPortalPart, 6, 12, 0, "", -1, ""}};
+    // The portal stands for show (a portal runs no script); the gate north
+    // of where travel arrives leads back to Start.
+    fieldBld.records = {{3, kDemoPortalPart, 6, 12, 0, "", -1, ""},
+                        {4, kDemoGatePart, kDemoFieldGateCell[0], kDemoFieldGateCell[1], 0, "", -1, kDemoFieldGateScript}};
     MapSpec field = BuildMapFromAscii(art);
     AddDemoTileBlends(&field);
     return WriteIni(cj + "Start.scn", BuildScnDesc(DemoStartDesc()), false) &&

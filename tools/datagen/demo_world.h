@@ -1,7 +1,8 @@
 #pragma once
 // The demo's scenes: "Start" (type 2) on the 64 x 64 demo map with the demo
-// buildings, and the small "Field" (type 1) with a portal back. Each has a
-// descriptor, an object list and its "ScnInfo.txt" row.
+// buildings, and the small "Field" (type 1) with a gate back (kDemoGatePart:
+// using it runs "go Start", and the hero arrives at Start's portal "Field").
+// Each has a descriptor, an object list and its "ScnInfo.txt" row.
 //
 // Start's portals: "NULL" (a new game), "DEAD" (after death), "CSD" and
 // "Field" (arriving from the field). Its object list holds two characters
@@ -16,6 +17,14 @@
 #include "datagen/scn_writer.h"
 
 namespace datagen {
+
+// The elder's model (his own rows in "Role.txt" and "RolePrivate.txt": his
+// look, no skills, no idle animations that lay him down).
+inline constexpr int kDemoElderModel = 5;
+
+// The field's gate home: its record cell and its script.
+inline constexpr int kDemoFieldGateCell[2] = {15, 7};
+inline constexpr char kDemoFieldGateScript[] = "go Start";
 
 ScnDescSpec DemoStartDesc();
 ScnObjListSpec DemoStartObjects();

@@ -22,3 +22,5 @@ public:
 
 // Text of the pop-up after a failed save.
 constexpr int kTextSaveFailed = 320;
+// First line of the box after a failed load.
+constexpr int kTextLoadFailed = 322;

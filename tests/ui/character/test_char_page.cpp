@@ -5,6 +5,7 @@
 
 #include "client/painter.h"
 #include "datagen/demo_character.h"
+#include "datagen/demo_texts.h"
 #include "ui/character/jm_char_page.h"
 #include "ui/framework/jm_dialogs.h"
 
@@ -173,7 +174,7 @@ TEST_F(CharPageTest, HintsAndSlotsGiveTipsAndALearnableSlotUnderTheMouseSoundsOn
     Cursor(hint->m_X + 3, hint->m_Y + 3);
     g_JMCharPage->Update();
     ASSERT_FALSE(g_JMMsgList->m_Records.empty());
-    EXPECT_EQ(g_JMMsgList->m_Records.front().text, UiText(254));
+    EXPECT_EQ(g_JMMsgList->m_Records.front().text, UiText(datagen::kDemoTreeHintText + 4));
     EXPECT_EQ(g_JMMsgList->m_Records.front().x, hint->m_X + hint->m_Width / 2);
 
     CJM* slot = g_JMCharPage->SlotButton(1);

@@ -6,6 +6,7 @@
 #include "core/txt_table.h"
 #include "datagen/demo_character.h"
 #include "datagen/demo_items_ui.h"
+#include "datagen/demo_texts.h"
 #include "datagen/table_writer.h"
 #include "host/game_host.h"
 #include "platform/font.h"
@@ -91,6 +92,7 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
 
     SetFlag(datagen::kDemoJournalFlag, 2);
     SetFlag(datagen::kDemoTokenFlag, 1);
+    SetFlag(datagen::kDemoMetElderFlag, 1);
     g_JMQuest->Show(1, 0);
     const std::string name = datagen::kDemoJournalQuestName;
     ASSERT_EQ(Lines(), (std::vector<std::string>{"$Y" + name, "$G" + name}));
@@ -106,12 +108,13 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     g_JMQuest->Draw(surface.get());
     Dump("journal_roles");
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    const std::string tokenName = datagen::kDemoItemNames[6].gbk;  // 令牌
     const std::vector<std::string> items = Lines();
-    const auto token = std::find(items.begin(), items.end(), "Token");
+    const auto token = std::find(items.begin(), items.end(), tokenName);
     ASSERT_NE(token, items.end()) << "the item whose flag is set";
     EXPECT_EQ(std::find(items.begin(), items.end(), "Spare"), items.end()) << "padding rows are no items";
     g_JMQuest->MoveSelection(static_cast<int>(token - items.begin()));
-    EXPECT_EQ(g_JMQuest->m_Title, "$YToken");
+    EXPECT_EQ(g_JMQuest->m_Title, "$Y" + tokenName);
     g_JMQuest->SelectTab(CJMQuest::kTabQuests);
     EXPECT_EQ(g_JMQuest->List()->m_Selected, 0) << "back on the line it was on";
     // Closing and opening keeps it too.
