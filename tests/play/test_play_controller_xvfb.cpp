@@ -39,19 +39,19 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
 
     // The scene with the hero's blue body at the centre, settled: two
-    // screenshots in a row show the scene at the same place.
+    // screenshots four ticks of the game apart show the scene at the same
+    // place (the pointer meanwhile on the HUD, below the scene).
     vtest::RgbImage screen, before;
     std::string why;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitShown(
         [&] {
-            if (!x->Screenshot(&screen, &why)) return false;
+            if (!WaitTicks(*x, 4) || !x->Screenshot(&screen, &why)) return false;
             const vtest::RgbImage f = FrameOf(screen);
             if (!HeroAtCentre(f)) return false;
             const Shift s = before.width ? SceneShift(before, f) : Shift{99, 99};
             before = f;
             return s.dx == 0 && s.dy == 0;
-        },
-        30000))
+        }))
         << why << Err();
     ASSERT_TRUE(before.Save(Dir() + "before.png"));
 
@@ -61,20 +61,19 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     const size_t walksBefore = Err().find("CMD 1 ");
     ASSERT_EQ(walksBefore, std::string::npos) << "no walk before the click";
     ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("CMD 1 ") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("CMD 1 ") != std::string::npos; })) << Err();
 
     // The hero walks there: the scene slides until the clicked ground lies
     // under the hero.
     vtest::RgbImage after;
     Shift got;
-    const bool arrived = WaitFor(
+    const bool arrived = WaitShown(
         [&] {
             if (!x->Screenshot(&screen, &why)) return false;
             after = FrameOf(screen);
             got = SceneShift(before, after);
             return HeroAtCentre(after) && ShiftIsWalkTo(got, gx, gy);
-        },
-        30000);
+        });
     ASSERT_TRUE(after.Save(Dir() + "after.png"));
     EXPECT_TRUE(arrived) << "scene shift " << got.dx << "," << got.dy << "\n" << why << Err();
 
