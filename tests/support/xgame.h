@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -191,6 +192,36 @@ protected:
         if (!WaitShown([&] { return Err().find(down, m_SeenDown) != std::string::npos; })) return false;
         m_SeenDown = Err().find(down, m_SeenDown) + 1;
         if (!x.Xdotool({"mouseup", "1"})) return false;
+        return WaitShown([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; });
+    }
+    // A click the game sees held for as few logic ticks as this machine
+    // allows: where a held button means more than a click (on the ground it
+    // walks on towards the cell under the cursor, which slides as the view
+    // follows the hero), the time the test takes to release it must not
+    // count. The game is stopped (SIGSTOP) the moment its input pass
+    // printed the press, the release is given while it stands still, and
+    // it runs on (SIGCONT) with the release already queued for its next
+    // pump: a stopped game's ticks do not pile up behind the press.
+    bool ClickFrameBrief(VirtualDisplay& x, ChildProcess& game, int fx, int fy) {
+        const std::string point = std::to_string(fx) + " " + std::to_string(fy);
+        if (!x.Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))})) return false;
+        if (!WaitShown([&] { return CursorAt(x, fx, fy); })) return false;
+        const std::string down = "input: ldown " + point + "\n";
+        const std::string path = Dir() + "stderr.txt";
+        const size_t from = ReadFile(path).size();
+        if (!x.Xdotool({"mousedown", "1"})) return false;
+        // Polled closely: each poll's delay is a tick the button stays down.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        bool seen = false;
+        while (!seen && game.Running() && std::chrono::steady_clock::now() < guard) {
+            seen = ReadFile(path).find(down, from) != std::string::npos;
+            if (seen) game.Signal(SIGSTOP);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const bool released = seen && x.Xdotool({"mouseup", "1"});
+        game.Signal(SIGCONT);
+        if (!released) return false;
+        m_SeenDown = ReadFile(path).find(down, from) + 1;
         return WaitShown([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; });
     }
     // A click at a frame point, given again (up to `tries` times) until the
