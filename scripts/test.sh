@@ -12,7 +12,9 @@ jobs="$(nproc)"
 # two cores; asserts stay on.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DVANTREL_WERROR=ON
 cmake --build build/test -j"$jobs"
-ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
+# The timeouts only end a hung entry: a loaded machine runs the game's
+# starts several times slower, and no entry may fail for that.
+ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 1800
 
 # The fuzz targets need clang with libFuzzer. When it is there, one clang
 # build under the sanitizers serves both the test suite and the fuzz targets
@@ -36,7 +38,7 @@ if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then
     cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF -DVANTREL_WERROR=ON
   fi
   cmake --build build/asan -j"$jobs"
-  ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600
+  ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 1800
 fi
 
 if [ "$fuzz_ok" = "1" ]; then

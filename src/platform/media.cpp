@@ -135,6 +135,9 @@ struct MediaDecoder {
                 swr_free(&swr);
                 return;
             }
+            // The sound is decoded and mixed from here on (the play tests
+            // wait on it).
+            DebugPrintf("media: sound resampled from %d Hz to %u Hz\n", f->sample_rate, outRate);
         }
         Resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     }

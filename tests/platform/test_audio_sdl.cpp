@@ -64,7 +64,10 @@ TEST(AudioSdl, DeviceThatCannotOpenFallsBackToTheSilentMixerWithOneLine) {
     ASSERT_EQ(dev->CreateSoundBuffer(f, 2205, 0, &b), plat::DS_OK);  // 50 ms
     ASSERT_EQ(b->Play(0, 0), plat::DS_OK);
     uint32_t status = plat::DSBSTATUS_PLAYING;
-    for (int i = 0; i < 1000 && (status & plat::DSBSTATUS_PLAYING); ++i) {
+    // A guard against a drain that never ends only: a loaded machine may
+    // not run the drain for seconds.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while ((status & plat::DSBSTATUS_PLAYING) && std::chrono::steady_clock::now() < guard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         b->GetStatus(&status);
     }

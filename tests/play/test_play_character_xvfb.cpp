@@ -45,7 +45,7 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
     const auto press = [&](const char* key, const std::string& line) {
         const size_t from = Err().size();
         if (!x->Xdotool({"keydown", key})) return false;
-        const bool ok = WaitFor([&] { return Err().find(line, from) != std::string::npos; }, 20000);
+        const bool ok = WaitShown([&] { return Err().find(line, from) != std::string::npos; });
         return x->Xdotool({"keyup", key}) && ok;
     };
 
@@ -58,7 +58,7 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
         if (!x->Screenshot(&screen, &why)) return false;
         return play_controller::HeroAtCentreOn(screen, sx, sy);
     };
-    ASSERT_TRUE(WaitFor(heroShown, 30000)) << why;
+    ASSERT_TRUE(WaitShown(heroShown)) << why;
 
     struct Panel {
         const char* key;
@@ -78,12 +78,11 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
         const auto shown = [&] {
             return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, sx(p.px), sy(p.py), p.body, 16);
         };
-        ASSERT_TRUE(WaitFor(shown, 20000)) << why;
+        ASSERT_TRUE(WaitShown(shown)) << why;
         Keep(screen, p.shot);
         ASSERT_TRUE(press("Escape", "JM hide " + row + "\n")) << Err();
-        ASSERT_TRUE(WaitFor(
-            [&] { return x->Screenshot(&screen, &why) && !vtest::PixelNear(screen, sx(p.px), sy(p.py), p.body, 16); },
-            20000))
+        ASSERT_TRUE(WaitShown(
+            [&] { return x->Screenshot(&screen, &why) && !vtest::PixelNear(screen, sx(p.px), sy(p.py), p.body, 16); }))
             << why;
         Keep(screen, std::string("closed-") + p.shot);
     }

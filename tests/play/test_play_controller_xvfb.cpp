@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "datagen/demo_title.h"
 #include "play/test_play_controller_shift.h"
@@ -39,44 +40,52 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
 
     // The scene with the hero's blue body at the centre, settled: two
-    // screenshots in a row show the scene at the same place.
-    vtest::RgbImage screen, before;
+    // screenshots four ticks of the game apart show the scene at the same
+    // place (the pointer meanwhile on the HUD, below the scene).
+    vtest::RgbImage screen;
     std::string why;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (!x->Screenshot(&screen, &why)) return false;
+    const auto settled = [&](vtest::RgbImage* out) {
+        vtest::RgbImage last;
+        return WaitShown([&] {
+            if (!WaitTicks(*x, 4) || !x->Screenshot(&screen, &why)) return false;
             const vtest::RgbImage f = FrameOf(screen);
             if (!HeroAtCentre(f)) return false;
-            const Shift s = before.width ? SceneShift(before, f) : Shift{99, 99};
-            before = f;
+            const Shift s = last.width ? SceneShift(last, f) : Shift{99, 99};
+            last = f;
             return s.dx == 0 && s.dy == 0;
-        },
-        30000))
-        << why << Err();
+        }) && (*out = last, true);
+    };
+    vtest::RgbImage before;
+    ASSERT_TRUE(settled(&before)) << why << Err();
     ASSERT_TRUE(before.Save(Dir() + "before.png"));
 
     // A click on open ground up and right of the hero: the walk to that
-    // cell leaves as command 1.
+    // cell leaves as command 1, once for each tick the button is down, all
+    // to the one cell under the click (a press held on while the view
+    // slides would walk on: the click is brief in the game's ticks).
     const int gx = 480, gy = 150;
     const size_t walksBefore = Err().find("CMD 1 ");
     ASSERT_EQ(walksBefore, std::string::npos) << "no walk before the click";
-    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("CMD 1 ") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(ClickFrameBrief(*x, game, gx, gy)) << Err();
+    const std::string err = Err();
+    std::vector<std::string> walks;
+    for (size_t at = err.find("CMD 1 "); at != std::string::npos; at = err.find("CMD 1 ", at + 1))
+        walks.push_back(err.substr(at, err.find('\n', at) - at));
+    ASSERT_FALSE(walks.empty()) << err;
+    for (const std::string& w : walks) EXPECT_EQ(w, walks.front());
 
-    // The hero walks there: the scene slides until the clicked ground lies
-    // under the hero.
+    // The hero walks there and stops: the scene has slid until the clicked
+    // ground lies under the hero.
+    ASSERT_TRUE(WaitShown([&] {
+        if (!x->Screenshot(&screen, &why)) return false;
+        const Shift s = SceneShift(before, FrameOf(screen));
+        return s.dx != 0 || s.dy != 0;
+    })) << why << Err();
     vtest::RgbImage after;
-    Shift got;
-    const bool arrived = WaitFor(
-        [&] {
-            if (!x->Screenshot(&screen, &why)) return false;
-            after = FrameOf(screen);
-            got = SceneShift(before, after);
-            return HeroAtCentre(after) && ShiftIsWalkTo(got, gx, gy);
-        },
-        30000);
+    ASSERT_TRUE(settled(&after)) << why << Err();
     ASSERT_TRUE(after.Save(Dir() + "after.png"));
-    EXPECT_TRUE(arrived) << "scene shift " << got.dx << "," << got.dy << "\n" << why << Err();
+    const Shift got = SceneShift(before, after);
+    EXPECT_TRUE(ShiftIsWalkTo(got, gx, gy)) << "scene shift " << got.dx << "," << got.dy << "\n" << Err();
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);

@@ -57,7 +57,7 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
         const vtest::Rgb grass = screen.At(sx(40), sy(40));
         return grass.g > grass.r + 30 && grass.g > grass.b + 30 && tunic(screen) >= 20 && yellowAt(screen, cx, cy);
     };
-    EXPECT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
+    EXPECT_TRUE(WaitShown(sceneShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "in-game.png"));
     // The HUD's bar along the bottom, not the form: the client joined.
     for (int fx : {20, 320, 620}) vtest::ExpectPixelNear(screen, sx(fx), sy(450), vtest::Rgb{56, 40, 16}, 24);

@@ -10,6 +10,7 @@
 
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/process.h"
@@ -33,22 +34,25 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
     const auto sy = &FrameY;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
     ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keys act once the hero stands in the scene.
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitShown([&] {
+        return x->Screenshot(&screen, &why) && play_controller::HeroAtCentreOn(screen, sx, sy);
+    })) << why;
 
     // B, held until the game has read the keyboard.
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(300))}));
     ASSERT_TRUE(x->Xdotool({"keydown", "b"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 20\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 20\n") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"keyup", "b"}));
 
     const int cellX = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 + 12;
     const int cellY = datagen::kDemoBagY + datagen::kDemoBagCellY + 12;
     const vtest::Rgb potion{datagen::kDemoIconRgb[1][0], datagen::kDemoIconRgb[1][1], datagen::kDemoIconRgb[1][2]};
-    vtest::RgbImage screen;
-    std::string why;
     const auto potionAt = [&](int fx, int fy) { return vtest::PixelNear(screen, sx(fx), sy(fy), potion, 24); };
     const auto bagShown = [&] { return x->Screenshot(&screen, &why) && potionAt(cellX - 1, cellY + 4); };
-    ASSERT_TRUE(WaitFor(bagShown, 20000)) << why << Err();
+    ASSERT_TRUE(WaitShown(bagShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "bag.png"));
     // The frame of the bag with its cells.
     vtest::ExpectPixelNear(screen, sx(datagen::kDemoBagX + 100), sy(datagen::kDemoBagY + 100), vtest::Rgb{40, 40, 60},
@@ -59,7 +63,7 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
     const int beltX = 252, beltY = 436;
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(beltX)), std::to_string(sy(beltY))}));
     const auto carried = [&] { return x->Screenshot(&screen, &why) && !potionAt(cellX - 1, cellY + 4); };
-    ASSERT_TRUE(WaitFor(carried, 20000)) << why;
+    ASSERT_TRUE(WaitShown(carried)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "carried.png"));
     // The potion on the cursor hides the cursor.
     ASSERT_TRUE(ClickFrame(*x, beltX, beltY, false)) << Err();
@@ -72,7 +76,7 @@ TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
                 if (potionAt(100 + dx, 300 + dy)) return false;
         return true;
     };
-    ASSERT_TRUE(WaitFor(down, 20000)) << why;
+    ASSERT_TRUE(WaitShown(down)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "on-belt.png"));
     EXPECT_FALSE(potionAt(cellX - 1, cellY + 4));
 

@@ -10,6 +10,7 @@
 
 #include "datagen/demo_maps.h"
 #include "datagen/demo_title.h"
+#include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/process.h"
@@ -34,27 +35,32 @@ TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
 
     // Title, class, form, start.
     ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
-    // The loading window gone and the HUD back: the keys reach the HUD.
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 27\n") != std::string::npos; }, 30000)) << Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The loading window gone and the hero in the scene: the keys reach
+    // the HUD.
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM hide 27\n") != std::string::npos; })) << Err();
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitShown([&] {
+        return x->Screenshot(&screen, &why) && play_controller::HeroAtCentreOn(screen, sx, sy);
+    })) << why;
 
     // The minimap's gold frame at the top right, and the name strip.
     const int left = 640 - datagen::kDemoMiniMapW;
-    const auto miniMapShown = [&](vtest::RgbImage& s, std::string& why) {
-        if (!x->Screenshot(&s, &why)) return false;
+    const auto miniMapShown = [&](vtest::RgbImage& s, std::string& whyNot) {
+        if (!x->Screenshot(&s, &whyNot)) return false;
         return vtest::PixelNear(s, sx(left), sy(60), vtest::Rgb{200, 170, 90}, 24) &&
                vtest::PixelNear(s, sx(left + 6), sy(datagen::kDemoMiniMapH - 6), vtest::Rgb{30, 26, 20}, 24);
     };
-    vtest::RgbImage screen;
-    std::string why;
-    const auto tab = [&] {
-        EXPECT_TRUE(x->Xdotool({"keydown", "Tab"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        EXPECT_TRUE(x->Xdotool({"keyup", "Tab"}));
+    // Tab held until the game has acted on it (the game reads the keyboard
+    // once a tick, and a busy machine may run none for a while).
+    const auto tab = [&](const std::string& line) {
+        const size_t from = Err().size();
+        if (!x->Xdotool({"keydown", "Tab"})) return false;
+        const bool acted = WaitShown([&] { return Err().find(line, from) != std::string::npos; });
+        return x->Xdotool({"keyup", "Tab"}) && acted;
     };
-    tab();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 1\n") != std::string::npos; }, 20000)) << Err();
-    EXPECT_TRUE(WaitFor([&] { return miniMapShown(screen, why); }, 20000)) << why;
+    ASSERT_TRUE(tab("JM show 1\n")) << Err();
+    EXPECT_TRUE(WaitShown([&] { return miniMapShown(screen, why); })) << why;
     ASSERT_TRUE(screen.Save(Dir() + "minimap-shown.png"));
     // The hero's white marker in the map area.
     int white = 0;
@@ -65,9 +71,8 @@ TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
         }
     EXPECT_GT(white, 0) << "no hero marker";
 
-    tab();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 1\n") != std::string::npos; }, 20000)) << Err();
-    EXPECT_TRUE(WaitFor([&] { return !miniMapShown(screen, why); }, 20000)) << why;
+    ASSERT_TRUE(tab("JM hide 1\n")) << Err();
+    EXPECT_TRUE(WaitShown([&] { return !miniMapShown(screen, why); })) << why;
     ASSERT_TRUE(screen.Save(Dir() + "minimap-hidden.png"));
 
     game.Signal(SIGTERM);

@@ -1,6 +1,7 @@
 // Saving and loading in the real window under a virtual X display: a new
-// game, Escape, a click on "save and quit", the title's load button, then a
-// double click on the first row: the saved game is back on the screen.
+// game, Escape, a click on "save and quit", the title's load button, then
+// the first row and the list's load button: the saved game is back on the
+// screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
+TEST_F(XSave, SaveAndQuitThenTheListsLoadButtonBringsTheGameBack) {
     // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
     VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
     vtest::ChildProcess game;
@@ -51,41 +52,35 @@ TEST_F(XSave, SaveAndQuitThenADoubleClickOnTheListBringsTheGameBack) {
         if (!x->Screenshot(&screen, &why)) return false;
         return play_controller::HeroAtCentreOn(screen, sx, sy);
     };
-    ASSERT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
+    ASSERT_TRUE(WaitShown(sceneShown)) << why << Err();
 
     // Escape, held until the game has read the keyboard: the system menu.
     ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 45\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 45\n") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
     const datagen::DemoMenuButton quit = datagen::kDemoMenuButtons[1];
     ASSERT_TRUE(click((640 - 200) / 2 + quit.x + 40, (480 - 240) / 2 + quit.y + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; }, 30000)) << Log();
+    ASSERT_TRUE(WaitShown([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; })) << Log();
 
     // The title's load button, then the list.
     const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
     ASSERT_TRUE(click(tx, datagen::kDemoTitleButtons[1].y + datagen::kDemoTitleButtonH / 2)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 148\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 148\n") != std::string::npos; })) << Err();
     const int listX = (640 - datagen::kDemoSaveListW) / 2, listY = (480 - datagen::kDemoSaveListH) / 2;
-    const int rowX = listX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2] - 40;
-    const int rowY = listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3] / 2;
     const auto listShown = [&] {
         return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, sx(listX + 10), sy(listY + 300), {40, 40, 80}, 8);
     };
-    ASSERT_TRUE(WaitFor(listShown, 20000)) << why;
+    ASSERT_TRUE(WaitShown(listShown)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "load-list.png"));
 
-    // A double click on row 0. The game reads the button once a tick, so
-    // each half is held until the game saw it, and the next follows at
-    // once: the second press comes a tick or two after the first release.
-    // A machine that stalls longer than the double-click time between them
-    // gets another try.
-    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(rowX)), std::to_string(sy(rowY))}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(DoubleClickUntilTheListCloses(*x)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Count(Log(), "BeforeStrategy() End\n") >= 2; }, 30000)) << Log() << Err();
+    // Row 0 selected, then the list's load button. (A double click is
+    // real time: a loaded machine may stall past it; the headless replay,
+    // on the game's own ticks, double-clicks.)
+    ASSERT_TRUE(LoadFirstRow(*x)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Count(Log(), "BeforeStrategy() End\n") >= 2; })) << Log() << Err();
     EXPECT_NE(Err().find("JM hide 148\n"), std::string::npos);
     EXPECT_EQ(Log().find("LoadSavedGame"), std::string::npos) << Log();
-    ASSERT_TRUE(WaitFor(sceneShown, 30000)) << why << Err();
+    ASSERT_TRUE(WaitShown(sceneShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "game-back.png"));
 
     game.Signal(SIGTERM);

@@ -47,16 +47,16 @@ TEST_F(XSettings, TheSettingsButtonOpensTheWindowAndEscapeClosesIt) {
                                  datagen::kDemoButtonLitRgb[2]},
                                 8);
     };
-    ASSERT_TRUE(WaitFor(lit, 20000)) << why << Err();
+    ASSERT_TRUE(WaitShown(lit)) << why << Err();
     ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    EXPECT_TRUE(WaitFor([&] { return Err().find("input: ldown") != std::string::npos; }, 20000)) << Err();
+    EXPECT_TRUE(WaitShown([&] { return Err().find("input: ldown") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 170\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 170\n") != std::string::npos; })) << Err();
 
     // The window on the screen: its body, the close button, a slider thumb.
     const vtest::Rgb body{datagen::kDemoSettingsRgb[0], datagen::kDemoSettingsRgb[1], datagen::kDemoSettingsRgb[2]};
     const auto shown = [&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, 200, 880, body, 8); };
-    ASSERT_TRUE(WaitFor(shown, 20000)) << why;
+    ASSERT_TRUE(WaitShown(shown)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "settings-window.png"));
     const int free = datagen::kDemoTrackWidth - datagen::kDemoThumbWidth;
     vtest::ExpectPixelNear(screen, 2 * (datagen::kDemoSliderX + free + 6), 2 * (datagen::kDemoSliderY + 8),
@@ -64,17 +64,17 @@ TEST_F(XSettings, TheSettingsButtonOpensTheWindowAndEscapeClosesIt) {
 
     // Held until the game has read the keyboard (once per tick).
     ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 170\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM hide 170\n") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
     const vtest::Rgb title{datagen::kDemoTitleRgb[0], datagen::kDemoTitleRgb[1], datagen::kDemoTitleRgb[2]};
     const auto back = [&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, 200, 480, title, 8); };
-    ASSERT_TRUE(WaitFor(back, 20000)) << why;
+    ASSERT_TRUE(WaitShown(back)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "title-again.png"));
 
     // Ended from outside, the game shuts down in order and keeps the
     // settings.
     game.Signal(SIGTERM);
-    EXPECT_EQ(game.Wait(30000), 0) << Err();
+    EXPECT_EQ(game.Wait(vtest::kHangGuardMs), 0) << Err();
     const std::string log = Log();
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log.substr(log.size() - 11), "tamiro end\n") << log;

@@ -35,36 +35,36 @@ TEST_F(XTalk, AClickOnTheElderThenOnALineLeavesTheNextLinesOnScreen) {
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
 
     ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second and a half of the game's time, however long it takes here.
+    ASSERT_TRUE(WaitTicks(*x, 42)) << Err();
 
     // The elder, up and left of the arriving hero.
     ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
     EXPECT_NE(Err().find("CMD 19 "), std::string::npos) << Err();
-    // The box follows the elder while the view settles; then it stands.
+    // The box follows the elder while the view settles; then it stands:
+    // it has not moved while the game ran 20 ticks.
     vtest::TalkLayout opening;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitShown(
         [&] {
             const vtest::TalkLayout a = vtest::LastTalkLayout(Err());
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            if (!WaitTicks(*x, 20)) return false;
             opening = vtest::LastTalkLayout(Err());
             return opening.lines.count(datagen::kDemoTalkGroupStep) && a.by == opening.by && a.bx == opening.bx;
-        },
-        20000))
+        }))
         << Err();
 
     // The village question: its group's lines under it.
     const vtest::TalkLine ask = opening.lines.at(datagen::kDemoTalkGroupStep);
     ASSERT_TRUE(click(ask.x, ask.y)) << Err();
     vtest::TalkLayout group;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitShown(
         [&] {
             group = vtest::LastTalkLayout(Err());
             return group.lines.count(datagen::kDemoTalkWolvesStep) && group.lines.count(datagen::kDemoTalkBackStep);
-        },
-        20000))
+        }))
         << Err();
-    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(630)), std::to_string(sy(470))}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The pointer off the box (TickNow's point), half a second of the game.
+    ASSERT_TRUE(WaitTicks(*x, 14)) << Err();
 
     vtest::RgbImage screen;
     std::string why;
@@ -81,7 +81,7 @@ TEST_F(XTalk, AClickOnTheElderThenOnALineLeavesTheNextLinesOnScreen) {
         why = "yellow " + std::to_string(yellow) + ", white " + std::to_string(white);
         return yellow > 40 && white > 80;
     };
-    EXPECT_TRUE(WaitFor(textShown, 20000)) << why << Err();
+    EXPECT_TRUE(WaitShown(textShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "talk-next-lines.png"));
 
     game.Signal(SIGTERM);

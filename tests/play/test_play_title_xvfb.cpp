@@ -47,7 +47,7 @@ TEST_F(XTitle, TheTitleMenuShowsAndItsQuitButtonEndsTheGame) {
                                  datagen::kDemoButtonLitRgb[2]},
                                 8);
     };
-    ASSERT_TRUE(WaitFor(lit, 20000)) << why << Err();
+    ASSERT_TRUE(WaitShown(lit)) << why << Err();
     // The title's body, another button unlit, the name plate, once the
     // pointer's free-draw trail (which may cross them) has faded.
     const auto settled = [&] {
@@ -57,15 +57,15 @@ TEST_F(XTitle, TheTitleMenuShowsAndItsQuitButtonEndsTheGame) {
                vtest::PixelNear(screen, 2 * (datagen::kDemoTitleButtonX + 4), 2 * (180 + 4), {30, 45, 110}, 8) &&
                vtest::PixelNear(screen, 2 * 125, 2 * 50, {200, 160, 60}, 8);
     };
-    EXPECT_TRUE(WaitFor(settled, 20000)) << why << Err();
+    EXPECT_TRUE(WaitShown(settled)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "title-window.png"));
     vtest::ExpectPixelNear(screen, 2 * (datagen::kDemoTitleButtonX + 4), 2 * (180 + 4), {30, 45, 110}, 8);
 
     // Held until the input pass has seen it.
     ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    EXPECT_TRUE(WaitFor([&] { return Err().find("input: ldown") != std::string::npos; }, 20000)) << Err();
+    EXPECT_TRUE(WaitShown([&] { return Err().find("input: ldown") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    EXPECT_EQ(game.Wait(30000), 0) << Err();
+    EXPECT_EQ(game.Wait(vtest::kHangGuardMs), 0) << Err();
     const std::string log = Log();
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log.substr(log.size() - 11), "tamiro end\n") << log;
@@ -98,7 +98,7 @@ TEST_F(XTitle, TheCursorShowsAtTheRestingPointerBeforeAnyMove) {
         return edge.r < 40 && edge.g < 40 && edge.b < 40 && fill.r > 180 && fill.g > 150 &&
                !(corner.r > 180 && corner.g > 150);
     };
-    EXPECT_TRUE(WaitFor(cursorShown, 20000)) << why << Err();
+    EXPECT_TRUE(WaitShown(cursorShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "title-cursor.png"));
 
     game.Signal(SIGTERM);

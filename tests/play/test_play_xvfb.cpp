@@ -9,6 +9,8 @@
 #include <csignal>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <random>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "datagen/demo_ui.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/process.h"
@@ -29,6 +32,7 @@ namespace {
 using vtest::WaitFor;
 
 class XPlay : public vtest::XGameTest {};
+class XWindowKills : public vtest::XGameTest {};
 
 // A fresh minimal machine starts the tests with no locale at all: the
 // programs they start still type and read UTF-8 (xdotool refused the
@@ -78,27 +82,31 @@ TEST_F(XPlay, ScreenSizedWindowTakesAClickAtTheFrameCentreAndEndsOnSigterm) {
     // logic tick, and a busy machine may run none for a while.
     ASSERT_TRUE(x->Xdotool({"mousemove", "512", "384"}));
     ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    EXPECT_TRUE(WaitFor([&] { return Err().find("input: ldown " + point + "\n") != std::string::npos; }, 20000))
+    EXPECT_TRUE(WaitShown([&] { return Err().find("input: ldown " + point + "\n") != std::string::npos; }))
         << Err();
     ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    EXPECT_TRUE(WaitFor([&] { return Err().find("input: lup " + point + "\n") != std::string::npos; }, 20000))
+    EXPECT_TRUE(WaitShown([&] { return Err().find("input: lup " + point + "\n") != std::string::npos; }))
         << Err();
 
     // The game's cursor (a yellow triangle below and right of its point),
-    // scaled with the frame, alone: the server's cursor over the window is
-    // blank.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // scaled with the frame, once the game has drawn it there, alone: the
+    // server's cursor over the window is blank.
     vtest::RgbImage screen;
     std::string why;
     int systemCursorPixels = -1;
-    ASSERT_TRUE(x->ScreenshotWithCursor(&screen, &systemCursorPixels, &why)) << why;
+    const auto cursorDrawn = [&] {
+        if (!x->ScreenshotWithCursor(&screen, &systemCursorPixels, &why)) return false;
+        for (auto [dx, dy] : {std::pair{2, 9}, {4, 11}, {6, 13}}) {
+            if (!vtest::PixelNear(screen, left + static_cast<int>((fx + dx + 0.5) * scale),
+                                  top + static_cast<int>((fy + dy + 0.5) * scale), vtest::Rgb{255, 200, 0}, 40))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitShown(cursorDrawn)) << why;
     ASSERT_EQ(screen.width, 1024);
     ASSERT_EQ(screen.height, 768);
     EXPECT_EQ(systemCursorPixels, 0) << "the system cursor shows beside the game's";
-    for (auto [dx, dy] : {std::pair{2, 9}, {4, 11}, {6, 13}}) {
-        vtest::ExpectPixelNear(screen, left + static_cast<int>((fx + dx + 0.5) * scale),
-                               top + static_cast<int>((fy + dy + 0.5) * scale), vtest::Rgb{255, 200, 0}, 40);
-    }
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
@@ -120,7 +128,7 @@ TEST_F(XPlay, AMissingTextTableShowsAModalBoxThatAKeyDismissesThenAWindowManager
     vtest::ChildProcess game;
     const std::string window = StartGame(*x, game);
     ASSERT_FALSE(window.empty()) << Err();
-    const std::string box = x->WaitForTransient(window, 30000);
+    const std::string box = x->WaitForTransient(window, vtest::kHangGuardMs);
     ASSERT_FALSE(box.empty()) << Err();
     // The box holds the start-up until it is answered.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -155,6 +163,76 @@ TEST_F(XPlay, AWindowDestroyedOrAClientKilledFromOutsideEndsInOrder) {
         EXPECT_EQ(Err().find("XIO"), std::string::npos) << Err();
         std::filesystem::remove(Dir() + "BugLog.ini");
     }
+}
+
+// With no sound device at all the game plays its title music through the
+// silent device, which drains the mixer on the wall clock: the music is
+// decoded and resampled as with a real device (the resampler's channel
+// layouts once aborted the game right there, in a real window only).
+TEST_F(XPlay, TheTitleMusicStartsAndTheGameRunsOnWithNoSoundDevice) {
+    // 1280 x 960: the 640 x 480 frame twice.
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 960);
+    vtest::ChildProcess game;
+    // No usable SDL audio driver, and the game's own device choice (the
+    // null mixer only with VANTREL_AUDIO=null; any other value is ignored).
+    ASSERT_FALSE(StartGame(*x, game, {"SDL_AUDIODRIVER=vantrel-no-such-driver", "VANTREL_AUDIO=device"}).empty())
+        << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log() << Err();
+    EXPECT_NE(Err().find("vantrel: no sound device ("), std::string::npos) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("media: sound resampled from ") != std::string::npos; })) << Err();
+    // Two seconds of the game's time on: still running, the title on the
+    // screen. (TickNow's pointer on the title's body, away from its yellow.)
+    ASSERT_TRUE(WaitTicks(*x, 56, 100, 400)) << Err();
+    ASSERT_TRUE(game.Running()) << Err();
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    vtest::ExpectPixelNear(screen, 2 * 100, 2 * 240,
+                           {datagen::kDemoTitleRgb[0], datagen::kDemoTitleRgb[1], datagen::kDemoTitleRgb[2]}, 8);
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+// A cut X connection at any moment of the title's drawing ends the game in
+// order: a hundred kills, each at another moment after the title shows. A
+// GL that rasterised on threads of its own crashed the game in about one
+// kill in ten. Minutes of real time: a CTest entry of its own
+// (test_play_kills), which the sanitizer pass leaves out.
+TEST_F(XWindowKills, AHundredKilledClientsAllEndInOrder) {
+    VTEST_VIRTUAL_DISPLAY(x, 1024, 768);
+    int kills = 100;
+    if (const char* env = std::getenv("VANTREL_WINDOW_KILLS")) kills = std::max(1, std::atoi(env));
+    std::mt19937 rng(20261212);
+    std::uniform_int_distribution<int> after(0, 400);
+    int failed = 0;
+    const auto began = std::chrono::steady_clock::now();
+    for (int k = 0; k < kills && failed < 3; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        std::filesystem::remove(Dir() + "BugLog.ini");
+        vtest::ChildProcess game;
+        const std::string window = StartGame(*x, game);
+        ASSERT_FALSE(window.empty()) << Err();
+        ASSERT_TRUE(WaitForTitle()) << Log();
+        // The pointer moves, so the game draws and presents frames, and the
+        // connection is cut a moment later, in one run of xdotool. The
+        // moments only spread the kills over the frames' work: every one
+        // must end the same way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(after(rng)));
+        char pause[16];
+        std::snprintf(pause, sizeof pause, "0.%03d", after(rng) / 8);
+        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(100 + k * 7 % 800), std::to_string(100 + k * 13 % 500),
+                                "mousemove", "512", "384", "sleep", pause, "windowkill", window}));
+        const int code = game.Wait(vtest::kHangGuardMs);
+        const std::string log = Log(), err = Err();
+        const bool inOrder = code == 0 && log.size() >= 11 && log.substr(log.size() - 11) == "tamiro end\n" &&
+                             err.find("vantrel: the connection to the X display was lost; closing\n") != std::string::npos;
+        if (!inOrder) {
+            ++failed;
+            ADD_FAILURE() << "exit " << code << "\n" << err << log;
+        }
+    }
+    std::printf("[ kills    ] %d window kills in %.0f s, %d not in order\n", kills,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), failed);
 }
 
 } // namespace

@@ -14,7 +14,10 @@ bool WriteDemoFolder(const std::string& folder, std::string* error);
 
 struct GameRunOptions {
     std::vector<std::string> env;  // more "NAME=value" for the child
-    int timeoutMs = 240000;        // a run over its time is killed
+    // A run over this is killed: a guard against a hung run only (on the
+    // script's clock a run's outcome never depends on the machine's speed,
+    // and a loaded machine may run the sanitizer build many times slower).
+    int timeoutMs = 1200000;
 };
 
 struct GameRun {

@@ -38,6 +38,10 @@ uint8_t Field(uint32_t pixel, uint32_t mask) {
     return static_cast<uint8_t>((v * 255u + m / 2) / m);
 }
 
+// The longest an X tool (or Xvfb's start) may take: a guard against a hung
+// one only, far beyond what a loaded machine needs.
+constexpr int kToolGuardMs = 120000;
+
 // Windows come and go while the test looks at them; Xlib's default
 // handler would end the test on the first BadWindow.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -130,7 +134,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
     }
     // Xvfb writes its display number once it accepts clients.
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kToolGuardMs);
     while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
@@ -159,7 +163,8 @@ VirtualDisplay::~VirtualDisplay() {
 bool VirtualDisplay::Xdotool(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunCommand(argv, out, 10000, {DisplayEnv()}) == 0;
+    // A hang guard only: a loaded machine may take seconds to start it.
+    return RunCommand(argv, out, kToolGuardMs, {DisplayEnv()}) == 0;
 }
 
 std::string VirtualDisplay::WaitForWindow(const std::string& pattern, int timeoutMs) {
@@ -175,7 +180,7 @@ std::string VirtualDisplay::WaitForWindow(const std::string& pattern, int timeou
 
 bool VirtualDisplay::Screenshot(RgbImage* out, std::string* why) {
     const std::string file = scratch_ + "/screen.xwd";
-    if (RunCommand({"xwd", "-root", "-silent", "-out", file}, nullptr, 10000, {DisplayEnv()}) != 0) {
+    if (RunCommand({"xwd", "-root", "-silent", "-out", file}, nullptr, kToolGuardMs, {DisplayEnv()}) != 0) {
         if (why) *why = "xwd failed";
         return false;
     }

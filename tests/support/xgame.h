@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
 #include "support/image_check.h"
 #include "support/process.h"
@@ -19,6 +21,12 @@
 #include "support/xdisplay.h"
 
 namespace vtest {
+
+// The longest a real-window test waits on something the game is to show.
+// Only a hung run meets it: the waits end on what the game shows, and a
+// loaded machine (or the sanitizer build) may run the game many times
+// slower than an idle one.
+constexpr int kHangGuardMs = 240000;
 
 // Polls `done` every 50 ms for up to `timeoutMs`.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -61,15 +69,79 @@ protected:
     std::string Log() { return ReadFile(Dir() + "BugLog.ini"); }
     std::string Err() { return ReadFile(Dir() + "stderr.txt"); }
     // Starts the game on `x` and returns its window ("" on failure).
+    // The game records its input (VANTREL_RECORD, "input.rec" unless `env`
+    // names a file): each line carries the logic tick the game had run when
+    // the input came, the test's view of the game's clock (TickNow). Its
+    // sound goes to the null mixer unless `env` says otherwise.
     std::string StartGame(VirtualDisplay& x, ChildProcess& game, std::vector<std::string> env = {}) {
-        env.insert(env.end(), {x.DisplayEnv(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VANTREL_AUDIO=null",
-                               "VANTREL_DEBUG=1", "VANTREL_HOME=" + Dir()});
+        const auto given = [&](const std::string& name) {
+            for (const std::string& e : env)
+                if (e.rfind(name + "=", 0) == 0) return e.substr(name.size() + 1);
+            return std::string();
+        };
+        m_Record = given("VANTREL_RECORD");
+        if (m_Record.empty()) {
+            m_Record = Dir() + "input.rec";
+            env.push_back("VANTREL_RECORD=" + m_Record);
+        }
+        if (given("SDL_AUDIODRIVER").empty()) env.push_back("SDL_AUDIODRIVER=dummy");
+        if (given("VANTREL_AUDIO").empty()) env.push_back("VANTREL_AUDIO=null");
+        env.insert(env.end(), {x.DisplayEnv(), "SDL_VIDEODRIVER=x11", "VANTREL_DEBUG=1", "VANTREL_HOME=" + Dir()});
         m_SeenDown = 0;  // a new stderr file
+        m_Game = &game;
         if (!game.Start({VANTREL_EXE}, ChildEnvironment(env), "/dev/null", Dir() + "stderr.txt")) return "";
-        return x.WaitForWindow("^vantrel$", 30000);
+        return x.WaitForWindow("^vantrel$", kHangGuardMs);
+    }
+    // Waits until `done` holds, as long as the game runs (a game that has
+    // ended shows nothing more); the guard only ends a hung run.
+    bool WaitShown(const std::function<bool()>& done) {
+        bool ok = false;
+        WaitFor([&] { return (ok = done()) || !m_Game || !m_Game->Running(); }, kHangGuardMs);
+        return ok;
     }
     bool WaitForTitle() {
-        return WaitFor([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; }, 30000);
+        return WaitShown([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; });
+    }
+    // The logic tick the game has run, as it shows it: the pointer steps to
+    // the frame point (fx, fy) or (fx + 8, fy), whichever it is not on, and
+    // Pause (a key the game ignores) is tapped; the recorder stamps the key
+    // with the tick the game had run when it came. Back once the game has
+    // also drawn its cursor at the new point, so a screenshot taken next
+    // shows a frame drawn after that tick. -1 on failure. (fx, fy) must lie
+    // where the frame has no yellow, by default on the HUD's bar.
+    int64_t TickNow(VirtualDisplay& x, int fx = 560, int fy = 452) {
+        const bool second = m_TickPointSecond = !m_TickPointSecond;
+        const int px = second ? fx + 8 : fx, qx = second ? fx : fx + 8;
+        const size_t from = ReadFile(m_Record).size();
+        if (!x.Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(fy)), "key", "Pause"}))
+            return -1;
+        int64_t tick = -1;
+        const bool stamped = WaitShown([&] {
+            const std::string rec = ReadFile(m_Record);
+            const size_t at = rec.find(" keyup ", from);
+            if (at == std::string::npos) return false;
+            const size_t line = rec.rfind('\n', at);
+            long long t = -1;
+            if (std::sscanf(rec.c_str() + (line == std::string::npos ? 0 : line + 1), "tick %lld", &t) != 1) return false;
+            tick = t;
+            return true;
+        });
+        RgbImage shot;
+        const bool drawn = WaitShown([&] {
+            return x.Screenshot(&shot) && CursorOn(shot, px, fy) && !CursorOn(shot, qx, fy);
+        });
+        return stamped && drawn ? tick : -1;
+    }
+    // Waits until the game has run `ticks` more logic ticks (TickNow's
+    // point as there).
+    bool WaitTicks(VirtualDisplay& x, int64_t ticks, int fx = 560, int fy = 452) {
+        const int64_t start = TickNow(x, fx, fy);
+        if (start < 0) return false;
+        for (;;) {
+            const int64_t now = TickNow(x, fx, fy);
+            if (now < 0) return false;
+            if (now - start >= ticks) return true;
+        }
     }
     // The 640 x 480 frame on a 1280 x 1024 display: twice, bars of 32 above
     // and below.
@@ -94,11 +166,13 @@ protected:
     // The game has drawn its cursor (a yellow triangle below and right of
     // its point) at the frame point (fx, fy): it has seen the pointer there.
     // Its yellow, also when the brightness setting has darkened it.
-    bool CursorAt(VirtualDisplay& x, int fx, int fy) {
-        RgbImage shot;
-        if (!x.Screenshot(&shot)) return false;
+    static bool CursorOn(const RgbImage& shot, int fx, int fy) {
         const Rgb c = shot.At(FrameX(fx + 4), FrameY(fy + 11));
         return c.r >= 100 && c.g * 100 >= c.r * 60 && c.g * 100 <= c.r * 90 && c.b * 4 < c.r;
+    }
+    bool CursorAt(VirtualDisplay& x, int fx, int fy) {
+        RgbImage shot;
+        return x.Screenshot(&shot) && CursorOn(shot, fx, fy);
     }
     // A press and a release at a frame point on a 1280 x 1024 display. The
     // game reads the pointer and the button once per logic tick, and a busy
@@ -107,51 +181,106 @@ protected:
     // until the input pass saw it ("input: ldown fx fy", "input: lup" on the
     // debugger output after the last press this test saw). Where the game
     // draws something over its cursor (an item carried on it), `cursorShows`
-    // false waits a moment instead.
+    // false presses at once: the server hands the game the move before the
+    // press, and the input pass reads both in the same pump.
     bool ClickFrame(VirtualDisplay& x, int fx, int fy, bool cursorShows = true) {
         const std::string point = std::to_string(fx) + " " + std::to_string(fy);
         if (!x.Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))})) return false;
-        if (!cursorShows) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (cursorShows && !WaitFor([&] { return CursorAt(x, fx, fy); }, 20000)) return false;
+        if (cursorShows && !WaitShown([&] { return CursorAt(x, fx, fy); })) return false;
         if (!x.Xdotool({"mousedown", "1"})) return false;
         const std::string down = "input: ldown " + point + "\n";
-        if (!WaitFor([&] { return Err().find(down, m_SeenDown) != std::string::npos; }, 20000)) return false;
+        if (!WaitShown([&] { return Err().find(down, m_SeenDown) != std::string::npos; })) return false;
         m_SeenDown = Err().find(down, m_SeenDown) + 1;
         if (!x.Xdotool({"mouseup", "1"})) return false;
-        return WaitFor([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; },
-                       20000);
+        return WaitShown([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; });
+    }
+    // A click the game sees held for as few logic ticks as this machine
+    // allows: where a held button means more than a click (on the ground it
+    // walks on towards the cell under the cursor, which slides as the view
+    // follows the hero), the time the test takes to release it must not
+    // count. The game is stopped (SIGSTOP) the moment its input pass
+    // printed the press, the release is given while it stands still, and
+    // it runs on (SIGCONT) with the release already queued for its next
+    // pump: a stopped game's ticks do not pile up behind the press.
+    bool ClickFrameBrief(VirtualDisplay& x, ChildProcess& game, int fx, int fy) {
+        const std::string point = std::to_string(fx) + " " + std::to_string(fy);
+        if (!x.Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))})) return false;
+        if (!WaitShown([&] { return CursorAt(x, fx, fy); })) return false;
+        const std::string down = "input: ldown " + point + "\n";
+        const std::string path = Dir() + "stderr.txt";
+        const size_t from = ReadFile(path).size();
+        if (!x.Xdotool({"mousedown", "1"})) return false;
+        // Polled closely: each poll's delay is a tick the button stays down.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        bool seen = false;
+        while (!seen && game.Running() && std::chrono::steady_clock::now() < guard) {
+            seen = ReadFile(path).find(down, from) != std::string::npos;
+            if (seen) game.Signal(SIGSTOP);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const bool released = seen && x.Xdotool({"mouseup", "1"});
+        game.Signal(SIGCONT);
+        if (!released) return false;
+        m_SeenDown = ReadFile(path).find(down, from) + 1;
+        return WaitShown([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; });
     }
     // A click at a frame point, given again (up to `tries` times) until the
     // debugger output shows `line`: a click on a role in a new game's first
     // two seconds is dropped (the hero's first walk to it waits out the
-    // path search's 56 ticks), as a player's would be.
+    // path search's 56 ticks), as a player's would be. A click is given up
+    // on once the game has run 112 ticks (four seconds) after it without
+    // the line, however long that takes on this machine.
     bool ClickUntil(VirtualDisplay& x, int fx, int fy, const std::string& line, int tries = 4) {
+        const auto shown = [&] { return Err().find(line) != std::string::npos; };
         for (int k = 0; k < tries; ++k) {
             if (!ClickFrame(x, fx, fy)) return false;
-            if (WaitFor([&] { return Err().find(line) != std::string::npos; }, 4000)) return true;
+            const int64_t clicked = TickNow(x);
+            if (clicked < 0) return false;
+            for (int64_t now = clicked; !shown() && now - clicked < 112;) {
+                if ((now = TickNow(x)) < 0) return false;
+            }
+            if (shown()) return true;
         }
         return false;
     }
     // A double click where the pointer stands (a row of the load list): each
     // half held until the game saw it, the next at once; a machine that
-    // stalls past the double-click time tries again. True once the list
-    // (row 148) closed.
+    // stalls past the double-click time tries again (the list closes in the
+    // tick that reads the second press, before the input pass reads its
+    // release). True once the list (row 148) closed. The double-click time
+    // is real time, so a loaded machine may miss all tries: a test that
+    // must hold on one loads with the list's load button (LoadFirstRow).
     bool DoubleClickUntilTheListCloses(VirtualDisplay& x) {
         const auto half = [&](const char* action, const char* line) {
             if (!x.Xdotool({action, "1"})) return false;
-            if (!WaitFor([&] { return Err().find(line, m_SeenDown) != std::string::npos; }, 20000)) return false;
+            if (!WaitShown([&] { return Err().find(line, m_SeenDown) != std::string::npos; })) return false;
             m_SeenDown = Err().find(line, m_SeenDown) + 1;
             return true;
         };
-        for (int attempt = 0; attempt < 3 && Err().find("JM hide 148\n") == std::string::npos; ++attempt) {
-            for (int k = 0; k < 2; ++k)
-                if (!half("mousedown", "input: ldown") || !half("mouseup", "input: lup")) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        return Err().find("JM hide 148\n") != std::string::npos;
+        // Every press after the first is the second half of a double click.
+        const auto closed = [&] { return Err().find("JM hide 148\n") != std::string::npos; };
+        for (int k = 0; k < 6 && !closed(); ++k)
+            if (!half("mousedown", "input: ldown") || !half("mouseup", "input: lup")) return false;
+        return closed();
+    }
+    // The first row of the open load list (row 148) loaded as a player on
+    // any machine can: a click selects it, a click on the list's load
+    // button loads it. True once the list closed.
+    bool LoadFirstRow(VirtualDisplay& x) {
+        const int listX = datagen::kDemoSaveListX, listY = datagen::kDemoSaveListY;
+        const datagen::DemoSaveButton& load = datagen::kDemoSaveButtons[1];
+        return ClickFrame(x, listX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2] - 40,
+                          listY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3] / 2) &&
+               ClickFrame(x, listX + load.x + 40, listY + datagen::kDemoSaveButtonY + 12) &&
+               WaitShown([&] { return Err().find("JM hide 148\n") != std::string::npos; });
     }
     // Where on the debugger output the next click looks for its press.
     size_t m_SeenDown = 0;
+    // The game StartGame started, its input record and where TickNow's
+    // pointer stands.
+    ChildProcess* m_Game = nullptr;
+    std::string m_Record;
+    bool m_TickPointSecond = false;
     // From the title on the screen into a new game: the new-game button,
     // the second class, the start button on the form; back once the game's
     // world is set up ("BeforeStrategy() End"). `onShown`, when given, runs
@@ -159,7 +288,7 @@ protected:
     // a false from it stops the entry.
     bool EnterGameFromTitle(VirtualDisplay& x, const std::function<bool(const std::string&)>& onShown = nullptr) {
         const auto shown = [&](const char* line, const char* stage) {
-            return WaitFor([&] { return Err().find(line) != std::string::npos; }, 20000) &&
+            return WaitShown([&] { return Err().find(line) != std::string::npos; }) &&
                    (!onShown || onShown(stage));
         };
         const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
@@ -168,10 +297,10 @@ protected:
                ClickFrame(x, datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64) &&
                shown("JM show 156\n", "form") &&
                ClickFrame(x, datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12) &&
-               WaitFor([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }, 30000);
+               WaitShown([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; });
     }
     void ExpectEndsInOrder(ChildProcess& game) {
-        EXPECT_EQ(game.Wait(30000), 0) << Err();
+        EXPECT_EQ(game.Wait(kHangGuardMs), 0) << Err();
         const std::string log = Log();
         ASSERT_GE(log.size(), 11u);
         EXPECT_EQ(log.substr(log.size() - 11), "tamiro end\n") << log;
