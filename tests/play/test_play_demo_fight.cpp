@@ -50,59 +50,63 @@ protected:
 };
 
 TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKillsItAndLives) {
+    // Once a second, and once in two seconds: a player on a loaded machine,
+    // whose clicks reach the game late, fights the same ticks.
     const uint32_t seeds = static_cast<uint32_t>(vtest::PlainOrSanitized(20, 4));
-    for (uint32_t seed = 1; seed <= seeds; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ASSERT_TRUE(run.StartDemo());
-        run.Seed(seed);
-        run.Tick(1);
-        CRole* hero = AsRole(run.Hero());
-        ASSERT_NE(hero, nullptr);
-        CRole* wolf = WalkUntilTheWolfComes(hero);
-        ASSERT_NE(wolf, nullptr) << "the wolf never came";
-        const ObjHandle handle = wolf->m_Handle;
-        const float wolfMax = wolf->m_Hp;
-
-        // A click on the wolf once a second; each swing of the hero (his
-        // cast object appears) is measured: how far from the wolf, and
-        // whether the wolf's health fell before the swing ended.
-        int swings = 0, landed = 0, farthestSwing = 0, farthestClick = 0;
-        bool casting = false;
-        float hpAtSwing = 0.0f;
-        int ticks = 0;
-        for (; ticks < 90 * kTicksPerSecond; ++ticks) {
-            CRole* w = AsRole(ResolveHandle(handle));
-            if (!w || w->m_Dead || w->m_Removed) break;
-            if (hero->m_Dead || hero->m_Hp <= 0.0f) break;
-            if (ticks % kTicksPerSecond == 0) {
-                farthestClick = std::max(farthestClick, ObjectDistance(hero, w));
-                run.SendOrder(hero, 11, kStrike, static_cast<int32_t>(handle));
-            }
+    for (const int pace : {kTicksPerSecond, 2 * kTicksPerSecond}) {
+        for (uint32_t seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", a click every " + std::to_string(pace) + " ticks");
+            ASSERT_TRUE(run.StartDemo());
+            run.Seed(seed);
             run.Tick(1);
-            w = AsRole(ResolveHandle(handle));
-            const bool now = hero->m_pBoundMagic != nullptr;
-            if (now && !casting && w) {
-                ++swings;
-                farthestSwing = std::max(farthestSwing, ObjectDistance(hero, w));
-                hpAtSwing = w->m_Hp;
+            CRole* hero = AsRole(run.Hero());
+            ASSERT_NE(hero, nullptr);
+            CRole* wolf = WalkUntilTheWolfComes(hero);
+            ASSERT_NE(wolf, nullptr) << "the wolf never came";
+            const ObjHandle handle = wolf->m_Handle;
+            const float wolfMax = wolf->m_Hp;
+
+            // A click on the wolf at the player's pace; each swing of the hero (his
+            // cast object appears) is measured: how far from the wolf, and
+            // whether the wolf's health fell before the swing ended.
+            int swings = 0, landed = 0, farthestSwing = 0, farthestClick = 0;
+            bool casting = false;
+            float hpAtSwing = 0.0f;
+            int ticks = 0;
+            for (; ticks < 90 * kTicksPerSecond; ++ticks) {
+                CRole* w = AsRole(ResolveHandle(handle));
+                if (!w || w->m_Dead || w->m_Removed) break;
+                if (hero->m_Dead || hero->m_Hp <= 0.0f) break;
+                if (ticks % pace == 0) {
+                    farthestClick = std::max(farthestClick, ObjectDistance(hero, w));
+                    run.SendOrder(hero, 11, kStrike, static_cast<int32_t>(handle));
+                }
+                run.Tick(1);
+                w = AsRole(ResolveHandle(handle));
+                const bool now = hero->m_pBoundMagic != nullptr;
+                if (now && !casting && w) {
+                    ++swings;
+                    farthestSwing = std::max(farthestSwing, ObjectDistance(hero, w));
+                    hpAtSwing = w->m_Hp;
+                }
+                if (!now && casting) landed += !w || w->m_Dead || w->m_Hp < hpAtSwing;
+                casting = now;
             }
-            if (!now && casting) landed += !w || w->m_Dead || w->m_Hp < hpAtSwing;
-            casting = now;
+            CRole* w = AsRole(ResolveHandle(handle));
+            EXPECT_TRUE(!w || w->m_Dead || w->m_Removed) << "the wolf lives after " << ticks << " ticks, " << swings
+                                                          << " swings, " << landed << " landed; its health "
+                                                          << (w ? w->m_Hp : 0.0f) << " of " << wolfMax;
+            EXPECT_GT(hero->m_Hp, 0.0f) << "the hero died";
+            EXPECT_FALSE(hero->m_Dead);
+            // He was clicked on the wolf from farther than a blow reaches, and
+            // walked up to it: every swing came from within reach (48 beyond
+            // both bodies), none from where he stood.
+            EXPECT_GT(farthestClick, 48);
+            EXPECT_LT(farthestSwing, 48);
+            // Nearly every blow lands (one may end as the wolf moves off).
+            EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
+            run.Reset();
         }
-        CRole* w = AsRole(ResolveHandle(handle));
-        EXPECT_TRUE(!w || w->m_Dead || w->m_Removed) << "the wolf lives after " << ticks << " ticks, " << swings
-                                                      << " swings, " << landed << " landed; its health "
-                                                      << (w ? w->m_Hp : 0.0f) << " of " << wolfMax;
-        EXPECT_GT(hero->m_Hp, 0.0f) << "the hero died";
-        EXPECT_FALSE(hero->m_Dead);
-        // He was clicked on the wolf from farther than a blow reaches, and
-        // walked up to it: every swing came from within reach (48 beyond
-        // both bodies), none from where he stood.
-        EXPECT_GT(farthestClick, 48);
-        EXPECT_LT(farthestSwing, 48);
-        // Nearly every blow lands (one may end as the wolf moves off).
-        EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
-        run.Reset();
     }
 }
 
