@@ -401,24 +401,29 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         }
         return true;
     };
+    // The first order a press gives: 11 on the wolf, 1 a walk (-1: none yet).
+    const auto firstOrder = [&](size_t from) {
+        const std::string err = Err();
+        const size_t walk = err.find("CMD 1 ", from), blow = err.find("CMD 11 1 ", from);
+        if (blow != std::string::npos && (walk == std::string::npos || blow < walk)) return 11;
+        return walk != std::string::npos ? 1 : -1;
+    };
+    // A press on the wolf, held; one that walked is let go at once.
+    size_t pressed = 0;
     bool holding = false;
-    for (int attempt = 0; attempt < 6 && !holding; ++attempt) {
+    const auto pressOnWolf = [&] {
         WaitFor(looksAtWolf, 5000);  // else where it was last seen
-        ASSERT_TRUE(MoveTo(*x, wolfX, wolfY));
-        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000));
-        const size_t from = Err().size();
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(Says("input: ldown", from)) << Err();
-        holding = Says("CMD 11 1 ", from, 2000);
-        if (holding) break;
-        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(Says("input: lup", from)) << Err();
-        // A walk moved the view: the still frame again.
-        if (Err().find("CMD 1 ", from) != std::string::npos) {
-            ASSERT_TRUE(MoveTo(*x, 630, 470));
-            ASSERT_TRUE(Settled(*x, "09-missed.png")) << Err();
-            still = FrameOf(m_Screen);
-        }
+        if (!MoveTo(*x, wolfX, wolfY) || !WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000)) return false;
+        pressed = Err().size();
+        if (!x->Xdotool({"mousedown", "1"}) || !Says("input: ldown", pressed)) return false;
+        WaitFor([&] { return firstOrder(pressed) != -1; }, 2000);
+        holding = firstOrder(pressed) == 11;
+        if (holding) return true;
+        const size_t up = Err().size();
+        x->Xdotool({"mouseup", "1"}) && Says("input: lup", up);
+        return false;
+    };
+    for (int attempt = 0; attempt < 6 && !pressOnWolf(); ++attempt) {
     }
     ASSERT_TRUE(holding) << Err();
     ASSERT_TRUE(Stage(*x, "09-fight-left.png", barShows)) << Err();
@@ -426,6 +431,17 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         RgbImage a;
         if (!x->Screenshot(&a)) return false;
         if (!barShows(a)) return gone();
+        // The hold began to walk (the wolf left the pointer before the
+        // press was seen): let go and press on the wolf again.
+        if (holding && Err().find("CMD 1 ", pressed) != std::string::npos) {
+            const size_t up = Err().size();
+            x->Xdotool({"mouseup", "1"}) && Says("input: lup", up);
+            holding = false;
+        }
+        if (!holding) {
+            pressOnWolf();
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (!x->Screenshot(&m_Screen)) return false;
         const RgbImage fa = FrameOf(a);
@@ -434,9 +450,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         if (furNearHero(m_Screen) || wolfNear(m_Screen)) MoveTo(*x, wolfX, wolfY);
         return false;
     }, 120000);
-    const size_t released = Err().size();
-    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(Says("input: lup", released)) << Err();
+    if (holding) {
+        const size_t released = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Says("input: lup", released)) << Err();
+    }
     ASSERT_TRUE(killed) << Err();
     EXPECT_EQ(Err().find("JM show 60\n"), std::string::npos) << "the hero died";
     // Then a gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
