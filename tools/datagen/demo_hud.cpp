@@ -269,12 +269,12 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
     } else if (path == "SkillChild.ini") {
         // 连射's arrow: the scene's arrow picture and shadow (kind 201,
         // sub-kind 1: height 40, speed 12). Every tick of its flight it
-        // hits the first foe within 40 pixels of it (its own sweep looks
+        // hits the first foe within 48 pixels of it (its own sweep looks
         // only once every cell it crosses, and a foe running at the hero
         // slips between two looks), with a sound; a hit ends its flight.
         rows.push_back(SkillChildRow().ClassWord(5).Name("Volley").Kind(201).Id(kDemoVolleyArrow).Anim(kDemoArrowAnim)
                            .ShadowAnim(kDemoArrowShadowAnim).Params(1, 0, 0).Bytes({0, 40, 0, 12, 0, 0})
-                           .Effects({{6, 1, 0, 2, 40, 0}, {1, 1, 1, 10, 0, 0}, {1, 1, 10, 0, 0, 0}})
+                           .Effects({{6, 1, 0, 2, 48, 0}, {1, 1, 1, 10, 0, 0}, {1, 1, 10, 0, 0, 0}})
                            .Cells());
     } else if (path == "Skill.gop") {
         rows.push_back(SkillGopRow().ClassWord(7).Name(kVolleyName).Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
