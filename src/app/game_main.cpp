@@ -313,8 +313,10 @@ void CGameMain::ProcessInput() {
     m.leftVk = swapped ? plat::VK_RBUTTON : plat::VK_LBUTTON;
     m.rightVk = swapped ? plat::VK_LBUTTON : plat::VK_RBUTTON;
 
-    const bool leftNow = (plat::GetAsyncKeyState(m.leftVk) & 0x8000) != 0;
-    const bool rightNow = (plat::GetAsyncKeyState(m.rightVk) & 0x8000) != 0;
+    // Read once a tick; a click that came and went since the last tick
+    // counts as one tick down (its release is seen on the next tick).
+    const bool leftNow = plat::PollButton(m.leftVk);
+    const bool rightNow = plat::PollButton(m.rightVk);
     // Each button edge as the game sees it, with its back-buffer point, so a
     // test can tell where a click landed.
     if (leftNow != (m.leftDown != 0)) plat::DebugPrintf("input: %s %d %d\n", leftNow ? "ldown" : "lup", x, y);

@@ -11,6 +11,7 @@ namespace {
 struct InputState {
     uint8_t keys[256] = {};
     uint8_t pressedSinceAsked[256] = {};
+    uint8_t pressedSincePolled[256] = {};
     // Side-specific presses behind a neutral code: bit 0 left, bit 1 right.
     uint8_t sides[3] = {};
     Point cursor;
@@ -28,6 +29,7 @@ void SetRaw(int vk, bool down) {
     if (down && !was) {
         b = static_cast<uint8_t>((b ^ 0x01) | 0x80);
         s.pressedSinceAsked[vk] = 1;
+        s.pressedSincePolled[vk] = 1;
     } else if (!down && was) {
         b = static_cast<uint8_t>(b & 0x01);
     }
@@ -44,6 +46,14 @@ int16_t GetAsyncKeyState(int vk) {
     if (s.pressedSinceAsked[vk]) r |= 1;
     s.pressedSinceAsked[vk] = 0;
     return static_cast<int16_t>(r);
+}
+
+bool PollButton(int vk) {
+    if (vk < 0 || vk > 255) return false;
+    InputState& s = State();
+    const bool down = (s.keys[vk] & 0x80) != 0 || s.pressedSincePolled[vk] != 0;
+    s.pressedSincePolled[vk] = 0;
+    return down;
 }
 
 bool GetCursorPos(Point* out) {

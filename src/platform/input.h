@@ -34,6 +34,11 @@ void GetKeyboardState(uint8_t out[256]);
 // of that key (the query clears it).
 int16_t GetAsyncKeyState(int vk);
 bool GetCursorPos(Point* out);
+// A button as a reader that polls it once a tick sees it: down now, or
+// pressed and let go again since that reader's previous poll (a short click
+// between two polls then reads as down once instead of being lost). Only the
+// tick's input pass polls; the other readers keep GetAsyncKeyState.
+bool PollButton(int vk);
 // True when the user swapped the left and right mouse buttons. Never on this
 // platform; kept so callers read the buttons the way the game expects.
 bool MouseButtonsSwapped();

@@ -43,6 +43,33 @@ TEST_F(InputTest, AsyncQueryReportsPressSinceLastAskedOnce) {
     EXPECT_EQ(plat::GetAsyncKeyState(256), 0);
 }
 
+TEST_F(InputTest, APollOnceATickSeesAClickThatCameAndWentBetweenTwoPolls) {
+    EXPECT_FALSE(plat::PollButton(plat::VK_LBUTTON));
+    // Down and up between two polls: down once, then up.
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON));
+    EXPECT_FALSE(plat::PollButton(plat::VK_LBUTTON));
+    // Held: down on every poll; let go: up on the next.
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON));
+    EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON));
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    EXPECT_FALSE(plat::PollButton(plat::VK_LBUTTON));
+    // The asynchronous query does not take the poll's press away, nor the
+    // poll the query's.
+    plat::SetKeyDown(plat::VK_RBUTTON, true);
+    plat::SetKeyDown(plat::VK_RBUTTON, false);
+    EXPECT_EQ(plat::GetAsyncKeyState(plat::VK_RBUTTON) & 0xFFFF, 0x0001);
+    EXPECT_TRUE(plat::PollButton(plat::VK_RBUTTON));
+    plat::SetKeyDown(plat::VK_RBUTTON, true);
+    plat::SetKeyDown(plat::VK_RBUTTON, false);
+    EXPECT_TRUE(plat::PollButton(plat::VK_RBUTTON));
+    EXPECT_EQ(plat::GetAsyncKeyState(plat::VK_RBUTTON) & 0xFFFF, 0x0001);
+    EXPECT_FALSE(plat::PollButton(-1));
+    EXPECT_FALSE(plat::PollButton(256));
+}
+
 TEST_F(InputTest, EitherSideDrivesTheNeutralModifier) {
     plat::SetKeyDown(plat::VK_LSHIFT, true);
     plat::SetKeyDown(plat::VK_RSHIFT, true);

@@ -98,6 +98,25 @@ TEST_F(EnterGame, TheSceneAroundTheHeroFollowsTheLoadingWindowWithTheCursorOverI
     EXPECT_TRUE(vtest::MatchesGolden(Frame("g3.png"), 240, 60, 240, 180, "scene_after_new_game", {24, 300}));
 }
 
+TEST_F(EnterGame, AClickWhosePressAndReleaseFallBetweenTwoTicksStillPressesTheTitlesButton) {
+    // The buttons are read once a tick (35 ms); this click goes down and up
+    // in one pass of the loop, as a fast click does on a busy machine. Each
+    // click of the way in is such a click: the class choice, the form, the
+    // game.
+    std::string t = "step 2\nlimit 600000\n";
+    const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    t += Click(2000, tx, TitleButtonY(31), 0) + Click(2500, datagen::DemoPortraitX(1) + 48, datagen::kDemoPortraitY + 64, 0) +
+         Click(3000, datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12, 0);
+    t += At(6000, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"input: ldown", "input: lup", "JM show 26\n", "input: ldown", "input: lup",
+                                              "JM show 156\n", "input: ldown", "input: lup",
+                                              "host new character class " +
+                                                  std::to_string(datagen::kDemoClassChoices[1].classId) + "\n"}))
+        << run.err;
+}
+
 TEST_F(EnterGame, TheSettingsScreenSizeIsTheGamesOnceItStarts) {
     std::string t = "step 2\nlimit 600000\n";
     // Settings, 800 x 600, close; then a new game.

@@ -1,8 +1,10 @@
 // The whole path of a new player in the real window under a virtual X
 // display, driven with xdotool at points of the 640 x 480 frame: the title,
 // a class and a Chinese name, walking by a click and by a held button, the
-// stray wolf's fight (the left and right skills and a gesture) to its death,
-// its loot picked up (Z) and seen in the bag, the talk with the elder and the
+// stray wolf's fight as a player fights it, with no potion and no key (连射
+// from where the hero stands, then the left button held on the wolf until it
+// dies; the hero lives) and a gesture's trail, its loot picked up (Z) and
+// seen in the bag, the talk with the elder and the
 // quest step, the panels, the settings, Enter and a typed line, save and
 // quit, quit; then a second start that loads the save from the title's load
 // list. Each stage is probed on a screenshot; VANTREL_XPATH_PNG names a
@@ -212,9 +214,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         if (!heroCell(&cx, &cy)) return false;
         const double px = cellX(tx - cx, ty - cy), py = cellY(tx - cx, ty - cy);
         const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
-        const size_t before = Count(Err(), "CMD 1 ");
+        const size_t before = Count(Err(), "CMD 1 "), blows = Count(Err(), "CMD 11 ");
+        // The wolf may already stand under the point: the click strikes it.
         return ClickFrame(*x, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
-               WaitFor([&] { return Count(Err(), "CMD 1 ") > before; }, 20000) && MoveTo(*x, 630, 470);
+               WaitFor([&] { return Count(Err(), "CMD 1 ") > before || Count(Err(), "CMD 11 ") > blows; }, 20000) &&
+               MoveTo(*x, 630, 470);
     };
 
     // The wolf: once its bar shows among the nearby bars at the top left,
@@ -226,9 +230,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         int bar = 0;
         for (int fx = 36; fx < 128; ++fx) {
             const Rgb c = s.At(FrameX(fx), FrameY(16));
-            bar += Near(c, Rgb{222, 40, 41}, 40) || Near(c, Rgb{65, 68, 65}, 12);
+            const bool red = c.r > c.g + 60 && c.r > c.b + 60;
+            const bool track = std::max({c.r, c.g, c.b}) < 110 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
+            bar += red || track;
         }
-        return bar >= 80;
+        return bar >= 70;  // the name over it hides a few points
     };
     RgbImage still;  // the frame while the hero stood, before the wolf came
     int wolfX = 0, wolfY = 0;
@@ -267,85 +273,209 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         wolfY = sy / n;
         return true;
     };
-    const auto seesWolf = [&] { return x->Screenshot(&m_Screen) && wolfNear(m_Screen); };
     // Walks towards its cell bring the hero within its sight and it comes;
     // each leg is measured from where the last one ended.
+    // Share of a grid of points two frames agree on.
+    const auto same = [&](const RgbImage& a, const RgbImage& b) {
+        int n = 0, all = 0;
+        for (int fy = 4; fy < 410; fy += 8)
+            for (int fx = 4; fx < 640; fx += 8, ++all) {
+                const Rgb p = a.At(fx, fy), q = b.At(fx, fy);
+                n += p.r == q.r && p.g == q.g && p.b == q.b;
+            }
+        return all ? n * 100 / all : 0;
+    };
+    // The wolf's grey-brown fur next to the hero (a biting wolf stands
+    // within about 70 pixels across and 40 down or up of the hero's feet):
+    // grey with more red than blue, neither grass, road, rain nor tunic.
+    const auto furNearHero = [&](const RgbImage& s) {
+        const RgbImage f = FrameOf(s);
+        int sx = 0, sy = 0, n = 0;
+        for (int y = 140; y < 250; y += 2)
+            for (int x = 220; x < 420; x += 2) {
+                if (x > 306 && x < 334 && y > 166 && y < 218) continue;
+                const Rgb c = f.At(x, y);
+                const bool fur = c.r >= 50 && c.r <= 210 && std::abs(c.r - c.g) <= 18 && c.r - c.b >= 8 &&
+                                 c.r - c.b <= 50 && c.g - c.b >= 4;
+                if (fur) sx += x, sy += y, ++n;
+            }
+        if (n < 25) return false;
+        wolfX = sx / n;
+        wolfY = sy / n;
+        return true;
+    };
+    // Two looks 300 ms apart while the view stands: the wolf is its fur by
+    // the hero, else where they differ (it moves or bites), `still` the
+    // first of them.
+    const auto looksAtWolf = [&] {
+        RgbImage a;
+        if (!x->Screenshot(&a)) return false;
+        if (furNearHero(a)) {
+            m_Screen = a;
+            return true;
+        }
+        if (!barShows(a)) {
+            m_Screen = a;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!x->Screenshot(&m_Screen)) return false;
+        const RgbImage fa = FrameOf(a);
+        if (same(fa, FrameOf(m_Screen)) < 85) return false;  // the view moves with the hero
+        still = fa;
+        return wolfNear(m_Screen);
+    };
+    // A leg ends when the wolf shows near the hero or the view stands still
+    // without it (the wolf bites at once: no waiting for a still screen).
     bool comes = false;
     for (int leg = 0; !comes && leg < 5; ++leg) {
         ASSERT_TRUE(walkTowards(datagen::kDemoStrayWolfCell[0] + 3, datagen::kDemoStrayWolfCell[1] - 3)) << Err();
-        ASSERT_TRUE(Settled(*x, "08-leg-" + std::to_string(leg) + ".png")) << Err();
-        still = FrameOf(m_Screen);
-        comes = WaitFor(seesWolf, 10000);
+        RgbImage before;
+        ASSERT_TRUE(WaitFor([&] {
+            if (looksAtWolf()) return comes = true;
+            if (barShows(m_Screen)) return false;
+            const RgbImage f = FrameOf(m_Screen);
+            const bool stands = before.width && same(before, f) >= 97 && play_controller::HeroAtCentre(f);
+            before = f;
+            return stands;
+        }, 30000)) << Err();
+        m_Screen.Save(Dir() + "08-leg-" + std::to_string(leg) + ".png");
     }
-    ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", wolfNear)) << Err();
+    ASSERT_TRUE(comes) << Err();
+    ASSERT_TRUE(Stage(*x, "08-wolf-comes.png", [&](const RgbImage&) { return true; })) << Err();
 
-    // The hero stands still under the wolf's bites, and a machine that runs
-    // the test slowly gives the wolf more of them: below two thirds of his
-    // health he drinks a red potion from the bag (a right click on it).
-    const int barY = 480 - datagen::kDemoHudHeight + datagen::kDemoHudHealth.y + 2;
-    const auto health = [&](const RgbImage& s) {
+    // The fight as a player fights it, with no potion and no key. The
+    // wolf's health: the red of its bar among the nearby bars.
+    const auto wolfRed = [&](const RgbImage& s) {
         int n = 0;
-        for (int fx = datagen::kDemoHudHealth.x; fx < datagen::kDemoHudHealth.x + datagen::kDemoHudHealth.w; ++fx)
-            n += Near(s.At(FrameX(fx), FrameY(barY)), Of(datagen::kDemoHudHealthRgb), 24);
+        for (int fx = 36; fx < 128; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(16));
+            n += c.r > c.g + 60 && c.r > c.b + 60;
+        }
         return n;
     };
-    const auto heal = [&] {
-        if (health(m_Screen) * 3 > datagen::kDemoHudHealth.w * 2 || !Press(*x, "b", "JM show 20\n")) return;
-        RgbImage bag;
-        x->Screenshot(&bag);
-        for (int i = 0; i < 10; ++i) {
-            const int cx = datagen::kDemoBagX + datagen::kDemoBagCellX + 24 * i + 12;
-            const int cy = datagen::kDemoBagY + datagen::kDemoBagCellY + 12;
-            if (!bag.width || CountIn(bag, cx - 8, cy - 8, cx + 8, cy + 8,
-                                      [](Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; }) < 10)
-                continue;
-            const size_t at = Err().size();
-            if (MoveTo(*x, cx, cy) && WaitFor([&] { return CursorAt(*x, cx, cy); }, 5000) &&
-                x->Xdotool({"mousedown", "3"}) && Says("input: rdown", at))
-                x->Xdotool({"mouseup", "3"}) && Says("input: rup", at);
-            break;
-        }
-        Press(*x, "Escape", "JM hide 20\n");
-        MoveTo(*x, 630, 470);
-    };
+    // The right skill 连射 on the wolf: a right click on it looses an arrow
+    // where the hero stands (order 9 with skill 11), and the wolf's bar
+    // shortens before any blow of the left skill. A right click while the
+    // wolf's bite staggers the hero is not taken (he acts again once he
+    // stands): the player clicks again.
+    const int fullBar = wolfRed(m_Screen);
+    const size_t beforeVolley = Err().size();
+    bool volleyHit = false;
+    // A few tries only: the wolf bites meanwhile.
+    for (int attempt = 0; attempt < 3 && !volleyHit; ++attempt) {
+        if (!WaitFor(looksAtWolf, 5000)) continue;
+        ASSERT_TRUE(MoveTo(*x, wolfX, wolfY));
+        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000));
+        const size_t from = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "3"}) && Says("input: rdown", from) && x->Xdotool({"mouseup", "3"}) &&
+                    Says("input: rup", from))
+            << Err();
+        // On the wolf (order 9) or, just beside it, at the point (order 10):
+        // the arrow flies that way either way.
+        if (!Says("CMD 9 11 ", from, 2000) && Err().find("CMD 10 11 ", from) == std::string::npos) continue;
+        volleyHit = WaitFor([&] {
+            RgbImage s;
+            if (!x->Screenshot(&s) || !barShows(s) || wolfRed(s) >= fullBar - 3) return false;
+            m_Screen = s;
+            return true;
+        }, 3000);
+    }
+    m_Screen.Save(Dir() + "09-volley-hit.png");
+    if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) m_Screen.Save(std::string(keep) + "/09-volley-hit.png");
+    EXPECT_TRUE(volleyHit) << "the arrow did not hurt the wolf (its bar " << fullBar << ")\n" << Err();
+    EXPECT_EQ(Err().find("CMD 11 ", beforeVolley), std::string::npos) << "a blow before the arrow";
+    ASSERT_TRUE(MoveTo(*x, 630, 470));
 
-    // The fight: the left skill (a click on the wolf, order 11), the right
-    // skill (a right click on it, order 9 with skill 11) and a gesture
-    // (Ctrl with a rightward left drag). The wolf moves: a press that
-    // missed it (a walk) is given again where it went.
-    const auto onWolf = [&](const std::function<bool()>& give, const std::string& line) {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            const size_t from = Err().size();
-            heal();
-            if (!WaitFor(seesWolf, 10000) || !give()) return false;
-            if (Says(line, from, 2000)) return true;
-            // A walk moved the view: the still frame again.
-            if (Err().find("CMD 1 ", from) != std::string::npos) {
-                if (!MoveTo(*x, 630, 470) || !Settled(*x, "09-missed.png")) return false;
-                still = FrameOf(m_Screen);
-            }
+    // The left skill until the wolf dies, the button held as a player holds
+    // it: pressed on the wolf (order 11: the hero walks up to it and
+    // strikes), then kept down with the pointer on the wolf, which strikes
+    // again each time the hero can (a press that began on a foe never
+    // walks). The wolf is where the view changed between two looks while
+    // the view stood (the hero standing); the pointer follows it there.
+    // Its bar leaves the nearby bars and stays away.
+    const auto gone = [&] {
+        for (int k = 0; k < 4; ++k) {
+            if (!x->Screenshot(&m_Screen) || barShows(m_Screen)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
+        return true;
+    };
+    // The first order a press gives: 11 on the wolf, 1 a walk (-1: none yet).
+    const auto firstOrder = [&](size_t from) {
+        const std::string err = Err();
+        const size_t walk = err.find("CMD 1 ", from), blow = err.find("CMD 11 1 ", from);
+        if (blow != std::string::npos && (walk == std::string::npos || blow < walk)) return 11;
+        return walk != std::string::npos ? 1 : -1;
+    };
+    // A press on the wolf, held; one that walked is let go at once.
+    size_t pressed = 0;
+    bool holding = false;
+    const auto pressOnWolf = [&] {
+        WaitFor(looksAtWolf, 5000);  // else where it was last seen
+        if (!MoveTo(*x, wolfX, wolfY) || !WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000)) return false;
+        pressed = Err().size();
+        if (!x->Xdotool({"mousedown", "1"}) || !Says("input: ldown", pressed)) return false;
+        WaitFor([&] { return firstOrder(pressed) != -1; }, 2000);
+        holding = firstOrder(pressed) == 11;
+        if (holding) return true;
+        const size_t up = Err().size();
+        x->Xdotool({"mouseup", "1"}) && Says("input: lup", up);
         return false;
     };
-    ASSERT_TRUE(onWolf([&] { return ClickFrame(*x, wolfX, wolfY); }, "CMD 11 1 ")) << Err();
+    for (int attempt = 0; attempt < 6 && !pressOnWolf(); ++attempt) {
+    }
+    ASSERT_TRUE(holding) << Err();
     ASSERT_TRUE(Stage(*x, "09-fight-left.png", barShows)) << Err();
-    ASSERT_TRUE(onWolf([&] {
-        if (!MoveTo(*x, wolfX, wolfY) || !WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000)) return false;
-        const size_t from = Err().size();
-        return x->Xdotool({"mousedown", "3"}) && Says("input: rdown", from) && x->Xdotool({"mouseup", "3"}) &&
-               Says("input: rup", from);
-    }, "CMD 9 11 ")) << Err();
-    // The gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
+    const bool killed = WaitFor([&] {
+        RgbImage a;
+        if (!x->Screenshot(&a)) return false;
+        if (!barShows(a)) return gone();
+        // The hold began to walk (the wolf left the pointer before the
+        // press was seen): let go and press on the wolf again.
+        if (holding && Err().find("CMD 1 ", pressed) != std::string::npos) {
+            const size_t up = Err().size();
+            x->Xdotool({"mouseup", "1"}) && Says("input: lup", up);
+            holding = false;
+        }
+        if (!holding) {
+            pressOnWolf();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!x->Screenshot(&m_Screen)) return false;
+        const RgbImage fa = FrameOf(a);
+        if (same(fa, FrameOf(m_Screen)) < 85) return false;  // the view moves with the hero
+        still = fa;
+        if (furNearHero(m_Screen) || wolfNear(m_Screen)) MoveTo(*x, wolfX, wolfY);
+        return false;
+    }, 120000);
+    if (holding) {
+        const size_t released = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Says("input: lup", released)) << Err();
+    }
+    ASSERT_TRUE(killed) << Err();
+    EXPECT_EQ(Err().find("JM show 60\n"), std::string::npos) << "the hero died";
+    // Then a gesture: the strike's pattern, a rightward stroke, drawn with Ctrl
     // (held a moment first: the keyboard is read once a tick). The stroke
     // keeps its first point under a second: it starts once the game drew
     // its cursor a little right of the press, then goes to its end in one
-    // move and is let go at once. A machine that lost its points draws it
-    // again.
+    // move, shows its trail (light dots along the stroke) and is let go. A
+    // machine that lost its points draws it again.
+    const auto trailDots = [&](const RgbImage& s) {
+        return CountIn(s, 250, 292, 430, 308, [](Rgb c) {
+            return c.r > 150 && c.g > 150 && c.b > 150 && std::abs(c.r - c.g) < 24 && std::abs(c.g - c.b) < 24;
+        });
+    };
     size_t from = Err().size();
+    bool trail = false;
     for (int attempt = 0; attempt < 4 && Err().find("gesture 1\n", from) == std::string::npos; ++attempt) {
-        heal();
         ASSERT_TRUE(MoveTo(*x, 200, 300));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
+        RgbImage plain;
+        ASSERT_TRUE(x->Screenshot(&plain));
+        const int dotsBefore = trailDots(plain);
         ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         from = Err().size();
@@ -354,36 +484,22 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         ASSERT_TRUE(MoveTo(*x, 240, 300));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 240, 300); }, 20000));
         ASSERT_TRUE(MoveTo(*x, 440, 300));
+        trail = trail || WaitFor([&] {
+            RgbImage s;
+            if (!x->Screenshot(&s) || trailDots(s) < dotsBefore + 12) return false;
+            s.Save(Dir() + "09-gesture-trail.png");
+            if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) s.Save(std::string(keep) + "/09-gesture-trail.png");
+            return true;
+        }, 3000);
         ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
         ASSERT_TRUE(Says("input: lup", from)) << Err();
         ASSERT_TRUE(x->Xdotool({"keyup", "ctrl"}));
         ASSERT_TRUE(Says("gesture ", from)) << Err();
     }
     EXPECT_TRUE(Says("gesture 1\n", from, 0)) << Err();
+    EXPECT_TRUE(trail) << "no trail along the stroke";
     ASSERT_TRUE(MoveTo(*x, 630, 470));
-    // The left skill again until the wolf dies: its bar leaves the nearby
-    // bars and stays away. Each click is one strike: they follow each other
-    // at a player's pace, the press held until the game saw it.
-    const auto strike = [&](int fx, int fy) {
-        const size_t at = Err().size();
-        return MoveTo(*x, fx, fy) && x->Xdotool({"mousedown", "1"}) && Says("input: ldown", at) &&
-               x->Xdotool({"mouseup", "1"}) && Says("input: lup", at);
-    };
-    const auto gone = [&] {
-        for (int k = 0; k < 4; ++k) {
-            if (!x->Screenshot(&m_Screen) || barShows(m_Screen)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return true;
-    };
-    ASSERT_TRUE(WaitFor([&] {
-        heal();
-        if (seesWolf()) strike(wolfX, wolfY);
-        else if (barShows(m_Screen)) strike(wolfX, wolfY);
-        else return gone();
-        return false;
-    }, 90000)) << Err();
-    EXPECT_EQ(Err().find("JM show 60\n"), std::string::npos) << "the hero died";
+
     ASSERT_TRUE(Stage(*x, "10-wolf-dead.png", [&](const RgbImage& s) { return !barShows(s); })) << Err();
 
     // Its loot: Z picks up what lies near the hero; the bag (B) holds the

@@ -44,14 +44,15 @@ protected:
         }
         return out;
     }
-    // "PropMdl.txt" ids of the props lying on the cell or next to it (a drop
-    // scatters round its cell).
+    // "PropMdl.txt" ids of the props lying within two cells of the cell (a
+    // drop scatters round the cell the wolf died on, and the cell seen is
+    // the one a tick before its death: the last blow may throw it a cell).
     std::vector<int> PropsAt(const CGamePoint& cell) {
         std::vector<int> ids;
         for (CObjNode* n = Mng().m_Props.Head(); n; n = n->Next()) {
             auto* p = dynamic_cast<CMapProp*>(static_cast<CGameObj*>(n));
-            if (p && !p->m_Removed && p->m_pRow && std::abs(p->m_X / 64 - cell.x) <= 1 &&
-                std::abs(p->m_Y / 64 - cell.y) <= 1)
+            if (p && !p->m_Removed && p->m_pRow && std::abs(p->m_X / 64 - cell.x) <= 2 &&
+                std::abs(p->m_Y / 64 - cell.y) <= 2)
                 ids.push_back(p->m_pRow->GetInt(propcol::kId));
         }
         return ids;

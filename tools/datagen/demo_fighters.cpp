@@ -196,7 +196,6 @@ RoleMdlRow Fighter(const char* name, int id, const char* sprite, int camp) {
         .Set(9, kFighterWalkSeq)    // walking
         .Set(10, kFighterWalkSeq)   // alerted walking
         .Set(11, kFighterWalkSeq)   // running
-        .GuardAnim(kFighterStandSeq)
         .Set(17, kFighterHitSeq)    // knocked down
         .DeathSequence(kFighterDeathSeq)
         .SizeClass(40)
@@ -215,9 +214,19 @@ Table DemoFighterRoleRows() {
     // role of camps 0-99 from the player's clicks and from the searches of
     // its foes: the quest's fighters have it, the lone wolf the player
     // fights has none.
-    return RowsOf(std::vector<RoleMdlRow>{Fighter("\xC0\xC7", kDemoWolfModel, kDemoWolfSprite, 1).Set(31, 0),
-                                          Fighter("\xCA\xD8\xCE\xC0", kDemoGuardModel, kDemoGuardSprite, 10000).Set(31, 0),
-                                          Fighter("\xC0\xC7", kDemoStrayWolfModel, kDemoWolfSprite, 1)});
+    //
+    // A wolf has no guard stance (column 16 empty): a role without one
+    // never raises a guard, and a wolf of reaction 0 that had one raised it
+    // against every blow it saw coming and blocked each. Its body (column
+    // 26, the radius that reach and the click's nearness are measured from)
+    // is a small animal's, so a blow or a bite reaches it from the next
+    // cell, not from three cells away. The guard keeps his shield up.
+    auto wolf = [](int id) { return Fighter("\xC0\xC7", id, kDemoWolfSprite, 1).SizeClass(16); };
+    return RowsOf(std::vector<RoleMdlRow>{wolf(kDemoWolfModel).Set(31, 0),
+                                          Fighter("\xCA\xD8\xCE\xC0", kDemoGuardModel, kDemoGuardSprite, 10000)
+                                              .GuardAnim(kFighterStandSeq)
+                                              .Set(31, 0),
+                                          wolf(kDemoStrayWolfModel)});
 }
 
 Table DemoFighterLevelRows() {

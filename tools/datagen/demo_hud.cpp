@@ -1,5 +1,6 @@
 #include "datagen/demo_hud.h"
 
+#include "datagen/demo_creatures.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_texts.h"
 #include "datagen/fixture_game.h"
@@ -245,21 +246,44 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
     } else if (path == "Skill.ini") {
         // A HUD skill fires through the first child of one of the hero's
         // groups whose trigger (column 31) is that skill: each group has
-        // its own child of the same id. Each hits the role ahead on frame
-        // 1, at plain scale (an empty scale reads 65535), out to 2 cells:
-        // a wolf biting the hero from its own reach stands inside it.
+        // its own child of the same id. All at plain scale (an empty scale
+        // reads 65535).
+        //
+        // The strike hits the role ahead on frame 1. Its range of 64 (a
+        // reach of 48 beyond both bodies) is a melee blow's: a click on a
+        // foe farther off walks the hero up to it first, and a click during
+        // a combination chases too (a base skill below 97 pixels does). A
+        // wolf biting from its own reach (the same 48) stands inside it.
         const std::vector<SkillEffectSpec> blow = {{0, 1, 0, 0, 0, 0}, {0, 1, 1, 10, 0, 0}};
         for (auto& r : rows)
             if (r.size() > 3 && r[3] == "1") {
                 SkillRow strike;
                 for (size_t c = 0; c < r.size(); ++c) strike.Set(static_cast<int>(c), r[c]);
                 // Named as the player's row: the skill list's tip reads it.
-                r = strike.Name(kStrikeName).AnimBase(kDemoHeroAttackAnim).Range(128).Set(31, 1).Scales("1.0", "1.0", "1.0").Effects(blow).Cells();
+                r = strike.Name(kStrikeName).AnimBase(kDemoHeroAttackAnim).Range(64).Set(31, 1).Scales("1.0", "1.0", "1.0").Effects(blow).Cells();
             }
-        for (int id : {kDemoLeftGroup2, kDemoRightGroup})
-            rows.push_back(SkillRow().ClassWord(4).Name(id == kDemoRightGroup ? kWhirlwindName : kVolleyName).Kind(0).Id(id)
-                               .Group(id).AnimBase(kDemoHeroAttackAnim).Range(128).Scales("1.0", "1.0", "1.0").Set(31, id)
-                               .Effects(blow).Cells());
+        // 连射 looses an arrow (the flying child kDemoVolleyArrow) on
+        // frame 1 towards the foe: its aim point lies at the range, 5 cells
+        // out, and it comes down about halfway there, so a foe within some
+        // 2.5 cells is in its way. The whirlwind sweeps round the hero out
+        // to 2 cells.
+        const std::vector<SkillEffectSpec> loose = {{0, 1, 2, kDemoVolleyArrow, 0, 0}, {0, 1, 1, 10, 0, 0}};
+        rows.push_back(SkillRow().ClassWord(4).Name(kVolleyName).Kind(0).Id(kDemoLeftGroup2).Group(kDemoLeftGroup2)
+                           .AnimBase(kDemoHeroAttackAnim).Range(320).Scales("1.0", "1.0", "1.0").Set(31, kDemoLeftGroup2)
+                           .Effects(loose).Cells());
+        rows.push_back(SkillRow().ClassWord(4).Name(kWhirlwindName).Kind(0).Id(kDemoRightGroup).Group(kDemoRightGroup)
+                           .AnimBase(kDemoHeroAttackAnim).Range(128).Scales("1.0", "1.0", "1.0").Set(31, kDemoRightGroup)
+                           .Effects(blow).Cells());
+    } else if (path == "SkillChild.ini") {
+        // 连射's arrow: the scene's arrow picture and shadow (kind 201,
+        // sub-kind 1: height 40, speed 12). Every tick of its flight it
+        // hits the first foe within 48 pixels of it (its own sweep looks
+        // only once every cell it crosses, and a foe running at the hero
+        // slips between two looks), with a sound; a hit ends its flight.
+        rows.push_back(SkillChildRow().ClassWord(5).Name("Volley").Kind(201).Id(kDemoVolleyArrow).Anim(kDemoArrowAnim)
+                           .ShadowAnim(kDemoArrowShadowAnim).Params(1, 0, 0).Bytes({0, 40, 0, 12, 0, 0})
+                           .Effects({{6, 1, 0, 2, 48, 0}, {1, 1, 1, 10, 0, 0}, {1, 1, 10, 0, 0, 0}})
+                           .Cells());
     } else if (path == "Skill.gop") {
         rows.push_back(SkillGopRow().ClassWord(7).Name(kVolleyName).Picture(2).Id(kDemoLeftGroup2).TimeMs(1000).Category(1)
                            .Values({kDemoLeftGroup2}).Cells());

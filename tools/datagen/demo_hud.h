@@ -63,6 +63,8 @@ constexpr int kDemoHudPromptText = 395;
 // The hero's skill groups ("Skill.gop" ids): left 1 and 11, right-only 12.
 constexpr int kDemoLeftGroup2 = 11;
 constexpr int kDemoRightGroup = 12;
+// The flying arrow of "SkillChild.ini" that 连射 looses.
+constexpr int kDemoVolleyArrow = 3;
 
 std::vector<std::string> BuildDemoHudFrames();
 void AddDemoHudAnims(std::vector<std::string>& animEntries, uint32_t lib, uint32_t firstEntry);

@@ -1,0 +1,147 @@
+// The lone wolf's fight on the demo data, in-process, as a player fights it:
+// he walks towards the wolf and clicks it (the click's command 11: the left
+// skill on that role) about once a second until it dies, with no potion and
+// no key. Over many seeds the hero walks up to the wolf before each blow,
+// his blows land, the wolf dies and he lives. The right skill 连射 looses
+// an arrow that hurts the wolf from range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "datagen/demo_fighters.h"
+#include "datagen/demo_hud.h"
+#include "roles/magic/anim/projectile.h"
+#include "roles/role/role.h"
+#include "roles/role_hooks.h"
+#include "scenario/scenario.h"
+#include "support/test_env.h"
+#include "world/objects/obj_mng.h"
+#include "world/objects/proximity.h"
+#include "world/scene/scn_mng.h"
+#include "world/scene/world.h"
+
+namespace play_demo_fight {
+
+constexpr int kStrike = 1;  // the left skill's command: CMD 11 1 <role>
+constexpr int kTicksPerSecond = 28;
+
+class DemoFight : public scenario::ScenarioTest {
+protected:
+    CRole* StrayWolf() {
+        for (CObjNode* n = run.Scene()->m_pWorld->m_ObjMng.m_Roles.Head(); n; n = n->Next()) {
+            auto* r = dynamic_cast<CRole*>(static_cast<CGameObj*>(n));
+            const char* pic = r ? r->GetPictureName() : nullptr;
+            if (r && !r->m_Removed && !r->m_Dead && pic && std::string(pic) == datagen::kDemoStrayWolfPicture) return r;
+        }
+        return nullptr;
+    }
+    // The hero walks towards the stray wolf until it has seen him and comes.
+    CRole* WalkUntilTheWolfComes(CRole* hero) {
+        run.SendOrder(hero, 1, datagen::kDemoStrayWolfCell[0] + 4, datagen::kDemoStrayWolfCell[1] - 4, 0);
+        for (int t = 0; t < 60 * kTicksPerSecond; ++t) {
+            run.Tick(1);
+            CRole* wolf = StrayWolf();
+            if (wolf && wolf->m_TargetHandle == hero->m_Handle) return wolf;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKillsItAndLives) {
+    // Once a second, and once in two seconds: a player on a loaded machine,
+    // whose clicks reach the game late, fights the same ticks.
+    const uint32_t seeds = static_cast<uint32_t>(vtest::PlainOrSanitized(20, 4));
+    for (const int pace : {kTicksPerSecond, 2 * kTicksPerSecond}) {
+        for (uint32_t seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", a click every " + std::to_string(pace) + " ticks");
+            ASSERT_TRUE(run.StartDemo());
+            run.Seed(seed);
+            run.Tick(1);
+            CRole* hero = AsRole(run.Hero());
+            ASSERT_NE(hero, nullptr);
+            CRole* wolf = WalkUntilTheWolfComes(hero);
+            ASSERT_NE(wolf, nullptr) << "the wolf never came";
+            const ObjHandle handle = wolf->m_Handle;
+            const float wolfMax = wolf->m_Hp;
+
+            // A click on the wolf at the player's pace; each swing of the hero (his
+            // cast object appears) is measured: how far from the wolf, and
+            // whether the wolf's health fell before the swing ended.
+            int swings = 0, landed = 0, farthestSwing = 0, farthestClick = 0;
+            bool casting = false;
+            float hpAtSwing = 0.0f;
+            int ticks = 0;
+            for (; ticks < 90 * kTicksPerSecond; ++ticks) {
+                CRole* w = AsRole(ResolveHandle(handle));
+                if (!w || w->m_Dead || w->m_Removed) break;
+                if (hero->m_Dead || hero->m_Hp <= 0.0f) break;
+                if (ticks % pace == 0) {
+                    farthestClick = std::max(farthestClick, ObjectDistance(hero, w));
+                    run.SendOrder(hero, 11, kStrike, static_cast<int32_t>(handle));
+                }
+                run.Tick(1);
+                w = AsRole(ResolveHandle(handle));
+                const bool now = hero->m_pBoundMagic != nullptr;
+                if (now && !casting && w) {
+                    ++swings;
+                    farthestSwing = std::max(farthestSwing, ObjectDistance(hero, w));
+                    hpAtSwing = w->m_Hp;
+                }
+                if (!now && casting) landed += !w || w->m_Dead || w->m_Hp < hpAtSwing;
+                casting = now;
+            }
+            CRole* w = AsRole(ResolveHandle(handle));
+            EXPECT_TRUE(!w || w->m_Dead || w->m_Removed) << "the wolf lives after " << ticks << " ticks, " << swings
+                                                          << " swings, " << landed << " landed; its health "
+                                                          << (w ? w->m_Hp : 0.0f) << " of " << wolfMax;
+            EXPECT_GT(hero->m_Hp, 0.0f) << "the hero died";
+            EXPECT_FALSE(hero->m_Dead);
+            // He was clicked on the wolf from farther than a blow reaches, and
+            // walked up to it: every swing came from within reach (48 beyond
+            // both bodies), none from where he stood.
+            EXPECT_GT(farthestClick, 48);
+            EXPECT_LT(farthestSwing, 48);
+            // Nearly every blow lands (one may end as the wolf moves off).
+            EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
+            run.Reset();
+        }
+    }
+}
+
+TEST_F(DemoFight, TheRightSkillLoosesAnArrowThatHurtsTheWolfFromRange) {
+    ASSERT_TRUE(run.StartDemo());
+    run.Seed(7);
+    run.Tick(1);
+    CRole* hero = AsRole(run.Hero());
+    ASSERT_NE(hero, nullptr);
+    CRole* wolf = WalkUntilTheWolfComes(hero);
+    ASSERT_NE(wolf, nullptr) << "the wolf never came";
+    const ObjHandle handle = wolf->m_Handle;
+    // The right click's command: 连射 at the wolf at once, where he stands.
+    const int32_t away = ObjectDistance(hero, wolf);
+    ASSERT_GT(away, 128) << "the wolf is still far off";
+    const float before = wolf->m_Hp;
+    const CGamePoint stood = hero->GetCell();
+    run.SendOrder(hero, 9, datagen::kDemoLeftGroup2, static_cast<int32_t>(handle));
+    bool flew = false;
+    int32_t hitAt = 0;
+    for (int t = 0; t < 2 * kTicksPerSecond; ++t) {
+        run.Tick(1);
+        for (CObjNode* n = run.Scene()->m_pWorld->m_ObjMng.m_Magic.Head(); n; n = n->Next())
+            flew |= dynamic_cast<CMagic201Base*>(static_cast<CGameObj*>(n)) != nullptr;
+        CRole* w = AsRole(ResolveHandle(handle));
+        if (!w || w->m_Hp < before) break;
+        hitAt = ObjectDistance(hero, w);
+    }
+    CRole* w = AsRole(ResolveHandle(handle));
+    ASSERT_NE(w, nullptr);
+    EXPECT_LT(w->m_Hp, before) << "the arrow did no harm";
+    EXPECT_TRUE(flew) << "no arrow flew";
+    EXPECT_GT(hitAt, 96) << "the arrow hit the wolf from farther than a blow reaches";
+    EXPECT_EQ(hero->GetCell().x, stood.x) << "the hero shot from where he stood";
+    EXPECT_EQ(hero->GetCell().y, stood.y);
+}
+
+} // namespace play_demo_fight
