@@ -4,7 +4,7 @@
 #include "harness/target.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzztarget::Init(argc, argv);
+    fuzztarget::Init(argc, argv, fuzztarget::Fixtures::OnDisk);  // the datagen writers write its fixtures
     fuzzharness::InitDrawingTarget(fuzzharness::PreparePanelTable, "fuzz_panel_table: cannot prepare the panels");
     return 0;
 }

@@ -3,7 +3,10 @@
 #include "harness/trigger_scripts.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzztarget::Init(argc, argv);
+    fuzztarget::Init(argc, argv, fuzztarget::Fixtures::OnDisk);  // the datagen writers write its fixtures
+    // The game starts here, not in the first input: under load its start
+    // outlasted -timeout.
+    if (!fuzzharness::StartTriggerFixture()) fuzzenv::Fail("the fixture game does not start");
     return 0;
 }
 

@@ -44,12 +44,23 @@ targets=(ini txt_table pack bmp tga wave sound_table define_table res_lib anim_t
 # run, and libFuzzer reads seed files one by one as it goes. One target a
 # core at a time: each runs alone on one thread, so the smoke takes its
 # seconds per target divided by the cores.
+# The run starts where the long campaigns ended: fuzz/corpus/<target>/ holds
+# the seeds and, in found/, the minimised corpus of the last campaign
+# (libFuzzer reads a corpus folder with its subfolders). A target without
+# either starts from an empty corpus.
+corpus_dirs() {
+  local t="$1"
+  [ -d "$PWD/fuzz/corpus/$t" ] && echo "$PWD/fuzz/corpus/$t"
+  return 0
+}
 run_target() {
   local t="$1" work="$probe_dir/$1"
   mkdir -p "$work/corpus" "$work/artifacts"
+  local seeds=()
+  mapfile -t seeds < <(corpus_dirs "$t")
   if "$build/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=0 -malloc_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts/" "$work/corpus" "$PWD/fuzz/corpus/$t" >"$work/log" 2>&1; then
-    echo "fuzz-smoke: $t ok ($(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | grep -o '[0-9]*$') executions)" >"$work/result"
+       -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1; then
+    echo "fuzz-smoke: $t ok ($(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | grep -o '[0-9]*$') executions from $(grep -o 'seed corpus: files: [0-9]*' "$work/log" | grep -o '[0-9]*$' || echo 0) corpus files)" >"$work/result"
   else
     {
       echo "fuzz-smoke: $t FAILED"

@@ -177,8 +177,12 @@ inline void ResetProcessState() {
 // exists) made the program folder, and the file overlay installed, so
 // nothing a target reads or writes reaches the disk. The current directory
 // stays where it is: libFuzzer writes corpus entries and crash files
-// relative to it.
-inline void EnterScratchFolder() {
+// relative to it. With `owned`, what lies below the folder is the
+// overlay's alone: a name no input placed is missing without asking the
+// disk (a look-up of a missing name walked the path and listed its folder,
+// a third of a run for the sound table). Targets whose fixtures are
+// written to the folder by the datagen writers (to disk) pass false.
+inline void EnterScratchFolder(bool owned = true) {
     UseFileOverlay();
     std::string base = "/dev/shm";
     if (!plat::IsDirectory(base)) {
@@ -193,6 +197,7 @@ inline void EnterScratchFolder() {
         std::abort();
     }
     setenv("VANTREL_HOME", buf.data(), 1);
+    if (owned) Overlay().OwnFolder(buf.data());
     static std::string s_folder;
     s_folder = buf.data();
     std::atexit([] {

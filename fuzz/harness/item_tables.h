@@ -169,7 +169,11 @@ inline int RunItemTables(const uint8_t* data, size_t size) {
         for (int kind : {-1, 10, 20, 30, 65535}) (void)RandomItemByQuality(grade, kind);
 
     // Every drop row dropped (no current scene: nothing lands) and stocked.
-    CHandleTable table;
+    // One table (half a megabyte) for the process, emptied for each input:
+    // a fresh one per input cost a tenth of a run in zeroing and faults.
+    static const std::unique_ptr<CHandleTable> s_table = std::make_unique<CHandleTable>();
+    CHandleTable& table = *s_table;
+    table.Clear();
     CHandleTable* savedTable = g_CurHandleTable;
     CObjMng* savedMng = g_CurObjMng;
     g_CurHandleTable = &table;

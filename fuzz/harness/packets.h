@@ -24,7 +24,15 @@ inline int RunPackets(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)s_hooks;
-    CWorld world;
+    // One world for the process, emptied for each input, its handle table
+    // included (so handles number as in a new world): a new world per input
+    // spent two thirds of a run making and zeroing its half-megabyte table,
+    // most of it in the kernel.
+    static CWorld* const s_world = new CWorld;
+    CWorld& world = *s_world;
+    const CCurrentWorldKeeper keep;  // the current world comes back afterwards
+    world.Clear();
+    world.m_pHandles->Clear();
     world.MakeCurrent();
     world.m_MapGrid.Create(12, 12);
     CRole a, b;
@@ -56,6 +64,8 @@ inline int RunPackets(const uint8_t* data, size_t size) {
     }
     world.m_pHandles->Free(a.m_Handle, &a);
     world.m_pHandles->Free(b.m_Handle, &b);
+    // Nothing the packets made outlives the input (the leak check sees it).
+    world.Clear();
     return handled > 0 ? 1 : 0;
 }
 

@@ -25,10 +25,16 @@ inline void AddDefaultFlags(int* argc, char*** argv) {
     *argv = s_args.data();
 }
 
-// Once per process, first thing in LLVMFuzzerInitialize.
-inline void Init(int* argc, char*** argv) {
+// Where a target's fixed files are written: into the file overlay (as
+// PutFile does) or, by the datagen writers, onto the disk.
+enum class Fixtures { InMemory, OnDisk };
+
+// Once per process, first thing in LLVMFuzzerInitialize. Only a target
+// with fixtures on disk lets the file layer ask the disk below the program
+// folder.
+inline void Init(int* argc, char*** argv, Fixtures fixtures = Fixtures::InMemory) {
     AddDefaultFlags(argc, argv);
-    fuzzenv::EnterScratchFolder();
+    fuzzenv::EnterScratchFolder(fixtures == Fixtures::InMemory);
 }
 
 // After each input: what it captured (debugger lines, message boxes) is

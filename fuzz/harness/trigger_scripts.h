@@ -118,6 +118,16 @@ inline CGameObj* TriggerFixtureHero(CScene* scene) {
     return t && scene->m_pWorld ? scene->m_pWorld->m_pHandles->Resolve(t->m_RoleHandle) : nullptr;
 }
 
+// The running game, if any, shut down and the host and message lists
+// emptied.
+inline void EndTriggerGame() {
+    g_GameHost.Shutdown();
+    g_GameHost = CGameHost{};
+    g_ClientMsgList.RemoveAll();
+    g_ServerCmdList.RemoveAll();
+    SetCurrentScene(nullptr);
+}
+
 inline std::vector<std::string> ColumnOf(const std::string& bytes, int col) {
     std::vector<std::string> out;
     CTxtFile file;
@@ -139,11 +149,7 @@ inline void RunTriggerScripts(const uint8_t* data, size_t size) {
     ForgetTalkScripts();
     TriggerHookCalls() = 0;
 
-    g_GameHost.Shutdown();
-    g_GameHost = CGameHost{};
-    g_ClientMsgList.RemoveAll();
-    g_ServerCmdList.RemoveAll();
-    SetCurrentScene(nullptr);
+    EndTriggerGame();
     if (g_GameHost.Start(nullptr) != 1) fuzzenv::Fail("the host does not start a new game");
 
     for (int frame = 0; frame < 40; ++frame) {
@@ -187,6 +193,11 @@ inline void RunTriggerScripts(const uint8_t* data, size_t size) {
         g_GameHost.FrameStep();
         g_GameHost.FrameStep();
     }
+    // The game ends with its input: what the input made is freed within it,
+    // so libFuzzer does not take every input for a possible leak and run it
+    // a second time under the leak checker.
+    EndTriggerGame();
+    ForgetTalkScripts();
     plat::ClearRecordedMessageBoxes();
 }
 

@@ -36,6 +36,16 @@ int CellInt(const std::string& s) {
     return IniAtoi(s.substr(0, 255).c_str());
 }
 
+// atoi of at most the first 255 characters of an item, without a copy on
+// the heap.
+int ItemInt(std::string_view item) {
+    char buf[256];
+    const size_t n = std::min<size_t>(item.size(), 255);
+    item.copy(buf, n);
+    buf[n] = 0;
+    return IniAtoi(buf);
+}
+
 // The integer of a cell: its first '*'-item, 65535 when that is empty.
 int FirstItemInt(const std::string& s) {
     if (s.empty() || s[0] == '*') return kTxtEmptyInt;
@@ -61,13 +71,17 @@ int CTxtFile::Load(const char* path) {
         plat::MessageBox(path, plat::kCannotOpenCaption, plat::MB_OK);
         return 0;
     }
-    std::vector<char> buf(kTxtLineBuffer);
+    // One line buffer for every load: loads share g_SharedFile and never
+    // overlap, and a fresh 10 KB buffer per table was a good part of
+    // reading a small one.
+    static char s_buf[kTxtLineBuffer];
+    char* const buf = s_buf;
     std::string line;
     StringList cells;
     int lineNo = 0;
     for (;;) {
         int stop = kTxtLineOk;
-        const int got = ReadTxtLine(buf.data(), kTxtLineBuffer, &stop);
+        const int got = ReadTxtLine(buf, kTxtLineBuffer, &stop);
         ++lineNo;
         if (!got) {
             if (stop == kTxtLineTooLong) {
@@ -80,7 +94,7 @@ int CTxtFile::Load(const char* path) {
             break;
         }
         line.clear();
-        for (const char* p = buf.data(); *p; ++p)
+        for (const char* p = buf; *p; ++p)
             if (*p != '\r' && *p != '\n') line.push_back(*p);
         SplitFields(line.c_str(), '\t', cells);
         bool any = false;
@@ -167,12 +181,18 @@ int CTxtFile::GetIntList(int row, int col, int* out, int n) const {
         for (int i = 0; i < n; ++i) out[i] = kTxtEmptyInt;
     const std::string* c = Cell(row, col);
     if (!c || c->empty()) return 0;
-    StringList items;
-    SplitFields(c->c_str(), '*', items);
+    // The items in place: no list of copies per call.
+    const std::string_view text(c->c_str());
+    const int count = SplitFieldCount(text, '*');
+    std::string_view rest = text;  // from item i on; delimiters are single bytes
     if (out)
-        for (int i = 0; i < n && i < int(items.size()); ++i)
-            out[i] = items[size_t(i)].empty() ? kTxtEmptyInt : CellInt(items[size_t(i)]);
-    return int(items.size());
+        for (int i = 0; i < n && i < count; ++i) {
+            std::string_view item;
+            SplitFieldAt(rest, '*', 0, item);
+            out[i] = item.empty() ? kTxtEmptyInt : ItemInt(item);
+            rest = item.size() < rest.size() ? rest.substr(item.size() + 1) : std::string_view();
+        }
+    return count;
 }
 
 int CTxtFile::FindRow(int col, int value, int startRow) const {
@@ -215,11 +235,7 @@ int CTxtRow::GetIntItem(int col, int i) const {
     if (col < 0 || col >= int(strings_.size())) return kTxtEmptyInt;
     std::string_view item;
     if (!SplitFieldAt(strings_[size_t(col)], '*', i, item)) return kTxtEmptyInt;
-    char buf[256];
-    const size_t n = std::min<size_t>(item.size(), 255);
-    item.copy(buf, n);
-    buf[n] = 0;
-    return IniAtoi(buf);
+    return ItemInt(item);
 }
 
 const char* CTxtRow::GetStringItem(int col, int i) const {

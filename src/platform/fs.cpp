@@ -175,7 +175,7 @@ FILE* OpenInOverlay(FileOverlay& ov, std::string_view path, const std::string& m
     std::shared_ptr<std::string> bytes = ov.FindKey(key);
     if (!writes) {
         if (bytes) return OpenOverlayStream(std::move(bytes), mode, false);
-        if (ov.IsFolderKey(key)) return nullptr;
+        if (ov.IsFolderKey(key) || ov.OwnsKey(key)) return nullptr;
         std::string native = ResolvePath(path);
         if (IsDirectory(native)) return nullptr;
         return std::fopen(native.c_str(), mode.c_str());
@@ -186,9 +186,10 @@ FILE* OpenInOverlay(FileOverlay& ov, std::string_view path, const std::string& m
     } else if (!bytes) {
         // "a" or "r+" on a file only the disk has: start from its bytes.
         std::string disk;
-        const std::string resolved = ResolvePath(path);
+        const bool owned = ov.OwnsKey(key);
+        const std::string resolved = owned ? std::string() : ResolvePath(path);
         struct stat st {};
-        const bool onDisk = stat(resolved.c_str(), &st) == 0;
+        const bool onDisk = !owned && stat(resolved.c_str(), &st) == 0;
         if (onDisk && S_ISDIR(st.st_mode)) return nullptr;
         if (onDisk && !ReadDiskFile(resolved, &disk)) return nullptr;
         if (!onDisk && mode[0] == 'r') return nullptr;
@@ -327,6 +328,22 @@ bool FileOverlay::Get(std::string_view path, std::string* bytes) const {
 
 bool FileOverlay::Contains(std::string_view path) const { return FindKey(Key(path)) != nullptr; }
 
+void FileOverlay::OwnFolder(std::string_view folder) {
+    std::string key = Key(folder);
+    if (key.back() != '/') key += '/';
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(owned_.begin(), owned_.end(), key) == owned_.end()) owned_.push_back(std::move(key));
+}
+
+bool FileOverlay::OwnsKey(const std::string& key, bool orFolder) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& o : owned_) {
+        if (key.size() > o.size() && key.compare(0, o.size(), o) == 0) return true;
+        if (orFolder && key.size() + 1 == o.size() && o.compare(0, key.size(), key) == 0) return true;
+    }
+    return false;
+}
+
 void FileOverlay::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     files_.clear();
@@ -422,6 +439,7 @@ bool PathExists(std::string_view path) {
     if (g_Overlay) {
         const std::string key = FileOverlay::Key(path);
         if (g_Overlay->FindKey(key) || g_Overlay->IsFolderKey(key)) return true;
+        if (g_Overlay->OwnsKey(key)) return false;
     }
     return Exists(ResolvePath(path));
 }
@@ -430,7 +448,7 @@ bool IsDirectory(std::string_view path) {
     if (g_Overlay && !path.empty()) {
         const std::string key = FileOverlay::Key(path);
         if (g_Overlay->IsFolderKey(key)) return true;
-        if (g_Overlay->FindKey(key)) return false;
+        if (g_Overlay->FindKey(key) || g_Overlay->OwnsKey(key)) return false;
     }
     struct stat st {};
     std::string native = ResolvePath(path);
@@ -438,7 +456,11 @@ bool IsDirectory(std::string_view path) {
 }
 
 bool DeleteFile(std::string_view path) {
-    if (g_Overlay && !path.empty() && g_Overlay->RemoveKey(FileOverlay::Key(path))) return true;
+    if (g_Overlay && !path.empty()) {
+        const std::string key = FileOverlay::Key(path);
+        if (g_Overlay->RemoveKey(key)) return true;
+        if (g_Overlay->OwnsKey(key)) return false;
+    }
     std::string native = ResolvePath(path);
     return !native.empty() && !IsDirectory(native) && std::remove(native.c_str()) == 0;
 }
@@ -446,14 +468,19 @@ bool DeleteFile(std::string_view path) {
 bool CreateDirectory(std::string_view path) {
     if (g_Overlay && !path.empty()) {
         const std::string normal = FileOverlay::Normal(path);
-        return !Exists(ResolvePath(path)) && g_Overlay->AddFolderKey(UpperGbk(normal), normal);
+        const std::string key = UpperGbk(normal);
+        return (g_Overlay->OwnsKey(key) || !Exists(ResolvePath(path))) && g_Overlay->AddFolderKey(key, normal);
     }
     std::string native = ResolvePath(path);
     return !native.empty() && mkdir(native.c_str(), 0755) == 0;
 }
 
 bool RemoveDirectory(std::string_view path) {
-    if (g_Overlay && !path.empty() && g_Overlay->RemoveFolderKey(FileOverlay::Key(path))) return true;
+    if (g_Overlay && !path.empty()) {
+        const std::string key = FileOverlay::Key(path);
+        if (g_Overlay->RemoveFolderKey(key)) return true;
+        if (g_Overlay->OwnsKey(key)) return false;
+    }
     std::string native = ResolvePath(path);
     return !native.empty() && rmdir(native.c_str()) == 0;
 }
@@ -471,6 +498,7 @@ bool RenameFile(std::string_view from, std::string_view to) {
             g_Overlay->RemoveKey(a);
             return true;
         }
+        if (g_Overlay->OwnsKey(a)) return false;
     }
     std::string a = ResolvePath(from);
     std::string b = ResolvePath(to);
@@ -482,6 +510,7 @@ int64_t FileSize(std::string_view path) {
         const std::string key = FileOverlay::Key(path);
         if (std::shared_ptr<std::string> bytes = g_Overlay->FindKey(key)) return int64_t(bytes->size());
         if (g_Overlay->IsFolderKey(key)) return 0;
+        if (g_Overlay->OwnsKey(key)) return -1;
     }
     struct stat st {};
     std::string native = ResolvePath(path);
@@ -501,15 +530,18 @@ std::vector<FindEntry> FindFiles(std::string_view pattern) {
     std::vector<FindEntry> out;
     // The overlay's names come first and hide the disk's of the same name.
     std::unordered_set<std::string> hidden;
+    bool owned = false;
     if (g_Overlay) {
-        for (FindEntry& fe : g_Overlay->List(FileOverlay::Key(dir.empty() ? std::string_view(".") : dir))) {
+        const std::string key = FileOverlay::Key(dir.empty() ? std::string_view(".") : dir);
+        for (FindEntry& fe : g_Overlay->List(key)) {
             if (!WildMatch(wild.c_str(), fe.name.c_str())) continue;
             hidden.insert(UpperGbk(fe.name));
             out.push_back(std::move(fe));
         }
+        owned = g_Overlay->OwnsKey(key, true);
     }
-    std::string rdir = dir.empty() ? std::string() : ResolvePath(dir);
-    DIR* d = opendir(rdir.empty() ? "." : rdir.c_str());
+    std::string rdir = dir.empty() || owned ? std::string() : ResolvePath(dir);
+    DIR* d = owned ? nullptr : opendir(rdir.empty() ? "." : rdir.c_str());
     while (dirent* e = d ? readdir(d) : nullptr) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;

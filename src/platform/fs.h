@@ -98,6 +98,14 @@ public:
     void Clear();
     size_t FileCount() const;
 
+    // Everything below `folder` (not the folder itself) is the overlay's
+    // alone: a name it does not hold there is missing, and the disk is not
+    // asked (no path look-up, no folder listing; the folder's own listing
+    // is the overlay's too). Clear() keeps the claim.
+    void OwnFolder(std::string_view folder);
+    // `key` lies below an owned folder (or, with `orFolder`, is one).
+    bool OwnsKey(const std::string& key, bool orFolder = false) const;
+
     // A path made absolute and native, "." and ".." folded away; its key
     // (the look-up) is the same upper-cased.
     static std::string Normal(std::string_view path);
@@ -126,6 +134,7 @@ private:
     std::unordered_map<std::string, File> files_;
     std::unordered_map<std::string, int> parents_;  // folder key -> files below it
     std::unordered_map<std::string, std::string> folders_;  // key -> Normal(), made by CreateDirectory
+    std::vector<std::string> owned_;  // folder keys ending in '/'
 };
 
 // Installs `overlay` (null removes it); the caller keeps it alive while

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/ini_file.h"
 #include "core/pack_file.h"
+#include "core/strings.h"
 #include "core/txt_table.h"
 #include "datagen/pack_writer.h"
 #include "datagen/table_writer.h"
@@ -83,6 +85,42 @@ TEST_F(TxtTest, RawFileOnHandWrittenBytes) {
     EXPECT_EQ(list[2], 65535);
     EXPECT_EQ(f.FindRow(0, 2, 0), 3);
     EXPECT_EQ(f.FindRow(0, 2, 4), -1);
+}
+
+// A cell's integer list is the cell split at '*' as SplitFields splits it,
+// each item read as the first 255 characters of its text: empty items,
+// trailing stars, GBK text, overlong items and lists shorter and longer
+// than asked.
+TEST_F(TxtTest, IntListsFollowTheSplitItems) {
+    const std::string longItem = std::string(300, '7');
+    const std::vector<std::string> cells = {"3*9",  "*5",      "4**6",         "1*",      "1**",  "**",
+                                            "8*x*-2", "\xC4\xE3*12", longItem + "*4", "  6*7 ", "5*6*7*8*9*10"};
+    datagen::Table rows;
+    for (const std::string& c : cells) rows.push_back({"k", c});
+    Table("l.txt", rows);
+    CTxtFile f;
+    ASSERT_EQ(f.Load("l.txt"), 1);
+    for (size_t r = 0; r < cells.size(); ++r) {
+        SCOPED_TRACE(cells[r].substr(0, 20));
+        StringList items;
+        SplitFields(cells[r].c_str(), '*', items);
+        for (int n : {0, 2, 8}) {
+            int list[8];
+            std::fill(list, list + 8, -99);
+            EXPECT_EQ(f.GetIntList(int(r), 1, list, n), int(items.size()));
+            for (int i = 0; i < 8; ++i) {
+                int want = -99;
+                if (i < n) want = i < int(items.size()) && !items[size_t(i)].empty()
+                                      ? IniAtoi(items[size_t(i)].substr(0, 255).c_str())
+                                      : 65535;
+                EXPECT_EQ(list[i], want) << "item " << i << " of " << n;
+            }
+        }
+    }
+    int list[2] = {1, 1};
+    EXPECT_EQ(f.GetIntList(0, 5, list, 2), 0);  // no such cell
+    EXPECT_EQ(list[1], 65535);
+    EXPECT_EQ(f.GetIntList(0, 1, nullptr, 2), 2);
 }
 
 TEST_F(TxtTest, RowCellsAndItems) {

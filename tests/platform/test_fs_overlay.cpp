@@ -179,6 +179,58 @@ TEST_F(FileOverlayTest, RenameDeleteAndFoldersActOnItsOwnFiles) {
     EXPECT_FALSE(plat::PathExists("Saves"));
 }
 
+// Below a folder the overlay owns, the disk is never asked: its files there
+// are missing to every call, files beside the folder still come from it.
+TEST_F(FileOverlayTest, AnOwnedFolderHidesTheDiskBelowIt) {
+    WriteFile(Dir() + "home/mb/disk.txt", "disk");
+    WriteFile(Dir() + "home/top.txt", "top");
+    WriteFile(Dir() + "beside.txt", "beside");
+    overlay_.OwnFolder(Dir() + "HOME\\");
+    overlay_.Put("home\\mb\\mem.txt", "mem");
+
+    EXPECT_EQ(ReadAll("home\\mb\\mem.txt"), "mem");
+    EXPECT_EQ(ReadAll("beside.txt"), "beside");
+    EXPECT_TRUE(plat::IsDirectory("home"));  // the folder itself is the disk's
+    for (const char* path : {"home\\mb\\disk.txt", "home\\top.txt", "home\\none.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadAll(path), "<none>");
+        EXPECT_FALSE(plat::PathExists(path));
+        EXPECT_FALSE(plat::IsDirectory(path));
+        EXPECT_EQ(plat::FileSize(path), -1);
+        EXPECT_EQ(plat::OpenFile(path, "r+b"), nullptr);
+        EXPECT_FALSE(plat::DeleteFile(path));
+        EXPECT_FALSE(plat::RenameFile(path, "home\\moved.txt"));
+    }
+    // An append starts empty rather than from the disk's bytes.
+    FILE* f = plat::OpenFile("home\\top.txt", "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("+", f);
+    std::fclose(f);
+    EXPECT_EQ(ReadAll("home\\top.txt"), "+");
+    EXPECT_TRUE(OnDisk(Dir() + "home/mb/disk.txt"));
+
+    std::vector<std::string> names;
+    for (const plat::FindEntry& e : plat::FindFiles("home\\*")) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mb", "top.txt"}));  // both the overlay's
+    WriteFile(Dir() + "home/late.txt", "late");
+    EXPECT_EQ(plat::FindFiles("home\\*").size(), 2u);
+    names.clear();
+    for (const plat::FindEntry& e : plat::FindFiles("home\\mb\\*")) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mem.txt"}));
+
+    // A folder only the disk has is not there: it can be made, in memory.
+    EXPECT_FALSE(plat::IsDirectory("home\\mb\\dd"));
+    WriteFile(Dir() + "home/mb/dd/x.txt", "x");
+    EXPECT_FALSE(plat::IsDirectory("home\\mb\\dd"));
+    EXPECT_TRUE(plat::CreateDirectory("home\\mb\\dd"));
+    EXPECT_TRUE(plat::IsDirectory("home\\mb\\dd"));
+    EXPECT_TRUE(plat::RemoveDirectory("home\\mb\\dd"));
+    EXPECT_FALSE(plat::RemoveDirectory("home\\mb\\dd"));
+    EXPECT_TRUE(OnDisk(Dir() + "home/mb/dd/x.txt"));
+    overlay_.Clear();
+    EXPECT_EQ(ReadAll("home\\mb\\disk.txt"), "<none>");
+}
+
 TEST(FileOverlayKey, FoldsCaseSeparatorsAndDots) {
     struct Case {
         const char* path;

@@ -3,7 +3,9 @@
 // previous/next links, so members are walked in link order from the first
 // index. The object manager's pools hold objects (1000), a scene
 // descriptor its portals (300), the scene manager its scenes (100).
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 template <class T, int N>
 class CSlotList {
@@ -16,17 +18,17 @@ public:
     // Slot 0: every link -1, then RemoveAll with the new empty value.
     virtual void Reset(T empty) {
         m_Empty = empty;
-        for (int i = 0; i < N; ++i) m_Prev[i] = m_Next[i] = -1;
+        ClearLinks();
         RemoveAll();
     }
-    // Slot 1: empties every slot.
+    // Slot 1: empties every slot. Whole arrays at once: a manager makes and
+    // empties several lists of 1000 slots, element by element that was a
+    // good part of making one.
     virtual void RemoveAll() {
         m_First = m_Last = -1;
-        for (int i = 0; i < N; ++i) {
-            m_Prev[i] = m_Next[i] = -1;
-            m_Used[i] = 0;
-            m_Values[i] = m_Empty;
-        }
+        ClearLinks();
+        std::memset(m_Used, 0, sizeof m_Used);
+        std::fill_n(m_Values, N, m_Empty);
         m_Count = 0;
         m_SearchStart = 0;
     }
@@ -105,6 +107,12 @@ public:
     T GetAt(int i) const { return i >= 0 && i < N ? m_Values[i] : m_Empty; }
     int IsUsed(int i) const { return i >= 0 && i < N ? m_Used[i] : 0; }
     int GetCount() const { return m_Count; }
+
+    // Every link -1 (all bits set).
+    void ClearLinks() {
+        std::memset(m_Prev, 0xFF, sizeof m_Prev);
+        std::memset(m_Next, 0xFF, sizeof m_Next);
+    }
 
     T m_Values[N];
     int32_t m_Used[N];
