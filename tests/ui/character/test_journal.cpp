@@ -143,15 +143,16 @@ TEST_F(JournalTest, TheItemTabListsItemsWithoutAFlagAndDrawsTheBagsPicture) {
         const std::vector<std::string> l = Lines();
         return std::find(l.begin(), l.end(), line) != l.end();
     };
+    const std::string token = datagen::kDemoItemNames[6].gbk;  // 令牌
     SetFlag(datagen::kDemoTokenFlag, 0);
     g_JMQuest->Show(1, 0);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     EXPECT_TRUE(has(potionName));
-    EXPECT_FALSE(has("Token")) << "its flag is not set";
+    EXPECT_FALSE(has(token)) << "its flag is not set";
     SetFlag(datagen::kDemoTokenFlag, 1);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     EXPECT_TRUE(has(potionName));
-    EXPECT_TRUE(has("Token"));
+    EXPECT_TRUE(has(token));
 
     const std::vector<std::string> lines = Lines();
     const int line = static_cast<int>(std::find(lines.begin(), lines.end(), potionName) - lines.begin());
