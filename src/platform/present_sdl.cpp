@@ -165,17 +165,21 @@ void SdlPresenter::KeepShown(const Frame& frame, int outW, int outH, int32_t fir
     shownValid_ = true;
 }
 
+int SdlPresenter::ChangedBand(const Frame& frame, int outW, int outH, int32_t* first, int32_t* last) {
+    if (!ChangedRows(frame, outW, outH, first, last)) {
+        ++presented_;
+        ++unchanged_;
+        return 0;
+    }
+    return detail::SdlDisplayCheck() ? 1 : -1;
+}
+
 bool SdlPresenter::PresentToSurface(const Frame& frame) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || !ScalerWrites(s->format)) return false;
     const int outW = s->w, outH = s->h;
     int32_t first = 0, last = 0;
-    if (!ChangedRows(frame, outW, outH, &first, &last)) {
-        ++presented_;
-        ++unchanged_;
-        return true;
-    }
-    if (!detail::SdlDisplayCheck()) return false;
+    if (const int band = ChangedBand(frame, outW, outH, &first, &last); band <= 0) return band == 0;
     const bool whole = !SameAsShown(frame, outW, outH);
     scaler_.SetPalette(frame.layout, frame.gamma, s->format->format, &MapToSurface, s->format);
     fit_ = FitFrame(outW, outH, frame.width, frame.height);
@@ -227,12 +231,7 @@ bool SdlPresenter::Present(const Frame& frame) {
         outH = frame.height;
     }
     int32_t first = 0, last = 0;
-    if (!ChangedRows(frame, outW, outH, &first, &last)) {
-        ++presented_;
-        ++unchanged_;
-        return true;
-    }
-    if (!detail::SdlDisplayCheck()) return false;
+    if (const int band = ChangedBand(frame, outW, outH, &first, &last); band <= 0) return band == 0;
     // Only the band of changed rows goes to the texture (an animated cursor
     // over a still screen is a few rows); the texture keeps the rest.
     void* dst = nullptr;

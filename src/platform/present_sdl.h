@@ -58,6 +58,9 @@ private:
     // screen: all of them when that one cannot be compared (another size,
     // layout, gamma or window size). False when nothing differs.
     bool ChangedRows(const Frame& frame, int outW, int outH, int32_t* first, int32_t* last) const;
+    // ChangedRows, then the display checked before drawing: 1 draw the
+    // band, 0 nothing changed (counted as presented), -1 the display is gone.
+    int ChangedBand(const Frame& frame, int outW, int outH, int32_t* first, int32_t* last);
     // The rows [first, last] of the frame now on screen (the others were
     // already).
     void KeepShown(const Frame& frame, int outW, int outH, int32_t first, int32_t last);
