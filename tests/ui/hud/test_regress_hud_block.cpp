@@ -23,6 +23,8 @@ std::vector<Input> Inputs(const std::string& folder) {
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::path(vtest::GoldenDir()) / ".." / ".." / folder;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        // The seeds only: a fuzz campaign's kept corpus lies in a folder beside them.
+        if (!e.is_regular_file()) continue;
         std::ifstream in(e.path(), std::ios::binary);
         out.push_back({e.path().filename().string(),
                        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
