@@ -133,7 +133,8 @@ TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
     EXPECT_GT(Count(fight, 30, 8, 110, 22, Red), 40) << "the wolf's health bar";
     EXPECT_TRUE(vtest::MatchesGolden(fight, 240, 100, 240, 180, "whole_fight", {24, 400}));
     EXPECT_EQ(Count(Frame(a, "loot"), 30, 8, 110, 22, Red), 0) << "the wolf is dead";
-    EXPECT_TRUE(vtest::MatchesGolden(Frame(a, "talk"), 300, 22, 168, 144, "whole_talk", {24, 200}));
+    // The talk box stands above the elder, where the walk leaves him on screen.
+    EXPECT_TRUE(vtest::MatchesGolden(Frame(a, "talk"), 295, 8, 168, 144, "whole_talk", {24, 200}));
 
     // The bag holds the new hero's two kinds of items and the loot.
     const vtest::RgbImage bag = Frame(a, "bag");
