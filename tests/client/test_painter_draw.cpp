@@ -233,7 +233,6 @@ class ZeroRectBldTest : public ClientTest {
 protected:
     void SetUp() override {
         m_Hooks = g_ClientHooks;
-        m_World = g_WorldHooks;
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
         g.bldRectsUnset = true;
         g.buildings = {datagen::FixtureBuilding(datagen::kDemoSignPart, 8, 5, "Sign"),
@@ -242,6 +241,9 @@ protected:
         ASSERT_TRUE(run.Start(g));
         run.Tick();
         ASSERT_NE(Client(), nullptr);
+        // Kept after the start, whose hooks (the merchants' delete among
+        // them) the world's teardown still needs.
+        m_World = g_WorldHooks;
         g_WorldHooks.getDisplayOption = [] { return 0; };
     }
     void TearDown() override {
