@@ -196,11 +196,15 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
     const int64_t asked = row->HasValue(20) ? row->GetInt(20) : 0;
     const int64_t rounds = std::min<int64_t>(asked, kMaxStockRounds);
     int64_t round = 0;
-    for (; round < rounds && slot < kMerchantSlots; ++round) {
+    // Rounds that fill nothing each draw every candidate: the draws of one
+    // merchant are bounded too, so a table of 10000 candidates and 10000
+    // empty rounds cannot hold the game for minutes.
+    int64_t drawsLeft = kMaxStockDraws;
+    for (; round < rounds && slot < kMerchantSlots && drawsLeft > 0; ++round) {
         const int grade = RandomGrade(row, -1.0);
         PropRec* made = nullptr;
         CandidateDraw left(candidates.size());
-        while (left.Count() > 0) {
+        while (left.Count() > 0 && drawsLeft-- > 0) {
             const int32_t cand = candidates[left.Take(static_cast<size_t>(plat::Rand()) % left.Count())];
             const CTxtRow* model2 = g_PropMdlTable.GetRow(cand);
             if (model2 && model2->GetInt(propcol::kGrade) == grade) {
@@ -217,7 +221,10 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
         }
         merchant->m_Items[slot++] = made;
     }
-    if (round == kMaxStockRounds && asked > kMaxStockRounds && slot < kMerchantSlots)
+    if (drawsLeft <= 0 && slot < kMerchantSlots)
+        plat::DebugPrintf("CMerchantMng::AddMerchant: random stock cut after %lld draws in %lld rounds, %d slots filled\n",
+                          static_cast<long long>(kMaxStockDraws), static_cast<long long>(round), slot);
+    else if (round == kMaxStockRounds && asked > kMaxStockRounds && slot < kMerchantSlots)
         plat::DebugPrintf("CMerchantMng::AddMerchant: random stock cut at %d of %lld rounds, %d slots filled\n",
                           kMaxStockRounds, static_cast<long long>(asked), slot);
     return 1;

@@ -14,6 +14,8 @@ constexpr int kMerchantSlots = 50;
 constexpr int kMaxStockCandidates = 10000;
 // Random stock rounds of one merchant at most.
 constexpr int kMaxStockRounds = 10000;
+// Candidate draws of one merchant's random stock, all rounds together.
+constexpr int64_t kMaxStockDraws = 1000000;
 
 struct MerchantRecord {
     MerchantRecord() = default;
