@@ -359,12 +359,22 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     // shortens before any blow of the left skill. A right click while the
     // wolf's bite staggers the hero is not taken (he acts again once he
     // stands): the player clicks again.
-    const int fullBar = wolfRed(m_Screen);
+    // The wolf's whole bar, read from a screen that shows it (the last look
+    // may have found the wolf before its bar came up).
+    int fullBar = barShows(m_Screen) ? wolfRed(m_Screen) : 0;
     const size_t beforeVolley = Err().size();
     bool volleyHit = false;
     // A few tries only: the wolf bites meanwhile.
-    for (int attempt = 0; attempt < 3 && !volleyHit; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !volleyHit; ++attempt) {
         if (!WaitFor(looksAtWolf, 5000)) continue;
+        if (fullBar == 0) {
+            WaitFor([&] {
+                RgbImage s;
+                if (!x->Screenshot(&s) || !barShows(s)) return false;
+                fullBar = wolfRed(s);
+                return true;
+            }, 5000);
+        }
         ASSERT_TRUE(MoveTo(*x, wolfX, wolfY));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000));
         const size_t from = Err().size();
