@@ -80,9 +80,21 @@ TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
     ASSERT_TRUE(WaitFor([&] { return Err().find("JM focus 85\n") != std::string::npos; }, 20000)) << Err();
     vtest::RgbImage screen;
     std::string why;
-    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    // The box as it stands once drawn: two looks in a row that agree (the
+    // focus line comes before the frame that shows the box).
+    vtest::RgbImage asking;
+    ASSERT_TRUE(WaitFor([&] {
+        vtest::RgbImage s;
+        if (!x->Screenshot(&s, &why)) return false;
+        const vtest::RgbImage f = FrameOf(s);
+        const bool still = asking.width > 0 &&
+                           vtest::CountDifferingPixels(asking.Crop(cellX - 60, cellY - 80, 120, 100),
+                                                       f.Crop(cellX - 60, cellY - 80, 120, 100), 8) < 100;
+        asking = f;
+        screen = s;
+        return still;
+    }, 20000)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "confirmation.png"));
-    const vtest::RgbImage asking = FrameOf(screen);
 
     // Escape held through a right click the game saw: at least one tick
     // of the panels ran with Escape newly down.
