@@ -21,7 +21,8 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
-#include "script/trigger_mgr.h"
+#include "script/script_text.h"
+#include "script/trigger_state.h"
 #include "sound/sound_play.h"
 #include "world/buildings/bld.h"
 #include "world/objects/handle_table.h"
@@ -154,16 +155,16 @@ void CmdOutText(const CActionCtx&, const Tokens& tok) { RoleNotice(UiText(Arg(to
 
 void CmdGo(const CActionCtx& c, const Tokens& tok) {
     if (!g_LiveScnMng) return;
-    CGameObj* player = GetRoleByHandle(c.mgr->m_DefaultSubject);
-    if (c.mgr->m_DefaultSubject == 0xFFFFFFFFu || !player) return;
-    g_LiveScnMng->EnterScene(Has(tok, 1) ? tok[1].c_str() : "", Has(tok, 2) ? Arg(tok, 2) : 0, -1, c.mgr->m_pScene,
+    CGameObj* player = GetRoleByHandle(c.mgr->DefaultSubject());
+    if (c.mgr->DefaultSubject() == 0xFFFFFFFFu || !player) return;
+    g_LiveScnMng->EnterScene(Has(tok, 1) ? tok[1].c_str() : "", Has(tok, 2) ? Arg(tok, 2) : 0, -1, c.mgr->Scene(),
                              player->m_Handle, 0);
 }
 
 void CmdTransGo(const CActionCtx& c, const Tokens& tok) {
     if (!g_LiveScnMng) return;
     if (g_WorldSound.playEffect) g_WorldSound.playEffect(112, 0, 100, 0);
-    g_LiveScnMng->EnterScene(Has(tok, 1) ? tok[1].c_str() : "", 0, -1, c.mgr->m_pScene, c.subject->m_Handle,
+    g_LiveScnMng->EnterScene(Has(tok, 1) ? tok[1].c_str() : "", 0, -1, c.mgr->Scene(), c.subject->m_Handle,
                              uint32_t(Has(tok, 2) ? Arg(tok, 2) : 0));
 }
 
@@ -210,11 +211,11 @@ void CmdSay(const CActionCtx& c, const Tokens& tok) {
 }
 
 void CmdSetVSFlag(const CActionCtx& c, const Tokens& tok) {
-    if (c.mgr->m_pScene) c.mgr->m_pScene->SetState(Arg(tok, 1));
+    if (c.mgr->Scene()) c.mgr->Scene()->SetState(Arg(tok, 1));
 }
 
 void CmdReSetScn(const CActionCtx& c, const Tokens&) {
-    if (c.mgr->m_pScene) c.mgr->m_pScene->ResetObjects();
+    if (c.mgr->Scene()) c.mgr->Scene()->ResetObjects();
 }
 
 void CmdSetTimer(const CActionCtx& c, const Tokens& tok) { c.mgr->SetTimer(Arg(tok, 1)); }
@@ -367,7 +368,7 @@ void CmdPlayMp3(const CActionCtx& c, const Tokens& tok) {
         g_SceneHooks.playMusic(tok[1].c_str(), 1);
         return;
     }
-    CScene* scene = c.mgr->m_pScene;
+    CScene* scene = c.mgr->Scene();
     const CTxtRow* row = scene && scene->m_pWorld ? scene->m_pWorld->m_pScnRow : nullptr;
     const CTxtRow* music = row ? g_ScnSoundMdl.GetRow(row->GetInt(17)) : nullptr;
     if (music && music->HasValue(1)) g_SceneHooks.playMusic(music->GetString(1), music->HasValue(2) ? 0 : 1);
@@ -523,7 +524,7 @@ CGamePoint ObjectCell(const CGameObj* obj) {
     return {0, 0};
 }
 
-void RunActionText(CTriggerMgr* mgr, const char* text, CGameObj* subject) {
+void RunActionText(CTriggerState* mgr, const char* text, CGameObj* subject) {
     if (g_Nesting >= kMaxNesting) {
         plat::DebugPrintf("trigger actions nested %d deep, not run: %s\n", g_Nesting, text ? text : "");
         return;

@@ -7,13 +7,14 @@
 
 #include "core/geometry.h"
 
-class CTriggerMgr;
+class CTriggerState;
 class CGameObj;
 class CRole;
 class CRoleData;
 
 struct CActionCtx {
-    CTriggerMgr* mgr = nullptr;
+    // The manager that runs the text, as far as the actions reach it.
+    CTriggerState* mgr = nullptr;
     // The object the text acts for, its role (null when it is not one) and
     // the record of its data id.
     CGameObj* subject = nullptr;
@@ -29,7 +30,7 @@ CGamePoint ObjectCell(const CGameObj* obj);
 
 // Runs the commands of an action text for the subject (not null), the
 // manager's scene current; texts nested too deep are refused.
-void RunActionText(CTriggerMgr* mgr, const char* text, CGameObj* subject);
+void RunActionText(CTriggerState* mgr, const char* text, CGameObj* subject);
 
 void RunAddItem(const CActionCtx& ctx, const std::vector<std::string>& tok);
 void RunAtb(const CActionCtx& ctx, const std::vector<std::string>& tok);

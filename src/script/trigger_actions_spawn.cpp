@@ -13,8 +13,9 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/save/save_mgr.h"
+#include "script/script_text.h"
 #include "script/trigger_actions.h"
-#include "script/trigger_mgr.h"
+#include "script/trigger_state.h"
 #include "world/buildings/bld.h"
 #include "world/objects/handle_table.h"
 #include "world/objects/obj_mng.h"
@@ -99,7 +100,7 @@ void RunAddItem(const CActionCtx& c, const std::vector<std::string>& tok) {
             }
             case 2: cell = {p[1], p[2]}; break;
             default: {
-                CScene* scene = c.mgr->m_pScene;
+                CScene* scene = c.mgr->Scene();
                 const CScnPortal* portal =
                     scene && scene->m_pWorld ? scene->m_pWorld->PickPortal(std::to_string(p[1]).c_str()) : nullptr;
                 if (portal) {

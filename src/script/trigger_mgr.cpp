@@ -1,9 +1,8 @@
 #include "script/trigger_mgr.h"
 
+#include "script/script_text.h"
 #include "script/trigger_actions.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,33 +92,6 @@ bool Compare(int32_t v, int32_t n, int cmp, bool hasCmp) {
 }
 
 } // namespace
-
-int32_t ScriptInt(const std::vector<std::string>& tok, size_t i) {
-    if (i >= tok.size()) return -1;
-    const char* s = tok[i].c_str();
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (end == s) return 0;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int32_t(v);
-}
-
-std::vector<std::string> SplitScript(const std::string& text, const char* seps) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (std::strchr(seps, c) && c != '\0') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
 
 CTriggerMgr::CTriggerMgr(CScene* scene) : m_pScene(scene) {}
 

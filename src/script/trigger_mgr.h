@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "script/trigger_state.h"
+
 class CScene;
 class CGameObj;
 
@@ -32,10 +34,10 @@ struct CWeightedAction {
     std::string action;
 };
 
-class CTriggerMgr {
+class CTriggerMgr : public CTriggerState {
 public:
     explicit CTriggerMgr(CScene* scene = nullptr);
-    ~CTriggerMgr();
+    ~CTriggerMgr() override;
     CTriggerMgr(const CTriggerMgr&) = delete;
     CTriggerMgr& operator=(const CTriggerMgr&) = delete;
 
@@ -46,7 +48,9 @@ public:
     void RunTriggersBlack();
     void RunSceneTransitionTriggers(const char* scnName, int created);
     void SetPlayerHandle(uint32_t handle) { m_DefaultSubject = handle; }
-    void SetTimer(int32_t seconds);
+    void SetTimer(int32_t seconds) override;
+    uint32_t DefaultSubject() const override { return m_DefaultSubject; }
+    CScene* Scene() const override { return m_pScene; }
     void NoteBldStatusChange(int32_t frame, const char* name);
     void AddWeightedAction(int32_t weight, const char* action);
     void RunWeightedAction();
@@ -94,11 +98,6 @@ private:
 int32_t FindTalkId(CGameObj* role);
 // Drops the talk scripts kept since the last start.
 void ForgetTalkScripts();
-
-// atoi that saturates at the int range; -1 for a missing token.
-int32_t ScriptInt(const std::vector<std::string>& tok, size_t i);
-// Splits at any of `seps`, runs counted as one, empty pieces skipped.
-std::vector<std::string> SplitScript(const std::string& text, const char* seps);
 
 // Installs the bodies of the scene, world and role seams of the trigger
 // system (idempotent).
