@@ -10,9 +10,9 @@
 #include "client/selection.h"
 #include "core/msg_lists.h"
 #include "gfx/res_lib.h"
-#include "host/player_record.h"
 #include "platform/debug.h"
 #include "platform/window.h"
+#include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "world/scene/scn_mng.h"
 #include "world/sky/weather.h"
@@ -264,6 +264,16 @@ int CGameHost::ClientsShareScene() {
     if (!m_pClient || !m_pClient2 || !m_pClient->m_pWorld || !m_pClient2->m_pWorld) return 0;
     return 0;
 }
+
+CRoleData* NewPlayerRecord() { return new CRoleData(); }
+
+void DeletePlayerRecord(CRoleData* record) { delete record; }
+
+void PlayerRecordNewCharacter(CRoleData* record, int classValue) {
+    if (record) record->NewCharacter(classValue);
+}
+
+std::string PlayerRecordReviveScene(CRoleData* record) { return record ? record->GetReviveScene() : ""; }
 
 CRoleData* GetPlayerRecord(int id) { return id == -1 ? nullptr : g_LocalPlayerRecord; }
 

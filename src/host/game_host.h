@@ -96,6 +96,13 @@ float CombatZoomForDistance(int dx, int dy);
 
 // The server step on g_GameHost.
 void ServerStep();
+// The local player's record: made for a new game, given the class chosen
+// on the new-game screen (CRoleData::NewCharacter), asked for its revive
+// scene (CRoleData::GetReviveScene).
+CRoleData* NewPlayerRecord();
+void DeletePlayerRecord(CRoleData* record);
+void PlayerRecordNewCharacter(CRoleData* record, int classValue);
+std::string PlayerRecordReviveScene(CRoleData* record);
 // The one player record whatever the id; null for -1.
 CRoleData* GetPlayerRecord(int id);
 // The record of the client's controlled role; null when any link is missing.

@@ -13,16 +13,6 @@
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
 
-CRoleData* NewPlayerRecord() { return new CRoleData(); }
-
-void DeletePlayerRecord(CRoleData* record) { delete record; }
-
-void PlayerRecordNewCharacter(CRoleData* record, int classValue) {
-    if (record) record->NewCharacter(classValue);
-}
-
-std::string PlayerRecordReviveScene(CRoleData* record) { return record ? record->GetReviveScene() : ""; }
-
 void InstallHostSceneHooks() {
     g_SceneHooks.getRecord = [](int32_t dataId) { return GetPlayerRecord(dataId); };
     g_SceneHooks.getPlayerDataId = [] { return kPlayerDataId; };

@@ -1,18 +1,12 @@
 #pragma once
-// The local player's role data record as the game host handles it: made
-// for a new game, its class and revive scene, and the record calls of the
-// scenes, the world and the grid searches.
+// The player's record as the lower libraries reach it: the hooks through
+// which the scenes, the world, the grid searches, the roles and the items
+// ask the host about it. The record itself, made and dropped with the
+// running game, is the host's (game_host.h).
 #include <cstdint>
-#include <string>
 
-#include "roles/record/role_data.h"
+#include "roles/record/role_data.h"  // the records the hooks hand around
 
-CRoleData* NewPlayerRecord();
-void DeletePlayerRecord(CRoleData* record);
-// CRoleData::NewCharacter with the class chosen on the new-game screen.
-void PlayerRecordNewCharacter(CRoleData* record, int classValue);
-// CRoleData::GetReviveScene.
-std::string PlayerRecordReviveScene(CRoleData* record);
 // The player character's data id.
 constexpr int32_t kPlayerDataId = 1;
 
