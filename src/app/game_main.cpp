@@ -7,19 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/display_links.h"
 #include "app/links.h"
 #include "app/overlay.h"
 #include "app/screen.h"
 #include "app/sequences.h"
+#include "app/startup_config.h"
 #include "client/gesture_input.h"
 #include "client/player_control.h"
+#include "client/recording_client.h"
 #include "core/directories.h"
 #include "core/frame_globals.h"
 #include "core/key_state.h"
 #include "core/log.h"
 #include "core/msg_lists.h"
 #include "core/msg_dispatcher.h"
+#include "gfx/color_tables.h"
+#include "gfx/effect3d.h"
 #include "gfx/mouse_cursor.h"
+#include "gfx/res_lib.h"
+#include "gfx/role_sprite.h"
 #include "gfx/surface.h"
 #include "host/game_host.h"
 #include "platform/clock.h"
@@ -28,12 +35,14 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "sound/media_mng.h"
+#include "sound/sound_play.h"
 #include "ui/framework/jm_mng.h"
+#include "world/map/iso_grid.h"
+#include "world/scene/world_hooks.h"
 
 CGameMain g_GameMain;
+CGameData& g_GameData = g_GameMain;
 CMouseRecord g_MouseRecord;
-
-int32_t FrameClockNow() { return static_cast<int32_t>(plat::TimeGetTime() - g_AppClock.m_BaseMs); }
 
 namespace {
 constexpr float kZoomMax = 0.15f;
@@ -566,3 +575,88 @@ void CGameMain::OnKeyMessage(uint32_t message, uint32_t wParam, uint32_t lParam,
 void CGameMain::OnDisplayReleasing() { g_JMMng.ReceiveMsg(1, 0, 0); }
 
 void CGameMain::OnDisplayRestored() { g_JMMng.ReceiveMsg(0, m_ScreenWidth, m_ScreenHeight); }
+
+// ------------------------------------------------- start-up and shutdown
+
+int CGameMain::StartApp() {
+    if (!DataFolderHasGame()) {
+        m_ErrorCode = 2;
+        return 0;
+    }
+    LoadMbTable(g_TextTable, "Text.txt", 0, 0);
+    // A machine the game refuses ends the program as a failure.
+    if (!LoadStartupConfig()) {
+        m_ErrorCode = 2;
+        return 0;
+    }
+
+    CLogTimer timer;
+    m_ReqDisplayMode = DM_640;
+    // A failure leaves the current mode unchanged, so the next Step finds
+    // the request still pending and ends the program in order.
+    SetDisplayMode(DM_640, 0);
+    BuildColorTables();
+    timer.LogElapsed("  Set DirectDraw SetDisplayEnd\n");
+
+    InitResourceLibraries();
+    timer.LogElapsed("  Init CombineLibEnd\n");
+
+    InitGameResources();
+
+    InitGameSound();
+    timer.LogElapsed("  SoundInitEnd\n");
+    // Trails and positional sounds convert world points through the view.
+    InstallIsoGrid();
+    // The world reads the display option and whether a client part runs.
+    g_WorldHooks.getDisplayOption = [] { return static_cast<int>(g_GameMain.m_DisplayOption); };
+    g_WorldHooks.hostHasClient = [] { return g_GameHost.m_pClient ? 1 : 0; };
+    // Building a scene's world: its loading log, progress and panels.
+    g_WorldHooks.logLoading = [](int p, const char* a, const char* b) { LogLoading(p, a, b); };
+    g_WorldHooks.drawLoadingProgress = [](int n) { g_GameMain.DrawLoadingProgress(n); };
+    g_WorldHooks.showLoadingWindow = ShowLoadingWindow;
+    g_WorldHooks.markMapBuilt = [] { g_GameMain.MarkMapBuilt(); };
+    g_WorldHooks.clientsShareScene = [] { return g_GameHost.ClientsShareScene(); };
+    g_WorldHooks.closeSceneJM = [] { g_JMMng.CloseSceneJM(); };
+    InstallSceneHooks();
+
+    // The one thread already runs at normal priority.
+    LoadMethodPoints();
+    g_Screen.Init();
+
+    LoadGameTables();
+    timer.LogElapsed("  MdlInitEnd\n");
+
+    LoadSprRoleHeader(std::string(GetProgramDirectory()) + "slr\\SprRole.h");
+    timer.LogElapsed("  Slr Init End\n");
+
+    g_Effect3D.Init(g_Screen.m_pDisplay);
+    timer.LogElapsed("  3DEffect Init End\n");
+
+    if (!InitJM()) {
+        // A panel table without the rows the panels read: end in order.
+        m_ErrorCode = 2;
+        return 0;
+    }
+    timer.LogElapsed("  StartAppEnd()\n");
+
+    g_MediaMng.Init(plat::GetMainWindow(), plat::GetMainWindow());
+    return 2;
+}
+
+void CGameMain::Shutdown() {
+    CLogTimer timer;
+    g_JMMng.ClearUp();
+    g_JMMng.ClearUp();
+    g_GameHost.Shutdown();
+    CloseRecordFile();
+    ClearRoleTables();
+    ReleaseGameResources();
+    LogResMem("   AllLib Mem(K)\n");
+    timer.LogElapsed("  Other.ClearUp\n");
+    CloseResourceLibraries();
+    if (m_pDisplay) {
+        DisplayRestoreDesktop(m_pDisplay);
+        DisplayDelete(&m_pDisplay);
+    }
+    ReleaseSound();
+}

@@ -4,32 +4,16 @@
 // calls Step whenever no window message waits; everything the game does
 // happens inside that call.
 #include <cstdint>
-#include <string>
 
-#include "gfx/screen_transition.h"
+#include "app/game_data.h"
 
 class CSurface;
 namespace plat { struct Point; }
 
-enum GameState : int32_t {
-    GS_NONE = -1,
-    GS_STARTUP = 0,
-    GS_RUNNING = 1,
-    GS_TITLE = 2,
-    GS_INGAME = 3,
-    GS_SHUTDOWN = 4,
-    GS_DEAD = 5,
-    GS_MOVIE = 6,
-};
-
-// 3 gives the display back; 4 640x480, 5 800x600, 6 1024x768; any other
-// value counts as 640x480. Always 16 bits per pixel.
-enum DisplayMode : int32_t { DM_DESKTOP = 3, DM_640 = 4, DM_800 = 5, DM_1024 = 6, DM_NONE = 7 };
-
-class CGameMain {
+class CGameMain : public CGameData {
 public:
     CGameMain();
-    ~CGameMain();
+    ~CGameMain() override;
     CGameMain(const CGameMain&) = delete;
     CGameMain& operator=(const CGameMain&) = delete;
 
@@ -56,9 +40,9 @@ public:
     void SetBrightnessTarget(float target, float step);
     void ResetBrightness(float step);
 
-    int PlayMusic(const char* name, int loop);
+    int PlayMusic(const char* name, int loop) override;
     int IsMusicPlaying();
-    int PlayMovie(const char* path);
+    int PlayMovie(const char* path) override;
     void StopMovie();
     // Ends the movie state: back to the state saved by PlayMovie. A return
     // to the game (state 3) is made directly, without leave or enter
@@ -78,67 +62,12 @@ public:
     int StepLoadingWindow();
     void DrawLoadingProgress(int n);
     void OnKeyMessage(uint32_t message, uint32_t wParam, uint32_t lParam, intptr_t* result);
-    void OnDisplayRestored();
-    void OnDisplayReleasing();
+    void OnDisplayRestored() override;
+    void OnDisplayReleasing() override;
 
     // Start-up loading and shutdown (states 0 and 4).
     int StartApp();
     void Shutdown();
-
-    // Fields, in the game's declared order.
-    CSurface* m_pDisplay = nullptr;
-    int32_t m_CurDisplayMode = DM_NONE;
-    int32_t m_ReqDisplayMode = DM_NONE;
-    int32_t m_CurState = GS_NONE;
-    int32_t m_ReqState = GS_STARTUP;
-    int32_t m_Reserved = -1;
-    char m_ErrorText[512] = {};
-    int32_t m_ErrorCode = 0;
-    int32_t m_DisplayOption = 2;
-    int32_t m_TickCount = 0;
-    int32_t m_ScreenWidth = 0;
-    int32_t m_ScreenHeight = 0;
-    int32_t m_Bpp = 0;
-    float m_Zoom = 0.0f;
-    float m_ZoomTarget = 0.0f;
-    float m_SavedZoom = 0.0f;
-    int32_t m_ZoomCap = 1;
-    CScreenTransition m_Transition;
-    int32_t m_EffectCountdown = 0;
-    int32_t m_MapBuiltMark = 0;
-    int32_t m_HitQuietTicks = 0;
-    int32_t m_HitCount = 0;
-    int32_t m_LastHitTick = 0;
-    int32_t m_LastSeenHitCount = 0;
-    int32_t m_MovieReturnState = 0;
-    int32_t m_MovieSavedDisplayMode = 0;
-    int32_t m_InGameDisplayMode = DM_640;
-    std::string m_MoviePath;
-    std::string m_MusicName;
-    std::string m_SaveName;
-    float m_Brightness = 1.0f;
-    float m_BrightnessTarget = 1.0f;
-    float m_BrightnessStep = 0.1f;
-    // Used by the player controller's keys and the view port.
-    int32_t m_ControlValue1 = 0;
-    int32_t m_ControlValue2 = 0;
-    int32_t m_FrameCapture = 0;
-    int32_t m_DevMode = 0;
-    int32_t HiddenModeFlag1 = 0;
-    int32_t HiddenModeFlag2 = 0;
-    int32_t m_MovieCountdown = 0;
-    // Ticks a held key waits before it repeats in the message list and the
-    // journal: a quarter second.
-    int32_t m_KeyRepeatDelay = 7;
-
-    // Bookkeeping of the frame loop.
-    int32_t m_LogicTimeDone = 0;
-    int32_t m_LogicTimeSet = 0;  // 0 until the first tick routine call
-    int32_t m_CatchUpCalls = 0;
-    // Frames drawn since start (diagnostics; tests read it).
-    int32_t m_FramesDrawn = 0;
-    // Set once Step has returned 0: every later call returns 0 at once.
-    int32_t m_Finished = 0;
 
 private:
     void RunLogicTick();
@@ -169,7 +98,3 @@ struct CMouseRecord {
     int32_t rightDown = 0;
 };
 extern CMouseRecord g_MouseRecord;
-
-// Clock reading of the frame loop: milliseconds since the program clock's
-// base.
-int32_t FrameClockNow();

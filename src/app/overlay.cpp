@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/game_main.h"
+#include "app/game_data.h"
 #include "gfx/surface.h"
 #include "client/painter.h"
 #include "client/recording_client.h"
@@ -77,7 +77,7 @@ std::vector<std::string> DevOverlayLines(int x, int y) {
     }
     const CGamePoint cursorCell = g_IsoGrid.ScreenToCell(x, y);
     const CGamePoint cursorWorld = g_IsoGrid.ScreenToWorld(x, y);
-    const int recordCounter = static_cast<int>(g_GameMain.m_TickCount);
+    const int recordCounter = static_cast<int>(g_GameData.m_TickCount);
     const int deathCount = g_SaveMgr.m_DeathCount;
     const int hour = GetGameClock()->hour;
     char line[512];

@@ -1,6 +1,6 @@
 #include "app/screen.h"
 
-#include "app/game_main.h"
+#include "app/game_data.h"
 #include "app/links.h"
 #include "gfx/effect3d.h"
 #include "gfx/surface.h"
@@ -20,7 +20,7 @@ void CScreen::ReadScreenSize() {
 int CScreen::Init() {
     ReadScreenSize();
     m_X = m_Y = 0;
-    m_pDisplay = g_GameMain.m_pDisplay;
+    m_pDisplay = g_GameData.m_pDisplay;
     Activate();
     return 1;
 }
@@ -43,11 +43,11 @@ int CScreen::OnMessage(uint32_t code, uint32_t a, uint32_t b) {
     if (code == 0) {
         RestoreLostSurfaces();
         ReadScreenSize();
-        m_pDisplay = g_GameMain.m_pDisplay;
-        g_GameMain.OnDisplayRestored();
+        m_pDisplay = g_GameData.m_pDisplay;
+        g_GameData.OnDisplayRestored();
     } else if (code == 1) {
-        g_GameMain.OnDisplayReleasing();
-        g_GameMain.m_Transition.Stop();
+        g_GameData.OnDisplayReleasing();
+        g_GameData.m_Transition.Stop();
         m_pDisplay = nullptr;
     }
     return 1;

@@ -1,5 +1,5 @@
 #pragma once
-// Start-up loading and shutdown helpers, and the UI-screen sequences that
+// Start-up loading and shutdown steps, and the UI-screen sequences that
 // the game-state machine runs when it enters and leaves its screens.
 #include <cstdint>
 
@@ -11,6 +11,26 @@
 // Loading-time log of the scene loaders and the movie state: progress 0
 // begins, 100 ends, anything else logs a step line.
 void LogLoading(int progress, const char* name1 = nullptr, const char* name2 = nullptr);
+
+// Start-up steps of the game object (CGameMain::StartApp and Shutdown),
+// each run once in its place there.
+// False, after a box that says where the game looked, when the program
+// folder has neither "mb\Text.txt" nor "mb\JMMDL.txt".
+bool DataFolderHasGame();
+// Loads the table "mb\<file>".
+void LoadMbTable(CTxtTable& table, const char* file, int keyCol, int headerRows);
+// Starts the sound on "SY\"; a failed device (or only the silent mixer) is
+// logged, and the game goes on.
+void InitGameSound();
+// LoadMethodPoints ("MethodPoint.txt"): the client installs the loader in
+// the effect layer's hook.
+void LoadMethodPoints();
+// The actors' path search, then the skill, model and the other role and
+// scene tables, in the order the game loads them.
+void LoadGameTables();
+void ClearRoleTables();
+// Logs the resource libraries' loaded size in KB under `label`.
+void LogResMem(const char* label);
 
 // Binds the start-up images, markers, cursor and role effect rows; can be
 // repeated. Both return 1.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/game_main.h"
+#include "app/game_data.h"
 #include "core/directories.h"
 #include "core/ini_file.h"
 #include "core/txt_table.h"
@@ -77,7 +77,7 @@ int LoadStartupConfig() {
     g_CapZoom = zoom;
     g_CapAlpha = alpha;
     g_AlphaMode = (f3d != 0 && alpha != 0) ? 1 : 0;
-    g_GameMain.m_ZoomCap = zoom != 0 ? 1 : 0;
+    g_GameData.m_ZoomCap = zoom != 0 ? 1 : 0;
     if (haveVersion) {
         g_CapDXVersion = dx;
         if (dx < 8.1f) {

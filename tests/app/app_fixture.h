@@ -5,6 +5,7 @@
 
 #include "app/game_app.h"
 #include "app/game_main.h"
+#include "app/display_links.h"
 #include "app/links.h"
 #include "app/screen.h"
 #include "app/sequences.h"

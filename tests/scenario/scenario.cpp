@@ -13,7 +13,7 @@
 #include "roles/tables/role_effect_table.h"
 #include "roles/tables/skill_table.h"
 #include "app/game_main.h"
-#include "app/links.h"
+#include "app/display_links.h"
 #include "app/screen.h"
 #include "app/sequences.h"
 #include "app/startup_config.h"
