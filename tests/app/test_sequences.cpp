@@ -21,6 +21,19 @@
 
 namespace {
 
+// The hook tables InstallSceneHooks fills, given back when the test's body
+// ends (before the fixture shuts the host down).
+struct KeptHookTables {
+    CWorldHooks world = g_WorldHooks;
+    CSceneHooks scene = g_SceneHooks;
+    CRoleHooks role = g_RoleHooks;
+    ~KeptHookTables() {
+        g_WorldHooks = world;
+        g_SceneHooks = scene;
+        g_RoleHooks = role;
+    }
+};
+
 class SequenceTest : public GameMainTest {
 protected:
     void SetUp() override {
@@ -48,8 +61,7 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
     SetProgramDirectory(0);
     ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
     ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
-    const CWorldHooks worldHooks = g_WorldHooks;
-    const CSceneHooks sceneHooks = g_SceneHooks;
+    const KeptHookTables kept;
     InstallSceneHooks();
     StandIn(GS_TITLE);
     const uint8_t stale[3] = {2, 1, 0};
@@ -87,15 +99,12 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
     g_GameHost.Shutdown();
     g_RoleMdlTable.Clear();
     g_ScnInfoMdl.Clear();
-    g_WorldHooks = worldHooks;
-    g_SceneHooks = sceneHooks;
 }
 
 // A scene that puts the client's light back (a role of the client died)
 // reaches the client's weather.
 TEST_F(SequenceTest, ScenesPutTheClientsLightBack) {
-    const CWorldHooks worldHooks = g_WorldHooks;
-    const CSceneHooks sceneHooks = g_SceneHooks;
+    const KeptHookTables kept;
     StandIn(GS_TITLE);
     g_GameMain.m_ReqState = GS_INGAME;
     Settle();
@@ -109,8 +118,6 @@ TEST_F(SequenceTest, ScenesPutTheClientsLightBack) {
     tracker.OnRoleLeaves();
     EXPECT_EQ(weather->m_Forced, -1);
     EXPECT_EQ(weather->m_Light, weather->m_Default);
-    g_WorldHooks = worldHooks;
-    g_SceneHooks = sceneHooks;
 }
 
 TEST_F(SequenceTest, LeavingTheGameDropsTheClientAndTheTitleClosesTheRest) {
@@ -188,9 +195,7 @@ TEST_F(SequenceTest, ClockJumpResynchronisesOncePass) {
 namespace test_sequences {
 
 TEST_F(SequenceTest, TheRolesZoomHooksReachTheGameObject) {
-    const CWorldHooks worldHooks = g_WorldHooks;
-    const CSceneHooks sceneHooks = g_SceneHooks;
-    const CRoleHooks roleHooks = g_RoleHooks;
+    const KeptHookTables kept;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.adjustZoomTarget && g_RoleHooks.restoreZoomTarget && g_RoleHooks.startScreenEffect);
     g_GameMain.m_Zoom = 0.0f;
@@ -201,17 +206,12 @@ TEST_F(SequenceTest, TheRolesZoomHooksReachTheGameObject) {
     EXPECT_FLOAT_EQ(g_GameMain.m_SavedZoom, 0.05f) << "the current zoom is not saved";
     g_RoleHooks.restoreZoomTarget();
     EXPECT_FLOAT_EQ(g_GameMain.m_ZoomTarget, 0.05f);
-    g_WorldHooks = worldHooks;
-    g_SceneHooks = sceneHooks;
-    g_RoleHooks = roleHooks;
 }
 
 // A darkening role state dims through one hook and gives the brightness back
 // through the other when it ends; without the second the screen stayed dark.
 TEST_F(SequenceTest, TheRolesBrightnessHooksDimAndRestoreTheGameObject) {
-    const CWorldHooks worldHooks = g_WorldHooks;
-    const CSceneHooks sceneHooks = g_SceneHooks;
-    const CRoleHooks roleHooks = g_RoleHooks;
+    const KeptHookTables kept;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.setBrightnessTarget);
     ASSERT_TRUE(g_RoleHooks.resetBrightness) << "nothing gives the brightness back";
@@ -220,15 +220,10 @@ TEST_F(SequenceTest, TheRolesBrightnessHooksDimAndRestoreTheGameObject) {
     g_RoleHooks.resetBrightness(0.1f);
     EXPECT_EQ(g_GameMain.m_BrightnessTarget, 1.0f);
     EXPECT_FLOAT_EQ(g_GameMain.m_BrightnessStep, 0.1f);
-    g_WorldHooks = worldHooks;
-    g_SceneHooks = sceneHooks;
-    g_RoleHooks = roleHooks;
 }
 
 TEST_F(SequenceTest, TheScriptsMovieAndProgressHooksReachTheGameObject) {
-    const CWorldHooks worldHooks = g_WorldHooks;
-    const CSceneHooks sceneHooks = g_SceneHooks;
-    const CRoleHooks roleHooks = g_RoleHooks;
+    const KeptHookTables kept;
     const int32_t keep2 = g_ProgressValue2, keep3 = g_ProgressValue3;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.playMovie && g_RoleHooks.setProgressValue && g_RoleHooks.getScreenSize);
@@ -249,9 +244,6 @@ TEST_F(SequenceTest, TheScriptsMovieAndProgressHooksReachTheGameObject) {
     EXPECT_EQ(g_GameMain.m_ReqState, GS_MOVIE);
     g_ProgressValue2 = keep2;
     g_ProgressValue3 = keep3;
-    g_WorldHooks = worldHooks;
-    g_SceneHooks = sceneHooks;
-    g_RoleHooks = roleHooks;
 }
 
 } // namespace test_sequences
