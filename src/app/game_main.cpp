@@ -28,7 +28,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "sound/media_mng.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 CGameMain g_GameMain;
 CMouseRecord g_MouseRecord;

@@ -38,7 +38,7 @@
 #include "sound/media_mng.h"
 #include "sound/sound_mng.h"
 #include "sound/sound_play.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "world/map/iso_grid.h"
 #include "world/scene/world_hooks.h"
 

@@ -12,8 +12,6 @@
 #include "platform/debug.h"
 #include "platform/font.h"
 #include "platform/input.h"
-#include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
 
 const JMColorCode kJMColorCodes[6] = {
     {"$G", 80, 255, 80}, {"$Y", 255, 255, 80}, {"$B", 120, 120, 255},
@@ -73,11 +71,21 @@ plat::Font& FontOf(int index) { return *JMFont(index); }
 
 } // namespace
 
+namespace {
+CJMOwner* g_pJMOwner = nullptr;
+
+int OwnerScreenWidth() { return g_pJMOwner ? g_pJMOwner->ScreenWidth() : 640; }
+int OwnerScreenHeight() { return g_pJMOwner ? g_pJMOwner->ScreenHeight() : 480; }
+} // namespace
+
+CJMOwner* JMOwner() { return g_pJMOwner; }
+void SetJMOwner(CJMOwner* owner) { g_pJMOwner = owner; }
+
 CJM::CJM() = default;
 
 CJM::~CJM() {
     Release();
-    g_JMMng.Unregister(this);
+    if (g_pJMOwner) g_pJMOwner->Unregister(this);
 }
 
 namespace {
@@ -97,7 +105,7 @@ int CJM::ColItem(int col, int i) const {
 
 void CJM::SetId(int rowId) {
     m_RowId = rowId;
-    g_JMMng.Register(rowId, this);
+    if (g_pJMOwner) g_pJMOwner->Register(rowId, this);
 }
 
 int CJM::IsShown() {
@@ -143,7 +151,8 @@ CGameRect CJM::GetHitRect() const {
 }
 
 CJM* CJM::AddChild(int rowId) {
-    CJM* child = CreateJMControl(g_JMMdl.GetRow(rowId) ? g_JMMdl.GetRow(rowId)->GetInt(2) : 0);
+    const int kind = g_JMMdl.GetRow(rowId) ? g_JMMdl.GetRow(rowId)->GetInt(2) : 0;
+    CJM* child = g_pJMOwner ? g_pJMOwner->MakeControl(kind) : new CJM;
     child->m_pParent = this;
     child->Init(rowId);
     m_Children.AddTail(child);
@@ -227,7 +236,7 @@ void CJM::SetPos(int x, int y) {
         m_X = m_pParent->m_X + Col(5);
         m_Y = m_pParent->m_Y + Col(6);
     } else {
-        const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+        const int w = OwnerScreenWidth(), h = OwnerScreenHeight();
         m_Width = w;
         m_Height = h;
         const int c5 = Col(5), c6 = Col(6), c7 = Col(7), c8 = Col(8);
@@ -272,14 +281,14 @@ void CJM::Show(int shown, int mode) {
 }
 
 void CJM::Update() {
-    m_Hovered = g_JMMng.m_pHover == this;
+    m_Hovered = g_pJMOwner && g_pJMOwner->HoveredJM() == this;
     if (!m_Hovered) m_pHoverChild = nullptr;
-    if (g_JMMng.m_ClickTaken == 0 && m_AutoHide == 1) Show(0, 0);
+    if (g_pJMOwner && g_pJMOwner->ClickTaken() == 0 && m_AutoHide == 1) Show(0, 0);
     if (m_Pinned && m_ShowMode >= 0 && m_ShowMode <= 3) m_Pinned = 0;
     UpdateChildren();
     for (int32_t& id : m_Linked) {
         if (id == -1) continue;
-        CJM* other = g_JMMng.GetJM(id);
+        CJM* other = g_pJMOwner ? g_pJMOwner->GetJM(id) : nullptr;
         if (other && !other->IsShown()) {
             id = -1;
             Show(0, 0);
@@ -481,7 +490,7 @@ void CJM::DrawTip(CSurface* surface, std::string_view text, int x, int y, int wi
         y = m_Y - 20;
     }
     CGameRect b = MeasureTextBlock(surface, text, CGameRect{x, y, 0, 0});
-    const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+    const int w = OwnerScreenWidth(), h = OwnerScreenHeight();
     if (b.x + b.width > 0 && b.y + b.height > 0 && b.x < w && b.y < h) {
         int dx = 0, dy = 0;
         if (b.x < 0) dx = -b.x;

@@ -13,8 +13,8 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
 #include "ui/items/jm_exchange.h"
 #include "ui/items/jm_shop.h"
@@ -30,12 +30,12 @@ constexpr int kGridPropGlint = 12;
 constexpr int kGridShopSelling = 88;
 
 bool GridShown(int rowId) {
-    CJM* jm = g_JMMng.GetJM(rowId);
+    CJM* jm = JMDesk().GetJM(rowId);
     return jm && jm->IsShown();
 }
 
 void GridToggle(int rowId) {
-    if (CJM* jm = g_JMMng.GetJM(rowId)) jm->Show(jm->IsShown() ? 0 : 1, 0);
+    if (CJM* jm = JMDesk().GetJM(rowId)) jm->Show(jm->IsShown() ? 0 : 1, 0);
 }
 
 } // namespace
@@ -47,11 +47,15 @@ int GlintFrame(int current, int phase, int frameCount) {
     return static_cast<int>(f < 0 ? f + frameCount : f);
 }
 
-CJMItemGrid::CJMItemGrid() { g_JMItemGrid = this; }
+CJMItemGrid::CJMItemGrid() {
+    g_JMItemGrid = this;
+    g_pJMItemPictures = this;
+}
 
 CJMItemGrid::~CJMItemGrid() {
     Release();
     if (g_JMItemGrid == this) g_JMItemGrid = nullptr;
+    if (g_pJMItemPictures == this) g_pJMItemPictures = nullptr;
 }
 
 void CJMItemGrid::Release() {
@@ -77,25 +81,6 @@ CAnimPlayer* CJMItemGrid::ItemPicture(int index) const {
     if (m_ItemPics.m_SeqCount <= 0) return nullptr;
     if (index < 0 || index >= m_ItemPics.m_SeqCount) index = 0;
     return m_ItemPics.Player(index);
-}
-
-int JMColItemOr0(const CJM& panel, int col, int i) {
-    const int v = panel.ColItem(col, i);
-    return v == kJMNone ? 0 : v;
-}
-
-void JMGridCellPos(const CJM& panel, int cell, int* x, int* y) {
-    *x = panel.m_X + JMColItemOr0(panel, 5, 1) + (cell % kJMGridCols) * kJMCell;
-    *y = panel.m_Y + JMColItemOr0(panel, 6, 1) + (cell / kJMGridCols) * kJMCell;
-}
-
-int JMGridCellAt(const CJM& panel, int x, int y) {
-    for (int i = 0; i < kJMGridCells; ++i) {
-        int cx = 0, cy = 0;
-        JMGridCellPos(panel, i, &cx, &cy);
-        if (x >= cx && x < cx + kJMCell && y >= cy && y < cy + kJMCell) return i;
-    }
-    return -1;
 }
 
 void CJMItemGrid::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
@@ -129,7 +114,7 @@ void CJMItemGrid::Update() {
                 CellPos(m_HoverSlot, &x, &y);
                 JMPostDescription(item, 0, x + 12, y - 15);
             }
-    if (auto* button = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kGridRowAccessory)))
+    if (auto* button = dynamic_cast<CJMButton*>(JMDesk().GetJM(kGridRowAccessory)))
         button->SetState(GridShown(kGridRowAccessoryWindow) ? 1 : 0, 0);
     if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
@@ -247,8 +232,8 @@ void CJMItemGrid::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (was == m_Shown) return;
     if (m_Shown) {
-        if (CJM* page = g_JMMng.GetJM(kGridRowCharPage)) page->Show(0, 0);
-        if (CJM* button = g_JMMng.GetJM(kGridRowAccessory)) {
+        if (CJM* page = JMDesk().GetJM(kGridRowCharPage)) page->Show(0, 0);
+        if (CJM* button = JMDesk().GetJM(kGridRowAccessory)) {
             const RoleFlag* flag = record->FindFlagQuiet("BQ1");
             button->Show(flag && flag->m_Value >= 69 ? 1 : 0, 0);
         }

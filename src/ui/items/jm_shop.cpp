@@ -11,10 +11,10 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMShop* g_JMShop = nullptr;
 
@@ -47,8 +47,8 @@ PropRec* CJMShop::StockItem(int cell) const {
 
 void CJMShop::SetMode(int mode) {
     m_Mode = mode;
-    if (auto* b = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kShopRowBuyAtOnce))) b->SetState(mode == kShopRowBuyAtOnce, 0);
-    if (auto* b = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kShopRowSelling))) b->SetState(mode == kShopRowSelling, 0);
+    if (auto* b = dynamic_cast<CJMButton*>(JMDesk().GetJM(kShopRowBuyAtOnce))) b->SetState(mode == kShopRowBuyAtOnce, 0);
+    if (auto* b = dynamic_cast<CJMButton*>(JMDesk().GetJM(kShopRowSelling))) b->SetState(mode == kShopRowSelling, 0);
 }
 
 void CJMShop::Show(int shown, int mode) {
@@ -65,7 +65,7 @@ void CJMShop::Show(int shown, int mode) {
     // The trades name the buyer by the player's own role.
     const CRole* role = JMItemRole();
     m_MerchantKind = role ? static_cast<int32_t>(role->m_Handle) : 0;
-    if (CJM* accessory = g_JMMng.GetJM(kShopRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kShopRowAccessoryWindow)) accessory->Show(0, 0);
     JMSetFocusMode(0);
 }
 
@@ -161,12 +161,12 @@ int CJMShop::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    if (g_JMItemGrid)
+    if (g_pJMItemPictures)
         for (int i = 0; i < kJMGridCells; ++i)
             if (const PropRec* item = StockItem(i)) {
                 int x = 0, y = 0;
                 CellPos(i, &x, &y);
-                g_JMItemGrid->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
+                g_pJMItemPictures->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
             }
     if (m_pUnder && m_pUnder->IsShown() && (m_pUnder->m_RowId == kShopRowBuyAtOnce || m_pUnder->m_RowId == kShopRowSelling)) {
         const int tip = m_pUnder->Col(16);

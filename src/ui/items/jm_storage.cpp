@@ -4,10 +4,10 @@
 
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMStorage* g_JMStorage = nullptr;
 
@@ -41,7 +41,7 @@ void CJMStorage::Show(int shown, int mode) {
         if (g_JMItemHooks.endTalk) g_JMItemHooks.endTalk();
         return;
     }
-    if (CJM* accessory = g_JMMng.GetJM(kStoreRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kStoreRowAccessoryWindow)) accessory->Show(0, 0);
     JMSetFocusMode(0);
 }
 
@@ -103,12 +103,12 @@ int CJMStorage::Draw(CSurface* surface) {
     DrawChildren(surface);
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    if (g_JMItemGrid)
+    if (g_pJMItemPictures)
         for (int i = 0; i < kJMGridCells; ++i)
             if (const PropRec* item = record->GetItemInSlot(kSlotStorage + i)) {
                 int x = 0, y = 0;
                 CellPos(i, &x, &y);
-                g_JMItemGrid->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
+                g_pJMItemPictures->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
             }
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_BankMoney));

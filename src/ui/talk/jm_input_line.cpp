@@ -5,8 +5,8 @@
 #include "core/key_state.h"
 #include "platform/debug.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/talk/talk_hooks.h"
 
 CJMInputLine* g_JMInputLine = nullptr;
@@ -67,7 +67,7 @@ int CJMInputLine::OnWindowMessage(uint32_t msg, uint32_t wParam, uint32_t lParam
 
 void CJMInputLine::Update() {
     CJM::Update();
-    if (g_JMMng.m_pFocus && g_JMMng.m_pFocus != this) return;
+    if (JMDesk().m_pFocus && JMDesk().m_pFocus != this) return;
     if (CAnimPlayer* p = m_Pic.CurrentPlayer()) m_pCurImage = p->StepLoop();
     if (m_JustShown) {
         m_JustShown = 0;
@@ -88,18 +88,18 @@ void CJMInputLine::Show(int shown, int mode) {
     if (m_pEdit) m_pEdit->Show(shown, mode);
     if (!m_Shown) {
         Submit();
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
         return;
     }
-    g_JMMng.SetFocusPanel(this, 1);
+    JMDesk().SetFocusPanel(this, 1);
     if (m_pEdit) {
         m_pEdit->m_X = m_X;
         m_pEdit->m_Y = m_Y;
-        m_pEdit->m_Width = g_JMMng.ScreenWidth();
+        m_pEdit->m_Width = JMDesk().ScreenWidth();
         m_pEdit->m_Height = m_Height;
-        m_pEdit->SetWindowRect(m_X, m_Y, g_JMMng.ScreenWidth(), m_Height);
+        m_pEdit->SetWindowRect(m_X, m_Y, JMDesk().ScreenWidth(), m_Height);
         // The manager sends keys to this box alone while the line is open.
-        g_JMMng.m_pKeyFocus = m_pEdit;
+        JMDesk().m_pKeyFocus = m_pEdit;
     }
     m_JustShown = 1;
 }
