@@ -3,6 +3,7 @@
 #include "core/key_state.h"
 #include "platform/input.h"
 #include "roles/items/item_upgrade.h"
+#include "roles/items/prop_copy.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
 #include "sound/sound_play.h"
@@ -121,14 +122,7 @@ int CJMExchange::Combine() {
             continue;
         }
         auto copy = std::make_unique<PropRec>();
-        copy->m_pModelRow = item->m_pModelRow;
-        copy->m_Id = item->m_Id;
-        copy->m_Count = item->m_Count;
-        copy->m_Text = item->m_Text;
-        copy->m_RequiredLevel = item->m_RequiredLevel;
-        copy->m_Price = item->m_Price;
-        copy->m_ValueA = item->m_ValueA;
-        copy->m_ValueB = item->m_ValueB;
+        CopyPropFields(copy.get(), *item);
         m_Snapshot[i] = std::move(copy);
     }
     int out = 0;
