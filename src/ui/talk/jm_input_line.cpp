@@ -16,18 +16,6 @@ namespace {
 constexpr int kEnter = 13;
 constexpr char kBackquote = 96;
 
-// ASCII letters compared without case; other bytes as they are.
-bool InputSameWord(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 int InputFlag(int which) { return g_TalkHooks.getHiddenFlag ? g_TalkHooks.getHiddenFlag(which) : 0; }
 
 void InputSetFlag(int which) {
@@ -116,11 +104,11 @@ void CJMInputLine::Submit() {
         for (char c : text)
             if (c != kBackquote) copy += c;
         int handled = 0;
-        if (!InputFlag(1) && InputSameWord(copy, UiText(kHiddenFlag1TextRow))) {
+        if (!InputFlag(1) && TalkSameNoCase(copy, UiText(kHiddenFlag1TextRow))) {
             InputSetFlag(1);
             handled = 1;
         }
-        if (!InputFlag(2) && InputSameWord(copy, kHiddenFlag2Word)) {
+        if (!InputFlag(2) && TalkSameNoCase(copy, kHiddenFlag2Word)) {
             InputSetFlag(2);
             handled = 1;
         }

@@ -30,17 +30,6 @@ constexpr size_t kSubstSlack = 64 * 1024;
 
 int TalkTick() { return JMDesk().TickCount(); }
 
-bool TalkSameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // A cell that holds text: a table's empty cell reads " ".
 bool TalkBlank(const char* s) { return !s || !*s || (s[0] == ' ' && s[1] == 0); }
 

@@ -53,6 +53,17 @@ int DefaultRunPlayerActions(const char* text) {
 
 } // namespace
 
+bool TalkSameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 void ResetTalkHooks() {
     g_TalkHooks = CTalkHooks{};
     g_TalkHooks.evalCondition = DefaultEval;

@@ -4,6 +4,7 @@
 // record directly; the application adds the game object's flags, which sit
 // above this library. Tests swap single members for recording fakes.
 #include <cstdint>
+#include <string>
 
 #include "ui/framework/jm.h"
 
@@ -35,6 +36,10 @@ extern CTalkHooks g_TalkHooks;
 
 // The defaults above (every member set); tests call it to start clean.
 void ResetTalkHooks();
+
+// Two words alike with ASCII letters compared without case; other bytes as
+// they are (a table name, a typed command).
+bool TalkSameNoCase(const std::string& a, const std::string& b);
 
 // The talk window as the choice box sees it: the box hides it while it
 // shows, shows it again or closes it afterwards, and follows the talker's
