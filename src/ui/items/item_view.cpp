@@ -18,3 +18,17 @@ int JMGridCellAt(const CJM& panel, int x, int y) {
     }
     return -1;
 }
+
+int CJMCellPanel::OnMouseMove(int, int x, int y) {
+    TrackPointer(x, y);
+    return 1;
+}
+
+void CJMCellPanel::TrackPointer(int x, int y) {
+    m_pUnder = FindChildAt();
+    m_HoverCell = CellAt(x, y);
+}
+
+void CJMCellPanel::DrawMoneyText(CSurface* surface, const std::string& text) {
+    DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), text, 0);
+}

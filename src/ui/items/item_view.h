@@ -5,6 +5,7 @@
 // with. The bag opens the shop, storage and exchange, so they reach its
 // pictures only through this; the bag installs itself when it is made.
 #include <cstdint>
+#include <string>
 
 #include "ui/framework/jm.h"
 
@@ -39,3 +40,41 @@ protected:
 
 // The bag made last (null when there is none).
 inline CJMItemPictures* g_pJMItemPictures = nullptr;
+
+// A panel of item cells laid as above (the bag, the shop's stock, the
+// storage): the cell and the control under the pointer.
+class CJMCellPanel : public CJM {
+public:
+    int OnMouseMove(int flags, int x, int y) override;
+    // Off the panel: nothing of it stays hovered.
+    void OnMouseLeave() override {
+        m_HoverCell = -1;
+        m_pUnder = nullptr;
+    }
+
+    // The cell (0..49) under a screen point, -1 for none.
+    int CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
+    // Top-left corner of a cell.
+    void CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
+
+    int32_t m_HoverCell = -1;
+    CJM* m_pUnder = nullptr;
+
+protected:
+    // The control and the cell under (x, y) become the hovered ones.
+    void TrackPointer(int x, int y);
+    // The icons of the cells' items (itemOf(cell), null for an empty cell)
+    // in the bag's pictures.
+    template <class ItemOf>
+    void DrawCellItems(CSurface* surface, ItemOf itemOf) {
+        if (!g_pJMItemPictures) return;
+        for (int i = 0; i < kJMGridCells; ++i)
+            if (const PropRec* item = itemOf(i)) {
+                int x = 0, y = 0;
+                CellPos(i, &x, &y);
+                g_pJMItemPictures->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
+            }
+    }
+    // A money figure at item 2 of columns 5 and 6.
+    void DrawMoneyText(CSurface* surface, const std::string& text);
+};

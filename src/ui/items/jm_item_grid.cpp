@@ -83,10 +83,6 @@ CAnimPlayer* CJMItemGrid::ItemPicture(int index) const {
     return m_ItemPics.Player(index);
 }
 
-void CJMItemGrid::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMItemGrid::HitTest(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* item, int mode, int level) {
     if (!surface || !item || !item->m_pModelRow) return;
     const CTxtRow* row = item->m_pModelRow;
@@ -107,11 +103,11 @@ void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* i
 
 void CJMItemGrid::Update() {
     if (CAnimPlayer* glint = m_Glint.CurrentPlayer()) glint->StepLoop();
-    if (m_HoverSlot >= 0 && m_Hovered)
+    if (m_HoverCell >= 0 && m_Hovered)
         if (CRoleData* record = JMItemRecord())
-            if (const PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverSlot)) {
+            if (const PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverCell)) {
                 int x = 0, y = 0;
-                CellPos(m_HoverSlot, &x, &y);
+                CellPos(m_HoverCell, &x, &y);
                 JMPostDescription(item, 0, x + 12, y - 15);
             }
     if (auto* button = dynamic_cast<CJMButton*>(JMDesk().GetJM(kGridRowAccessory)))
@@ -136,8 +132,7 @@ int CJMItemGrid::Draw(CSurface* surface) {
             }
         char buf[16];
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_Money));
-        const int mx = ColItem(5, 2), my = ColItem(6, 2);
-        DrawColorText(surface, m_X + (mx == kJMNone ? 0 : mx), m_Y + (my == kJMNone ? 0 : my), buf, 0);
+        DrawMoneyText(surface, buf);
     }
     if (m_pUnder && m_pUnder->IsShown()) {
         const int tip = m_pUnder->Col(16);
@@ -147,17 +142,10 @@ int CJMItemGrid::Draw(CSurface* surface) {
     return 1;
 }
 
-int CJMItemGrid::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverSlot = HitTest(x, y);
-    return 1;
-}
-
 int CJMItemGrid::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverSlot = HitTest(x, y);
+    TrackPointer(x, y);
     if (m_pUnder) {
         switch (m_pUnder->m_RowId) {
         case kGridRowClose:
@@ -178,11 +166,11 @@ int CJMItemGrid::OnLButtonUp(int, int x, int y) {
             break;
         }
     }
-    if (m_HoverSlot < 0) return 1;
+    if (m_HoverCell < 0) return 1;
     if (g_JMShop && g_JMShop->IsShown() && g_JMShop->m_Mode == kGridShopSelling) {
-        if (PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverSlot)) g_JMShop->Sell(item);
+        if (PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverCell)) g_JMShop->Sell(item);
     } else {
-        record->SwapSlotWithCursor(kSlotBag + m_HoverSlot);
+        record->SwapSlotWithCursor(kSlotBag + m_HoverCell);
     }
     JMSyncCursor(record);
     return 1;
@@ -190,9 +178,9 @@ int CJMItemGrid::OnLButtonUp(int, int x, int y) {
 
 int CJMItemGrid::OnRButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
-    m_HoverSlot = HitTest(x, y);
-    if (!record || m_HoverSlot < 0) return 1;
-    const int slot = kSlotBag + m_HoverSlot;
+    m_HoverCell = CellAt(x, y);
+    if (!record || m_HoverCell < 0) return 1;
+    const int slot = kSlotBag + m_HoverCell;
     PropRec* item = record->GetItemInSlot(slot);
     if (!item || !item->m_pModelRow) return 1;
     if (g_JMExchange && g_JMExchange->IsShown()) {

@@ -13,7 +13,7 @@
 
 class PropRec;
 
-class CJMItemGrid : public CJM, public CJMItemPictures {
+class CJMItemGrid : public CJMCellPanel, public CJMItemPictures {
 public:
     CJMItemGrid();
     ~CJMItemGrid() override;
@@ -24,18 +24,8 @@ public:
     void Show(int shown, int mode) override;
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
-    int OnMouseMove(int flags, int x, int y) override;
-    // Off the panel: nothing of it stays hovered.
-    void OnMouseLeave() override {
-        m_HoverSlot = -1;
-        m_pUnder = nullptr;
-    }
     void OnConfirm() override;
 
-    // The cell (0..49) under a screen point, -1 for none.
-    int HitTest(int x, int y) const;
-    // Top-left corner of a cell.
-    void CellPos(int cell, int* x, int* y) const;
     // One item: the glint under items whose model column 12 is set, the
     // picture of model column 5, and the pile count when above 1.
     void DrawItemIcon(CSurface* surface, int x, int y, const PropRec* item, int mode, int level) override;
@@ -45,8 +35,6 @@ public:
 
     CAnimRes m_Glint;
     CAnimRes m_ItemPics;
-    int32_t m_HoverSlot = -1;
-    CJM* m_pUnder = nullptr;
 };
 
 // The glint frame of an item: the animation's frame plus the item's phase,

@@ -34,10 +34,6 @@ int CJMShop::Init(int rowId) {
     return 1;
 }
 
-void CJMShop::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMShop::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 PropRec* CJMShop::StockItem(int cell) const {
     CMerchantMng* merchants = JMMerchants();
     const MerchantRecord* merchant = merchants ? merchants->FindMerchant(m_MerchantId) : nullptr;
@@ -69,17 +65,10 @@ void CJMShop::Show(int shown, int mode) {
     JMSetFocusMode(0);
 }
 
-int CJMShop::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
-    return 1;
-}
-
 int CJMShop::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
+    TrackPointer(x, y);
     if (m_pUnder) {
         const int id = m_pUnder->m_RowId;
         if (id == kShopRowClose) {
@@ -161,20 +150,14 @@ int CJMShop::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    if (g_pJMItemPictures)
-        for (int i = 0; i < kJMGridCells; ++i)
-            if (const PropRec* item = StockItem(i)) {
-                int x = 0, y = 0;
-                CellPos(i, &x, &y);
-                g_pJMItemPictures->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
-            }
+    DrawCellItems(surface, [this](int i) { return StockItem(i); });
     if (m_pUnder && m_pUnder->IsShown() && (m_pUnder->m_RowId == kShopRowBuyAtOnce || m_pUnder->m_RowId == kShopRowSelling)) {
         const int tip = m_pUnder->Col(16);
         if (tip != kJMNone) DrawTip(surface, UiText(tip), -10000, -10000, 1);
     }
     if (CRoleData* record = JMItemRecord()) {
         const std::string text = std::string("$Y") + record->GetBankMoneyText();
-        DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), text, 0);
+        DrawMoneyText(surface, text);
     }
     return 1;
 }

@@ -28,10 +28,6 @@ int CJMStorage::Init(int rowId) {
     return 1;
 }
 
-void CJMStorage::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMStorage::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 void CJMStorage::Show(int shown, int mode) {
     m_HoverCell = -1;
     const int was = m_Shown;
@@ -45,17 +41,10 @@ void CJMStorage::Show(int shown, int mode) {
     JMSetFocusMode(0);
 }
 
-int CJMStorage::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
-    return 1;
-}
-
 int CJMStorage::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
+    TrackPointer(x, y);
     if (m_pUnder && m_pUnder->m_RowId == kStoreRowClose) {
         Show(0, 0);
         return 1;
@@ -103,15 +92,9 @@ int CJMStorage::Draw(CSurface* surface) {
     DrawChildren(surface);
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    if (g_pJMItemPictures)
-        for (int i = 0; i < kJMGridCells; ++i)
-            if (const PropRec* item = record->GetItemInSlot(kSlotStorage + i)) {
-                int x = 0, y = 0;
-                CellPos(i, &x, &y);
-                g_pJMItemPictures->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
-            }
+    DrawCellItems(surface, [record](int i) { return record->GetItemInSlot(kSlotStorage + i); });
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_BankMoney));
-    DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), buf, 0);
+    DrawMoneyText(surface, buf);
     return 1;
 }
