@@ -69,6 +69,24 @@ private:
 
 plat::Font& FontOf(int index) { return *JMFont(index); }
 
+// The lines of a text wrapped at `width`, paragraph by paragraph ("//"
+// starts a paragraph; an empty one keeps a blank line).
+std::vector<std::string> WrapParagraphs(plat::Font& font, std::string_view text, int width) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    for (;;) {
+        size_t j = text.find("//", i);
+        const bool last = j == std::string_view::npos;
+        if (last) j = text.size();
+        std::string_view para = text.substr(i, j - i);
+        if (para.empty()) para = "  ";
+        for (std::string& l : plat::WrapTextGbk(font, para, width)) lines.push_back(std::move(l));
+        if (last) break;
+        i = j + 2;
+    }
+    return lines;
+}
+
 } // namespace
 
 namespace {
@@ -367,28 +385,13 @@ int CJM::DrawTextBox(CSurface* surface, const CGameRect& rect, std::string_view 
     if (!dc) return 0;
     plat::Font& font = FontOf(m_FontIndex);
     dc->SetTextColor(m_TextColor);
-    int top = rect.y;
+    const int h = font.CellHeight();
     int used = 0;
-    size_t i = 0;
-    for (;;) {
-        size_t j = text.find("//", i);
-        const bool last = j == std::string_view::npos;
-        if (last) j = text.size();
-        std::string_view para = text.substr(i, j - i);
-        if (para.empty()) para = "  ";
-        const std::vector<std::string> lines = plat::WrapTextGbk(font, para, rect.width);
-        const int h = font.CellHeight();
-        int k = 0;
-        for (const std::string& line : lines) {
-            const int ly = top + k * h;
-            // Lines wholly below the rectangle are clipped away.
-            if (ly < rect.y + rect.height) dc->TextOut(rect.x, ly, line);
-            ++k;
-        }
-        top += k * h;
-        used += k * h;
-        if (last) break;
-        i = j + 2;
+    for (const std::string& line : WrapParagraphs(font, text, rect.width)) {
+        const int ly = rect.y + used;
+        // Lines wholly below the rectangle are clipped away.
+        if (ly < rect.y + rect.height) dc->TextOut(rect.x, ly, line);
+        used += h;
     }
     return used;
 }
@@ -417,18 +420,7 @@ CSurface* CJM::RenderTextSurface(CSurface* surface, std::string_view text, const
     // x = 2; the surface is as high as the lines really need.
     const int width = std::max(1, static_cast<int>(rect.width));
     const int wrapWidth = std::max(1, width - 2);
-    std::vector<std::string> lines;
-    size_t i = 0;
-    for (;;) {
-        size_t j = text.find("//", i);
-        const bool last = j == std::string_view::npos;
-        if (last) j = text.size();
-        std::string_view para = text.substr(i, j - i);
-        if (para.empty()) para = "  ";
-        for (std::string& l : plat::WrapTextGbk(font, para, wrapWidth)) lines.push_back(std::move(l));
-        if (last) break;
-        i = j + 2;
-    }
+    const std::vector<std::string> lines = WrapParagraphs(font, text, wrapWidth);
     const int n = std::max<int>(1, static_cast<int>(lines.size()));
     auto* out = new CSurface(width, (h + 6) * n, 1);
     const uint32_t key = g_PixelFormat.ColorKey();
