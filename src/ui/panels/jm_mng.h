@@ -5,9 +5,6 @@
 // their table row id. It sits above every panel: the panels reach it only
 // as the desk (framework/jm_desk.h).
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "core/containers.h"
