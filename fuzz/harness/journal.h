@@ -25,7 +25,7 @@
 #include "split_files.h"
 #include "ui/character/jm_quest.h"
 #include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 namespace fuzzharness {
 

@@ -26,7 +26,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "split_files.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 namespace fuzzharness {
 

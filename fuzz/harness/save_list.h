@@ -33,7 +33,7 @@
 #include "platform/fs.h"
 #include "platform/input.h"
 #include "roles/save/save_mgr.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/panels/jm_panels.h"
 
 namespace fuzzharness {

@@ -19,7 +19,7 @@
 #include "env.h"
 #include "platform/fs.h"
 #include "sound/sound_play.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/title/jm_settings.h"
 
 namespace fuzzharness {

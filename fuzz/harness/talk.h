@@ -18,7 +18,7 @@
 #include "env.h"
 #include "platform/display.h"
 #include "split_files.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/talk/jm_choice.h"
 #include "ui/talk/jm_talk.h"
 #include "ui/talk/talk_hooks.h"

@@ -35,7 +35,7 @@
 #include "roles/role_hooks.h"
 #include "script/trigger_mgr.h"
 #include "split_files.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"

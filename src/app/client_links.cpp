@@ -19,7 +19,7 @@
 #include "ui/framework/jm.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/title/jm_loading.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "world/map/line_walk.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/world.h"

@@ -36,7 +36,7 @@
 #include "platform/window.h"
 #include "sound/media_mng.h"
 #include "sound/sound_play.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "world/map/iso_grid.h"
 #include "world/scene/world_hooks.h"
 

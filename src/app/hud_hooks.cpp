@@ -6,7 +6,7 @@
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/character/character_links.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/hud/jm_skill_list.h"

@@ -30,7 +30,7 @@
 #include "roles/tables/skill_table.h"
 #include "sound/sound_mng.h"
 #include "sound/sound_play.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "world/scene/world_hooks.h"
 
 int g_IntroMoviePending = 1;

@@ -9,11 +9,12 @@
 #include "roles/role_hooks.h"
 #include "roles/save/save_mgr.h"
 #include "ui/character/character_links.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/save/jm_ending.h"
 #include "ui/talk/jm_choice.h"
 #include "ui/talk/jm_talk.h"
 #include "ui/talk/talk_hooks.h"
+#include "ui/talk/talk_links.h"
 #include "world/scene/scene_hooks.h"
 
 int32_t g_SceneChangeFlag = 0;

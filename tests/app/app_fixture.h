@@ -22,7 +22,7 @@
 #include "platform/window.h"
 #include "sound/media_mng.h"
 #include "support/test_env.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 // The next `count` display-mode changes fail as an unsupported mode (0:
 // clears every forced display result).

@@ -8,7 +8,7 @@
 #include "host/game_host.h"
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/title/jm_settings.h"
 #include "ui/talk/talk_hooks.h"
 #include "world/scene/scene_hooks.h"

@@ -18,7 +18,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
 #include "scenario/scenario.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"
 #include "world/map/iso_grid.h"

@@ -11,7 +11,7 @@
 #include "platform/debug.h"
 #include "roles/save/save_mgr.h"
 #include "support/test_env.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 namespace play_save_hooks {
 

@@ -35,7 +35,7 @@
 #include "roles/role_hooks.h"
 #include "sound/sound_play.h"
 #include "support/packet_decode.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/items/item_links.h"
 #include "ui/talk/talk_hooks.h"
 #include "world/scene/scene_hooks.h"

@@ -31,7 +31,7 @@
 #include "support/display565.h"
 #include "support/test_env.h"
 #include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 namespace uitest {
 

@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "roles/items/item_record.h"
 #include "roles/items/item_rules.h"
+#include "roles/items/prop_copy.h"
 #include "roles/items/prop_rec.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
@@ -116,16 +117,8 @@ int CMerchantMng::SellToMerchant(int32_t merchantId, uint32_t roleHandle, const 
     if (!merchant) merchant = AddMerchantRecord(merchantId);
     const int slot = merchant->FindFreeSlot();
     if (slot >= 0) {
-        // A field copy: Init would roll equipment without a text anew.
         auto* copy = new PropRec;
-        copy->m_pModelRow = item->m_pModelRow;
-        copy->m_Id = item->m_Id;
-        copy->m_Text = item->m_Text;
-        copy->m_Count = item->m_Count;
-        copy->m_ValueA = item->m_ValueA;
-        copy->m_ValueB = item->m_ValueB;
-        copy->m_RequiredLevel = item->m_RequiredLevel;
-        copy->m_Price = item->m_Price;
+        CopyPropFields(copy, *item);
         merchant->m_Items[slot] = copy;
     }
     // The item may die here: nothing of it is read afterwards.

@@ -13,8 +13,8 @@
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "ui/character/character_links.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 
 CJMAttribSheet* g_JMAttribSheet = nullptr;
 
@@ -114,7 +114,7 @@ void CJMAttribSheet::Update() {
     if (!g_KeyState.IsNewPress(plat::VK_ESCAPE)) return;
     // Held, so the manager does not open the system menu on the same press.
     g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
-    CJM* accessory = g_JMMng.GetJM(kSheetRowAccessory);
+    CJM* accessory = JMDesk().GetJM(kSheetRowAccessory);
     if (!(accessory && accessory->IsShown())) Show(0, 0);
 }
 
@@ -122,7 +122,7 @@ void CJMAttribSheet::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (!g_Client || !g_Client->m_pViewPort) return;
     if (m_Shown) {
-        if (CJM* page = g_JMMng.GetJM(kSheetRowCharPage)) page->Show(0, 0);
+        if (CJM* page = JMDesk().GetJM(kSheetRowCharPage)) page->Show(0, 0);
         g_Client->m_pViewPort->SetFocusMode(1);
     } else {
         g_Client->m_pViewPort->SetFocusMode(0);

@@ -16,8 +16,8 @@
 #include "roles/role_hooks.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "world/scene/world_sound.h"
 
 CJMCharPage* g_JMCharPage = nullptr;
@@ -198,7 +198,7 @@ void CJMCharPage::Show(int shown, int mode) {
     if (m_Shown) {
         m_pSlotFlash = m_pGroupFlash = nullptr;
         for (int id : {kPageRowItemGrid, kPageRowGauges})
-            if (CJM* p = g_JMMng.GetJM(id)) p->Show(0, 0);
+            if (CJM* p = JMDesk().GetJM(id)) p->Show(0, 0);
         SelectTab(kTabSkills);
     }
     if (g_Client && g_Client->m_pViewPort) g_Client->m_pViewPort->SetFocusMode(m_Shown ? 1 : 0);

@@ -11,8 +11,8 @@
 #include "roles/role_hooks.h"
 #include "ui/character/character_links.h"
 #include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/framework/jm_desk.h"
+#include "ui/items/item_view.h"
 
 CJMQuest* g_JMQuest = nullptr;
 
@@ -285,7 +285,7 @@ void CJMQuest::Show(int shown, int mode) {
     if (shown == m_Shown) return;
     CJM::Show(shown, mode);
     if (m_Shown) {
-        g_JMMng.SetFocusPanel(this, 1);
+        JMDesk().SetFocusPanel(this, 1);
         // Opened by a quest's announcement: the quest tab on that quest's
         // line (its "TriggerQuest.txt" row in the user value).
         const int announced = GetUserValue();
@@ -296,9 +296,9 @@ void CJMQuest::Show(int shown, int mode) {
             for (size_t i = 0; i < list->m_Items.size(); ++i)
                 if (list->m_Items[i].value == row->GetInt(kQuestColKey)) MoveSelection(static_cast<int>(i));
         for (int id : {kQuestRowCharPage, kQuestRowGauges, kQuestRowItemGrid})
-            if (CJM* p = g_JMMng.GetJM(id)) p->Show(0, 0);
+            if (CJM* p = JMDesk().GetJM(id)) p->Show(0, 0);
     } else {
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
         m_pLayout.reset();
         m_DetailPics.Release();
     }
@@ -338,7 +338,7 @@ void CJMQuest::DrawDetailPicture(CSurface* surface) {
     if (m_Picture < 0) return;
     // An item shows its picture in the bag (column 5 of its row).
     if (m_Tab == kTabItems) {
-        if (CAnimPlayer* p = g_JMItemGrid ? g_JMItemGrid->ItemPicture(m_Picture) : nullptr)
+        if (CAnimPlayer* p = g_pJMItemPictures ? g_pJMItemPictures->ItemPicture(m_Picture) : nullptr)
             p->Draw(surface, m_PicX, m_PicY, 0, -1, nullptr);
         return;
     }

@@ -12,8 +12,6 @@
 #include "platform/debug.h"
 #include "platform/font.h"
 #include "platform/input.h"
-#include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
 
 const JMColorCode kJMColorCodes[6] = {
     {"$G", 80, 255, 80}, {"$Y", 255, 255, 80}, {"$B", 120, 120, 255},
@@ -71,13 +69,41 @@ private:
 
 plat::Font& FontOf(int index) { return *JMFont(index); }
 
+// The lines of a text wrapped at `width`, paragraph by paragraph ("//"
+// starts a paragraph; an empty one keeps a blank line).
+std::vector<std::string> WrapParagraphs(plat::Font& font, std::string_view text, int width) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    for (;;) {
+        size_t j = text.find("//", i);
+        const bool last = j == std::string_view::npos;
+        if (last) j = text.size();
+        std::string_view para = text.substr(i, j - i);
+        if (para.empty()) para = "  ";
+        for (std::string& l : plat::WrapTextGbk(font, para, width)) lines.push_back(std::move(l));
+        if (last) break;
+        i = j + 2;
+    }
+    return lines;
+}
+
 } // namespace
+
+namespace {
+CJMOwner* g_pJMOwner = nullptr;
+
+int OwnerScreenWidth() { return g_pJMOwner ? g_pJMOwner->ScreenWidth() : 640; }
+int OwnerScreenHeight() { return g_pJMOwner ? g_pJMOwner->ScreenHeight() : 480; }
+} // namespace
+
+CJMOwner* JMOwner() { return g_pJMOwner; }
+void SetJMOwner(CJMOwner* owner) { g_pJMOwner = owner; }
 
 CJM::CJM() = default;
 
 CJM::~CJM() {
     Release();
-    g_JMMng.Unregister(this);
+    if (g_pJMOwner) g_pJMOwner->Unregister(this);
 }
 
 namespace {
@@ -97,7 +123,7 @@ int CJM::ColItem(int col, int i) const {
 
 void CJM::SetId(int rowId) {
     m_RowId = rowId;
-    g_JMMng.Register(rowId, this);
+    if (g_pJMOwner) g_pJMOwner->Register(rowId, this);
 }
 
 int CJM::IsShown() {
@@ -143,7 +169,8 @@ CGameRect CJM::GetHitRect() const {
 }
 
 CJM* CJM::AddChild(int rowId) {
-    CJM* child = CreateJMControl(g_JMMdl.GetRow(rowId) ? g_JMMdl.GetRow(rowId)->GetInt(2) : 0);
+    const int kind = g_JMMdl.GetRow(rowId) ? g_JMMdl.GetRow(rowId)->GetInt(2) : 0;
+    CJM* child = g_pJMOwner ? g_pJMOwner->MakeControl(kind) : new CJM;
     child->m_pParent = this;
     child->Init(rowId);
     m_Children.AddTail(child);
@@ -227,7 +254,7 @@ void CJM::SetPos(int x, int y) {
         m_X = m_pParent->m_X + Col(5);
         m_Y = m_pParent->m_Y + Col(6);
     } else {
-        const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+        const int w = OwnerScreenWidth(), h = OwnerScreenHeight();
         m_Width = w;
         m_Height = h;
         const int c5 = Col(5), c6 = Col(6), c7 = Col(7), c8 = Col(8);
@@ -272,14 +299,14 @@ void CJM::Show(int shown, int mode) {
 }
 
 void CJM::Update() {
-    m_Hovered = g_JMMng.m_pHover == this;
+    m_Hovered = g_pJMOwner && g_pJMOwner->HoveredJM() == this;
     if (!m_Hovered) m_pHoverChild = nullptr;
-    if (g_JMMng.m_ClickTaken == 0 && m_AutoHide == 1) Show(0, 0);
+    if (g_pJMOwner && g_pJMOwner->ClickTaken() == 0 && m_AutoHide == 1) Show(0, 0);
     if (m_Pinned && m_ShowMode >= 0 && m_ShowMode <= 3) m_Pinned = 0;
     UpdateChildren();
     for (int32_t& id : m_Linked) {
         if (id == -1) continue;
-        CJM* other = g_JMMng.GetJM(id);
+        CJM* other = g_pJMOwner ? g_pJMOwner->GetJM(id) : nullptr;
         if (other && !other->IsShown()) {
             id = -1;
             Show(0, 0);
@@ -358,28 +385,13 @@ int CJM::DrawTextBox(CSurface* surface, const CGameRect& rect, std::string_view 
     if (!dc) return 0;
     plat::Font& font = FontOf(m_FontIndex);
     dc->SetTextColor(m_TextColor);
-    int top = rect.y;
+    const int h = font.CellHeight();
     int used = 0;
-    size_t i = 0;
-    for (;;) {
-        size_t j = text.find("//", i);
-        const bool last = j == std::string_view::npos;
-        if (last) j = text.size();
-        std::string_view para = text.substr(i, j - i);
-        if (para.empty()) para = "  ";
-        const std::vector<std::string> lines = plat::WrapTextGbk(font, para, rect.width);
-        const int h = font.CellHeight();
-        int k = 0;
-        for (const std::string& line : lines) {
-            const int ly = top + k * h;
-            // Lines wholly below the rectangle are clipped away.
-            if (ly < rect.y + rect.height) dc->TextOut(rect.x, ly, line);
-            ++k;
-        }
-        top += k * h;
-        used += k * h;
-        if (last) break;
-        i = j + 2;
+    for (const std::string& line : WrapParagraphs(font, text, rect.width)) {
+        const int ly = rect.y + used;
+        // Lines wholly below the rectangle are clipped away.
+        if (ly < rect.y + rect.height) dc->TextOut(rect.x, ly, line);
+        used += h;
     }
     return used;
 }
@@ -408,18 +420,7 @@ CSurface* CJM::RenderTextSurface(CSurface* surface, std::string_view text, const
     // x = 2; the surface is as high as the lines really need.
     const int width = std::max(1, static_cast<int>(rect.width));
     const int wrapWidth = std::max(1, width - 2);
-    std::vector<std::string> lines;
-    size_t i = 0;
-    for (;;) {
-        size_t j = text.find("//", i);
-        const bool last = j == std::string_view::npos;
-        if (last) j = text.size();
-        std::string_view para = text.substr(i, j - i);
-        if (para.empty()) para = "  ";
-        for (std::string& l : plat::WrapTextGbk(font, para, wrapWidth)) lines.push_back(std::move(l));
-        if (last) break;
-        i = j + 2;
-    }
+    const std::vector<std::string> lines = WrapParagraphs(font, text, wrapWidth);
     const int n = std::max<int>(1, static_cast<int>(lines.size()));
     auto* out = new CSurface(width, (h + 6) * n, 1);
     const uint32_t key = g_PixelFormat.ColorKey();
@@ -481,7 +482,7 @@ void CJM::DrawTip(CSurface* surface, std::string_view text, int x, int y, int wi
         y = m_Y - 20;
     }
     CGameRect b = MeasureTextBlock(surface, text, CGameRect{x, y, 0, 0});
-    const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+    const int w = OwnerScreenWidth(), h = OwnerScreenHeight();
     if (b.x + b.width > 0 && b.y + b.height > 0 && b.x < w && b.y < h) {
         int dx = 0, dy = 0;
         if (b.x < 0) dx = -b.x;

@@ -11,13 +11,34 @@
 #include "core/geometry.h"
 #include "gfx/anim.h"
 #include "platform/display.h"
+#include "ui/framework/jm_res.h"
 
 class CSurface;
 class CTxtRow;
 class CImage;
 
-// Values a missing table cell reads as.
-constexpr int kJMNone = 65535;
+class CJM;
+
+// The manager that holds the panels, as a panel sees it: registration under
+// a row id, the screen, the hovered panel, whether the last left press was
+// taken, and the control of a table row's kind. The manager installs itself
+// when it is made; with none, a panel registers nowhere, the screen is
+// 640x480 and a child is a plain control.
+class CJMOwner {
+public:
+    virtual ~CJMOwner() = default;
+    virtual bool Register(int rowId, CJM* panel) = 0;
+    virtual void Unregister(CJM* panel) = 0;
+    virtual CJM* GetJM(int rowId) const = 0;
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    virtual CJM* HoveredJM() const = 0;
+    virtual int ClickTaken() const = 0;
+    virtual CJM* MakeControl(int kind) = 0;
+};
+// Null until a manager is made (and again once it is gone).
+CJMOwner* JMOwner();
+void SetJMOwner(CJMOwner* owner);
 
 class CJM : public CObjNode {
 public:

@@ -5,13 +5,13 @@
 #include "core/frame_globals.h"
 #include "core/txt_table.h"
 #include "gfx/image.h"
-#include "ui/framework/jm_mng.h"
 #include "gfx/surface.h"
 #include "gfx/pixel_format.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "sound/sound_play.h"
+#include "ui/framework/jm_desk.h"
 
 namespace {
 // Caption of column 18: a row of "Text.txt".
@@ -58,7 +58,7 @@ int CJMControl::Draw(CSurface* surface) {
     if (m_Value < 0) return 1;
     const int threshold = ColItem(2, 1);
     if (threshold != kJMNone) {
-        if (m_Value < threshold && g_JMMng.TickCount() % 2 == 0) SetDrawMode(4, 34);
+        if (m_Value < threshold && JMDesk().TickCount() % 2 == 0) SetDrawMode(4, 34);
         else SetDrawMode(0, -1);
     }
     if (kind != 1 && kind != 2) return 1;
@@ -334,11 +334,11 @@ int32_t ParseSaturatedInt(const std::string& text) {
     return static_cast<int32_t>(std::min<int64_t>(v, 2147483647LL));
 }
 
-CJMEdit::CJMEdit() { g_JMMng.AddKeyWindow(this); }
+CJMEdit::CJMEdit() { JMDesk().AddKeyWindow(this); }
 
 CJMEdit::~CJMEdit() {
-    g_JMMng.RemoveKeyWindow(this);
-    if (g_JMMng.m_pKeyFocus == this) g_JMMng.m_pKeyFocus = nullptr;
+    JMDesk().RemoveKeyWindow(this);
+    if (JMDesk().m_pKeyFocus == this) JMDesk().m_pKeyFocus = nullptr;
 }
 
 void CJMEdit::Release() {
@@ -357,7 +357,7 @@ void CJMEdit::Show(int shown, int mode) {
     if (!m_Shown) {
         m_Open = 0;
         m_PendingLead = -1;
-        if (g_JMMng.m_pKeyFocus == this) g_JMMng.m_pKeyFocus = nullptr;
+        if (JMDesk().m_pKeyFocus == this) JMDesk().m_pKeyFocus = nullptr;
         return;
     }
     // A box that comes up gets a new, empty edit window; one shown already
@@ -368,7 +368,7 @@ void CJMEdit::Show(int shown, int mode) {
         m_PendingLead = -1;
     }
     m_Open = 1;
-    g_JMMng.m_pKeyFocus = this;
+    JMDesk().m_pKeyFocus = this;
     SetWindowRect(m_X, m_Y, m_Width, m_Height);
 }
 
@@ -487,6 +487,6 @@ int CJMEdit::Draw(CSurface* surface) {
     const int before = std::clamp<int>(m_SelStart, 0, static_cast<int>(m_Caption.size()));
     const int cx = m_X + 2 + MeasureText(surface, std::string_view(m_Caption).substr(0, static_cast<size_t>(before))).cx;
     // Only the box that takes the keys shows where typing goes.
-    if (m_pCurImage && g_JMMng.m_pKeyFocus == this) m_pCurImage->Draw(surface, cx, m_Y + 1, 0, -1, nullptr);
+    if (m_pCurImage && JMDesk().m_pKeyFocus == this) m_pCurImage->Draw(surface, cx, m_Y + 1, 0, -1, nullptr);
     return 1;
 }

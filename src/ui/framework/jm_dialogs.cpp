@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "roles/tables/skill_table.h"
 #include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/framework/jm_desk.h"
 #include "world/objects/obj_desc.h"
 
 CJMPopup* g_JMPopup = nullptr;
@@ -95,7 +95,7 @@ void CJMPopup::Layout(CSurface* surface) {
     m_Box = CGameRect{left, top, right - left, bottom - top};
     // The frame lies 2 pixels outside the box on every side and stays on
     // screen with it.
-    const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+    const int w = JMDesk().ScreenWidth(), h = JMDesk().ScreenHeight();
     const int nx = std::max(2, std::min(m_Box.x, w - m_Box.width - 2));
     const int ny = std::max(2, std::min(m_Box.y, h - m_Box.height - 2));
     const int dx = nx - m_Box.x, dy = ny - m_Box.y;
@@ -150,10 +150,10 @@ int CJMPopup::OnLButtonUp(int, int, int) {
 void CJMPopup::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (shown) {
-        g_JMMng.SetFocusPanel(this, 1);
+        JMDesk().SetFocusPanel(this, 1);
     } else {
         ResetChoices();
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
 }
 
@@ -214,7 +214,7 @@ void CJMNumberEntry::Update() {
 void CJMNumberEntry::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (m_pEdit) m_pEdit->Show(shown, -1);
-    g_JMMng.SetFocusPanel(this, shown ? 1 : 0);
+    JMDesk().SetFocusPanel(this, shown ? 1 : 0);
 }
 
 int CJMNumberEntry::OnWindowMessage(uint32_t msg, uint32_t wParam, uint32_t lParam, intptr_t* extra) {

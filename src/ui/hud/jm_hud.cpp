@@ -15,9 +15,9 @@
 #include "roles/tables/skill_table.h"
 #include "sound/sound_play.h"
 #include "ui/framework/jm_controls.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/hud/jm_skill_list.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 #include "world/map/line_walk.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world_hooks.h"
@@ -47,13 +47,13 @@ const CSkillDef* HudSkillRecord(int32_t skill) {
 }
 
 void HudToggle(int rowId, int mode = 0) {
-    CJM* p = g_JMMng.GetJM(rowId);
+    CJM* p = JMDesk().GetJM(rowId);
     if (!p) return;
     p->Show(p->IsShown() ? 0 : 1, mode);
 }
 
 bool HudPanelShown(int rowId) {
-    CJM* p = g_JMMng.GetJM(rowId);
+    CJM* p = JMDesk().GetJM(rowId);
     return p && p->IsShown();
 }
 
@@ -118,10 +118,14 @@ bool ImagePixelDrawn(CImage* image, int px, int py) {
 
 // ---------------------------------------------------------------- life
 
-CJMHud::CJMHud() { g_JMHud = this; }
+CJMHud::CJMHud() {
+    g_JMHud = this;
+    g_pSkillBar = this;
+}
 
 CJMHud::~CJMHud() {
     if (g_JMHud == this) g_JMHud = nullptr;
+    if (g_pSkillBar == this) g_pSkillBar = nullptr;
 }
 
 void CJMHud::Release() {
@@ -257,7 +261,7 @@ void CJMHud::AnnounceQuest(int32_t quest) {
     PlayEffect(142, 0, 100, 0);
     // The journal opens on its quest tab with the quest's row, which it
     // takes from its user value.
-    if (CJM* q = g_JMMng.GetJM(kHudRowQuest)) {
+    if (CJM* q = JMDesk().GetJM(kHudRowQuest)) {
         q->SetUserValue(quest);
         q->Show(1, 0);
     }
@@ -465,7 +469,7 @@ void CJMHud::Update() {
     CRoleData* record = JMPlayerRecord();
     UpdateBars(role);
     UpdateSlots(record);
-    if (!g_JMMng.m_pFocus) UpdateKeys();
+    if (!JMDesk().m_pFocus) UpdateKeys();
     if (m_GestureSkill != -1 && ++m_GestureAge >= kHudGestureTicks) {
         m_GestureSkill = -1;
         m_GestureAge = 0;
@@ -613,8 +617,8 @@ int CJMHud::Draw(CSurface* surface) {
     // The belt's items in their bag pictures; the key labels after all of
     // them, as a label reaches over the next slot's picture.
     for (const HudShortcut& s : m_Slots) {
-        if (s.icon <= 0 || !g_JMItemGrid) continue;
-        if (CAnimPlayer* p = g_JMItemGrid->ItemPicture(std::max(0, s.picture)))
+        if (s.icon <= 0 || !g_pJMItemPictures) continue;
+        if (CAnimPlayer* p = g_pJMItemPictures->ItemPicture(std::max(0, s.picture)))
             if (CAnimFrame* f = p->FrameAt(0)) f->Draw(surface, s.rect.x, s.rect.y, 0, -1, nullptr);
     }
     const uint32_t oldColour = m_TextColor;
@@ -668,9 +672,9 @@ void CJMHud::DrawUnderlay(CSurface* surface) {
     const int g = -1 - m_RightSkill;
     if (g < 0 || g >= kHudGroupCount || m_Groups[g].empty()) return;
     const int w = std::max(1, g_JMSkillList->m_Width), h = std::max(1, g_JMSkillList->m_Height);
-    const int x = g_JMMng.ScreenWidth() - w - 5;
+    const int x = JMDesk().ScreenWidth() - w - 5;
     int y = HudPanelShown(kHudRowMiniMap) ? 2 * h + 45 : 35;
-    const int bottom = g_JMMng.ScreenHeight() - 60;
+    const int bottom = JMDesk().ScreenHeight() - 60;
     const int n = static_cast<int>(m_Groups[g].size());
     const int step = 15 / n + 2;
     int level = 15;

@@ -14,6 +14,7 @@
 #include "gfx/anim.h"
 #include "ui/framework/jm.h"
 #include "ui/hud/hud_block.h"
+#include "ui/hud/skill_bar.h"
 
 class CRole;
 class CRoleData;
@@ -23,16 +24,7 @@ constexpr int kHudSlotCount = 12;
 // Ticks a gesture's skill stands in for the right skill.
 constexpr int kHudGestureTicks = 28;
 
-// One shortcut slot: the belt item it shows.
-struct HudShortcut {
-    CGameRect rect{};
-    int32_t icon = 0;      // column 5 of the item's model row; 0 empty
-    int32_t skill = -1;    // column 10: the item's skill, -1 none
-    int32_t itemSlot = 0;  // the record's item slot (50-61)
-    int32_t picture = -1;  // the item's picture in the bag (column 5); -1 none
-};
-
-class CJMHud : public CJM {
+class CJMHud : public CJM, public CSkillBar {
 public:
     CJMHud();
     ~CJMHud() override;
@@ -49,19 +41,19 @@ public:
 
     int32_t GetLeftSkill() const { return m_LeftSkill; }
     int32_t GetRightSkill();
-    void SetLeftSkill(int32_t skill);
-    void SetRightSkill(int32_t skill);
+    void SetLeftSkill(int32_t skill) override;
+    void SetRightSkill(int32_t skill) override;
     void SetGestureSkill(int32_t skill);
-    void SetHotkey(int32_t skill, int32_t key, int32_t kind);
+    void SetHotkey(int32_t skill, int32_t key, int32_t kind) override;
     // The hotkey record of a key, or null.
     const HudHotkey* FindHotkey(int32_t key) const;
     // The hotkey record of a skill, or null.
-    const HudHotkey* FindHotkeyOfSkill(int32_t skill) const;
+    const HudHotkey* FindHotkeyOfSkill(int32_t skill) const override;
     // Skill group i (0-3); -1: the group the negative right skill stands
     // for, null when the right skill is 0 or more. Null outside.
     const std::vector<int32_t>* GetShortcutSlot(int i) const;
     // Belt slot s (0-11), null outside.
-    const HudShortcut* GetBeltSlot(int s) const;
+    const HudShortcut* GetBeltSlot(int s) const override;
     int GetSelectedSlot() const { return m_Selected; }
     void SelectShortcut(int i);
     void AnnounceQuest(int32_t quest);

@@ -11,9 +11,9 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
-#include "ui/hud/jm_hud.h"
+#include "ui/hud/skill_bar.h"
 
 CJMSkillList* g_JMSkillList = nullptr;
 
@@ -63,8 +63,8 @@ void CJMSkillList::Open(int mode) {
     Build(mode);
     Show(1, 0);
     // The opening tick: the click that opened the list does not choose.
-    m_Free2 = g_JMMng.TickCount();
-    g_JMMng.SetFocusPanel(this, 1);
+    m_Free2 = JMDesk().TickCount();
+    JMDesk().SetFocusPanel(this, 1);
 }
 
 void CJMSkillList::Build(int mode) {
@@ -99,9 +99,9 @@ void CJMSkillList::Build(int mode) {
             m_Entries.insert(at, e);
         }
     }
-    if (mode == 0 && g_JMHud) {
+    if (mode == 0 && g_pSkillBar) {
         for (int s = 0; s < 4; ++s) {
-            const HudShortcut* slot = g_JMHud->GetBeltSlot(s);
+            const HudShortcut* slot = g_pSkillBar->GetBeltSlot(s);
             if (!slot || slot->icon <= 0) continue;
             SkillListEntry e;
             e.id = -1 - s;
@@ -111,7 +111,7 @@ void CJMSkillList::Build(int mode) {
         }
     }
     const int w = m_Width, h = m_Height;
-    const int sw = g_JMMng.ScreenWidth(), sh = g_JMMng.ScreenHeight();
+    const int sw = JMDesk().ScreenWidth(), sh = JMDesk().ScreenHeight();
     int r = 0;
     for (int band = 0; band < kListBands; ++band) {
         int k = 0;
@@ -131,20 +131,20 @@ void CJMSkillList::Close() {
     const SkillListEntry* chosen = m_pHovered;
     const int32_t id = chosen ? chosen->id : 0;
     Show(0, 0);
-    g_JMMng.SetFocusPanel(this, 0);
-    if (!chosen || !g_JMHud) return;
-    if (m_Mode == 1) g_JMHud->SetLeftSkill(id);
-    else g_JMHud->SetRightSkill(id);
+    JMDesk().SetFocusPanel(this, 0);
+    if (!chosen || !g_pSkillBar) return;
+    if (m_Mode == 1) g_pSkillBar->SetLeftSkill(id);
+    else g_pSkillBar->SetRightSkill(id);
 }
 
 void CJMSkillList::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (m_Shown) {
-        if (CJM* page = g_JMMng.GetJM(kListRowCharPage)) page->Show(0, 0);
+        if (CJM* page = JMDesk().GetJM(kListRowCharPage)) page->Show(0, 0);
     } else {
         // Hidden from outside (a new game state, a scene change): the list
         // must not keep the input.
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
 }
 
@@ -161,8 +161,8 @@ void CJMSkillList::DrawEntry(CSurface* surface, int32_t icon, int32_t id, int x,
     if (seq < 0 || seq >= m_Pic.m_SeqCount) seq = 0;
     if (CAnimPlayer* p = m_Pic.Player(seq))
         if (CAnimFrame* f = p->FrameAt(0)) f->Draw(surface, x, y, drawMode, level, nullptr);
-    if (!showKey || !g_JMHud) return;
-    const HudHotkey* h = g_JMHud->FindHotkeyOfSkill(id);
+    if (!showKey || !g_pSkillBar) return;
+    const HudHotkey* h = g_pSkillBar->FindHotkeyOfSkill(id);
     if (!h || h->kind != mode || !IsListLetterKey(h->key)) return;
     const char letter[2] = {static_cast<char>(h->key), 0};
     const plat::TextSize size = MeasureText(surface, letter);
@@ -199,7 +199,7 @@ int CJMSkillList::OnMouseMove(int, int x, int y) {
 }
 
 int CJMSkillList::OnLButtonDown(int, int, int) {
-    if (std::abs(g_JMMng.TickCount() - m_Free2) > 5) m_Armed = 1;
+    if (std::abs(JMDesk().TickCount() - m_Free2) > 5) m_Armed = 1;
     return 1;
 }
 
@@ -225,7 +225,7 @@ void CJMSkillList::Update() {
         plat::GetCursorPos(&c);
         for (const SkillListEntry& e : m_Entries)
             if (EntryContains(e, c.x, c.y)) {
-                if (g_JMHud) g_JMHud->SetHotkey(e.id, letter, static_cast<int32_t>(m_Mode));
+                if (g_pSkillBar) g_pSkillBar->SetHotkey(e.id, letter, static_cast<int32_t>(m_Mode));
                 break;
             }
         break;

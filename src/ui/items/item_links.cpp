@@ -16,7 +16,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_globals.h"
@@ -68,7 +68,7 @@ const char* JMItemName(const PropRec* item) {
 
 void InstallItemCursorHook() {
     g_RecordHooks.setCursorPicture = [](int32_t index) {
-        CAnimPlayer* player = index >= 0 && g_JMItemGrid ? g_JMItemGrid->ItemPicture(index) : nullptr;
+        CAnimPlayer* player = index >= 0 && g_pJMItemPictures ? g_pJMItemPictures->ItemPicture(index) : nullptr;
         g_MouseCursor.SetAttached(player);
     };
 }

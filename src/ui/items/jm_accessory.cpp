@@ -4,10 +4,10 @@
 #include "platform/input.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMAccessory* g_JMAccessory = nullptr;
 
@@ -16,7 +16,7 @@ constexpr int kAccRowFirstSlot = 94, kAccRowLastSlot = 98, kAccRowPopup = 85, kA
               kAccRowItemGrid = 20;
 
 bool AccPopupShown() {
-    CJM* popup = g_JMMng.GetJM(kAccRowPopup);
+    CJM* popup = JMDesk().GetJM(kAccRowPopup);
     return popup && popup->IsShown();
 }
 } // namespace

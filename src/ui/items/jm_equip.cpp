@@ -5,10 +5,10 @@
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
 #include "sound/sound_play.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMEquip* g_JMEquip = nullptr;
 
@@ -20,7 +20,7 @@ constexpr uint32_t kWornFlashAnim = 1196;
 constexpr int kWornSoundEquipped = 115;
 
 bool WornPopupShown() {
-    CJM* popup = g_JMMng.GetJM(kWornRowPopup);
+    CJM* popup = JMDesk().GetJM(kWornRowPopup);
     return popup && popup->IsShown();
 }
 
@@ -142,10 +142,10 @@ void CJMEquip::Show(int shown, int mode) {
     CRoleData* record = JMItemRecord();
     const int weapons = record ? record->m_WeaponCount : 3, gear = record ? record->m_EquipCount : 3;
     for (int k = 0; k < 3; ++k) {
-        if (CJM* c = g_JMMng.GetJM(76 + k)) c->Show(weapons >= 4 + k ? 1 : 0, 0);
-        if (CJM* c = g_JMMng.GetJM(82 + k)) c->Show(gear >= 4 + k ? 1 : 0, 0);
+        if (CJM* c = JMDesk().GetJM(76 + k)) c->Show(weapons >= 4 + k ? 1 : 0, 0);
+        if (CJM* c = JMDesk().GetJM(82 + k)) c->Show(gear >= 4 + k ? 1 : 0, 0);
     }
-    if (CJM* accessory = g_JMMng.GetJM(kWornRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kWornRowAccessoryWindow)) accessory->Show(0, 0);
     m_Ready = 1;
     JMSetFocusMode(0);
     SetFlash(nullptr);

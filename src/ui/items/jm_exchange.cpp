@@ -3,13 +3,14 @@
 #include "core/key_state.h"
 #include "platform/input.h"
 #include "roles/items/item_upgrade.h"
+#include "roles/items/prop_copy.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
 #include "sound/sound_play.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMExchange* g_JMExchange = nullptr;
 
@@ -77,7 +78,7 @@ void CJMExchange::Show(int shown, int mode) {
         return;
     }
     JMSetFocusMode(0);
-    if (CJM* accessory = g_JMMng.GetJM(kExchRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kExchRowAccessoryWindow)) accessory->Show(0, 0);
 }
 
 int CJMExchange::OnMouseMove(int, int, int) {
@@ -121,14 +122,7 @@ int CJMExchange::Combine() {
             continue;
         }
         auto copy = std::make_unique<PropRec>();
-        copy->m_pModelRow = item->m_pModelRow;
-        copy->m_Id = item->m_Id;
-        copy->m_Count = item->m_Count;
-        copy->m_Text = item->m_Text;
-        copy->m_RequiredLevel = item->m_RequiredLevel;
-        copy->m_Price = item->m_Price;
-        copy->m_ValueA = item->m_ValueA;
-        copy->m_ValueB = item->m_ValueB;
+        CopyPropFields(copy.get(), *item);
         m_Snapshot[i] = std::move(copy);
     }
     int out = 0;
@@ -170,13 +164,13 @@ int CJMExchange::Draw(CSurface* surface) {
     CRoleData* record = JMItemRecord();
     const CAnimPlayer* combining = m_Anims[0].CurrentPlayer();
     const bool early = combining && !combining->IsAtEnd() && combining->m_CurFrame < kExchCombineFrames;
-    if (record && g_JMItemGrid)
+    if (record && g_pJMItemPictures)
         for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
             const CJM* child = static_cast<CJM*>(n);
             const int i = ExchSlotIndex(child);
             if (i < 0) continue;
             const PropRec* item = early ? m_Snapshot[i].get() : record->GetItemInSlot(kSlotExchange + i);
-            if (item) g_JMItemGrid->DrawItemIcon(surface, child->m_X, child->m_Y, item, m_DrawMode, m_DrawLevel);
+            if (item) g_pJMItemPictures->DrawItemIcon(surface, child->m_X, child->m_Y, item, m_DrawMode, m_DrawLevel);
         }
     for (const CAnimRes& a : m_Anims)
         if (const CAnimPlayer* p = a.CurrentPlayer(); p && !p->IsAtEnd()) p->Draw(surface, m_X, m_Y, 2, -1, nullptr);

@@ -13,8 +13,8 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
 #include "ui/items/jm_exchange.h"
 #include "ui/items/jm_shop.h"
@@ -30,12 +30,12 @@ constexpr int kGridPropGlint = 12;
 constexpr int kGridShopSelling = 88;
 
 bool GridShown(int rowId) {
-    CJM* jm = g_JMMng.GetJM(rowId);
+    CJM* jm = JMDesk().GetJM(rowId);
     return jm && jm->IsShown();
 }
 
 void GridToggle(int rowId) {
-    if (CJM* jm = g_JMMng.GetJM(rowId)) jm->Show(jm->IsShown() ? 0 : 1, 0);
+    if (CJM* jm = JMDesk().GetJM(rowId)) jm->Show(jm->IsShown() ? 0 : 1, 0);
 }
 
 } // namespace
@@ -47,11 +47,15 @@ int GlintFrame(int current, int phase, int frameCount) {
     return static_cast<int>(f < 0 ? f + frameCount : f);
 }
 
-CJMItemGrid::CJMItemGrid() { g_JMItemGrid = this; }
+CJMItemGrid::CJMItemGrid() {
+    g_JMItemGrid = this;
+    g_pJMItemPictures = this;
+}
 
 CJMItemGrid::~CJMItemGrid() {
     Release();
     if (g_JMItemGrid == this) g_JMItemGrid = nullptr;
+    if (g_pJMItemPictures == this) g_pJMItemPictures = nullptr;
 }
 
 void CJMItemGrid::Release() {
@@ -79,29 +83,6 @@ CAnimPlayer* CJMItemGrid::ItemPicture(int index) const {
     return m_ItemPics.Player(index);
 }
 
-int JMColItemOr0(const CJM& panel, int col, int i) {
-    const int v = panel.ColItem(col, i);
-    return v == kJMNone ? 0 : v;
-}
-
-void JMGridCellPos(const CJM& panel, int cell, int* x, int* y) {
-    *x = panel.m_X + JMColItemOr0(panel, 5, 1) + (cell % kJMGridCols) * kJMCell;
-    *y = panel.m_Y + JMColItemOr0(panel, 6, 1) + (cell / kJMGridCols) * kJMCell;
-}
-
-int JMGridCellAt(const CJM& panel, int x, int y) {
-    for (int i = 0; i < kJMGridCells; ++i) {
-        int cx = 0, cy = 0;
-        JMGridCellPos(panel, i, &cx, &cy);
-        if (x >= cx && x < cx + kJMCell && y >= cy && y < cy + kJMCell) return i;
-    }
-    return -1;
-}
-
-void CJMItemGrid::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMItemGrid::HitTest(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* item, int mode, int level) {
     if (!surface || !item || !item->m_pModelRow) return;
     const CTxtRow* row = item->m_pModelRow;
@@ -122,14 +103,14 @@ void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* i
 
 void CJMItemGrid::Update() {
     if (CAnimPlayer* glint = m_Glint.CurrentPlayer()) glint->StepLoop();
-    if (m_HoverSlot >= 0 && m_Hovered)
+    if (m_HoverCell >= 0 && m_Hovered)
         if (CRoleData* record = JMItemRecord())
-            if (const PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverSlot)) {
+            if (const PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverCell)) {
                 int x = 0, y = 0;
-                CellPos(m_HoverSlot, &x, &y);
+                CellPos(m_HoverCell, &x, &y);
                 JMPostDescription(item, 0, x + 12, y - 15);
             }
-    if (auto* button = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kGridRowAccessory)))
+    if (auto* button = dynamic_cast<CJMButton*>(JMDesk().GetJM(kGridRowAccessory)))
         button->SetState(GridShown(kGridRowAccessoryWindow) ? 1 : 0, 0);
     if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
@@ -151,8 +132,7 @@ int CJMItemGrid::Draw(CSurface* surface) {
             }
         char buf[16];
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_Money));
-        const int mx = ColItem(5, 2), my = ColItem(6, 2);
-        DrawColorText(surface, m_X + (mx == kJMNone ? 0 : mx), m_Y + (my == kJMNone ? 0 : my), buf, 0);
+        DrawMoneyText(surface, buf);
     }
     if (m_pUnder && m_pUnder->IsShown()) {
         const int tip = m_pUnder->Col(16);
@@ -162,17 +142,10 @@ int CJMItemGrid::Draw(CSurface* surface) {
     return 1;
 }
 
-int CJMItemGrid::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverSlot = HitTest(x, y);
-    return 1;
-}
-
 int CJMItemGrid::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverSlot = HitTest(x, y);
+    TrackPointer(x, y);
     if (m_pUnder) {
         switch (m_pUnder->m_RowId) {
         case kGridRowClose:
@@ -193,11 +166,11 @@ int CJMItemGrid::OnLButtonUp(int, int x, int y) {
             break;
         }
     }
-    if (m_HoverSlot < 0) return 1;
+    if (m_HoverCell < 0) return 1;
     if (g_JMShop && g_JMShop->IsShown() && g_JMShop->m_Mode == kGridShopSelling) {
-        if (PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverSlot)) g_JMShop->Sell(item);
+        if (PropRec* item = record->GetItemInSlot(kSlotBag + m_HoverCell)) g_JMShop->Sell(item);
     } else {
-        record->SwapSlotWithCursor(kSlotBag + m_HoverSlot);
+        record->SwapSlotWithCursor(kSlotBag + m_HoverCell);
     }
     JMSyncCursor(record);
     return 1;
@@ -205,9 +178,9 @@ int CJMItemGrid::OnLButtonUp(int, int x, int y) {
 
 int CJMItemGrid::OnRButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
-    m_HoverSlot = HitTest(x, y);
-    if (!record || m_HoverSlot < 0) return 1;
-    const int slot = kSlotBag + m_HoverSlot;
+    m_HoverCell = CellAt(x, y);
+    if (!record || m_HoverCell < 0) return 1;
+    const int slot = kSlotBag + m_HoverCell;
     PropRec* item = record->GetItemInSlot(slot);
     if (!item || !item->m_pModelRow) return 1;
     if (g_JMExchange && g_JMExchange->IsShown()) {
@@ -247,8 +220,8 @@ void CJMItemGrid::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (was == m_Shown) return;
     if (m_Shown) {
-        if (CJM* page = g_JMMng.GetJM(kGridRowCharPage)) page->Show(0, 0);
-        if (CJM* button = g_JMMng.GetJM(kGridRowAccessory)) {
+        if (CJM* page = JMDesk().GetJM(kGridRowCharPage)) page->Show(0, 0);
+        if (CJM* button = JMDesk().GetJM(kGridRowAccessory)) {
             const RoleFlag* flag = record->FindFlagQuiet("BQ1");
             button->Show(flag && flag->m_Value >= 69 ? 1 : 0, 0);
         }

@@ -11,10 +11,10 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMShop* g_JMShop = nullptr;
 
@@ -34,10 +34,6 @@ int CJMShop::Init(int rowId) {
     return 1;
 }
 
-void CJMShop::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMShop::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 PropRec* CJMShop::StockItem(int cell) const {
     CMerchantMng* merchants = JMMerchants();
     const MerchantRecord* merchant = merchants ? merchants->FindMerchant(m_MerchantId) : nullptr;
@@ -47,8 +43,8 @@ PropRec* CJMShop::StockItem(int cell) const {
 
 void CJMShop::SetMode(int mode) {
     m_Mode = mode;
-    if (auto* b = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kShopRowBuyAtOnce))) b->SetState(mode == kShopRowBuyAtOnce, 0);
-    if (auto* b = dynamic_cast<CJMButton*>(g_JMMng.GetJM(kShopRowSelling))) b->SetState(mode == kShopRowSelling, 0);
+    if (auto* b = dynamic_cast<CJMButton*>(JMDesk().GetJM(kShopRowBuyAtOnce))) b->SetState(mode == kShopRowBuyAtOnce, 0);
+    if (auto* b = dynamic_cast<CJMButton*>(JMDesk().GetJM(kShopRowSelling))) b->SetState(mode == kShopRowSelling, 0);
 }
 
 void CJMShop::Show(int shown, int mode) {
@@ -65,21 +61,14 @@ void CJMShop::Show(int shown, int mode) {
     // The trades name the buyer by the player's own role.
     const CRole* role = JMItemRole();
     m_MerchantKind = role ? static_cast<int32_t>(role->m_Handle) : 0;
-    if (CJM* accessory = g_JMMng.GetJM(kShopRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kShopRowAccessoryWindow)) accessory->Show(0, 0);
     JMSetFocusMode(0);
-}
-
-int CJMShop::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
-    return 1;
 }
 
 int CJMShop::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
+    TrackPointer(x, y);
     if (m_pUnder) {
         const int id = m_pUnder->m_RowId;
         if (id == kShopRowClose) {
@@ -161,20 +150,14 @@ int CJMShop::Draw(CSurface* surface) {
     if (!CJM::Draw(surface)) return 0;
     DrawPicture(surface);
     DrawChildren(surface);
-    if (g_JMItemGrid)
-        for (int i = 0; i < kJMGridCells; ++i)
-            if (const PropRec* item = StockItem(i)) {
-                int x = 0, y = 0;
-                CellPos(i, &x, &y);
-                g_JMItemGrid->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
-            }
+    DrawCellItems(surface, [this](int i) { return StockItem(i); });
     if (m_pUnder && m_pUnder->IsShown() && (m_pUnder->m_RowId == kShopRowBuyAtOnce || m_pUnder->m_RowId == kShopRowSelling)) {
         const int tip = m_pUnder->Col(16);
         if (tip != kJMNone) DrawTip(surface, UiText(tip), -10000, -10000, 1);
     }
     if (CRoleData* record = JMItemRecord()) {
         const std::string text = std::string("$Y") + record->GetBankMoneyText();
-        DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), text, 0);
+        DrawMoneyText(surface, text);
     }
     return 1;
 }

@@ -5,11 +5,11 @@
 // selling mode) is pressed. Closing it ends the talk.
 #include <cstdint>
 
-#include "ui/framework/jm.h"
+#include "ui/items/item_view.h"
 
 class PropRec;
 
-class CJMShop : public CJM {
+class CJMShop : public CJMCellPanel {
 public:
     CJMShop();
     ~CJMShop() override;
@@ -19,12 +19,6 @@ public:
     void Show(int shown, int mode) override;
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
-    int OnMouseMove(int flags, int x, int y) override;
-    // Off the panel: nothing of it stays hovered.
-    void OnMouseLeave() override {
-        m_HoverCell = -1;
-        m_pUnder = nullptr;
-    }
     void OnConfirm() override;
 
     // -1, 87 or 88; the toggle of the mode shows pressed.
@@ -33,18 +27,13 @@ public:
     void Sell(PropRec* item);
     // Text 49 for a refusal code other than 0, text 47 (money) for 0.
     void ShowResult(int code);
-    // The cell under a point, -1 for none.
-    int CellAt(int x, int y) const;
-    void CellPos(int cell, int* x, int* y) const;
     // The stock item of a cell, null when empty or no merchant.
     PropRec* StockItem(int cell) const;
 
-    int32_t m_HoverCell = -1;
     int32_t m_MerchantId = -1;
     int32_t m_PendingCell = -1;
     int32_t m_MerchantKind = 0;
     int32_t m_Mode = -1;
-    CJM* m_pUnder = nullptr;
 };
 
 extern CJMShop* g_JMShop;

@@ -4,10 +4,10 @@
 
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 CJMStorage* g_JMStorage = nullptr;
 
@@ -28,10 +28,6 @@ int CJMStorage::Init(int rowId) {
     return 1;
 }
 
-void CJMStorage::CellPos(int cell, int* x, int* y) const { JMGridCellPos(*this, cell, x, y); }
-
-int CJMStorage::CellAt(int x, int y) const { return JMGridCellAt(*this, x, y); }
-
 void CJMStorage::Show(int shown, int mode) {
     m_HoverCell = -1;
     const int was = m_Shown;
@@ -41,21 +37,14 @@ void CJMStorage::Show(int shown, int mode) {
         if (g_JMItemHooks.endTalk) g_JMItemHooks.endTalk();
         return;
     }
-    if (CJM* accessory = g_JMMng.GetJM(kStoreRowAccessoryWindow)) accessory->Show(0, 0);
+    if (CJM* accessory = JMDesk().GetJM(kStoreRowAccessoryWindow)) accessory->Show(0, 0);
     JMSetFocusMode(0);
-}
-
-int CJMStorage::OnMouseMove(int, int x, int y) {
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
-    return 1;
 }
 
 int CJMStorage::OnLButtonUp(int, int x, int y) {
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    m_pUnder = FindChildAt();
-    m_HoverCell = CellAt(x, y);
+    TrackPointer(x, y);
     if (m_pUnder && m_pUnder->m_RowId == kStoreRowClose) {
         Show(0, 0);
         return 1;
@@ -103,15 +92,9 @@ int CJMStorage::Draw(CSurface* surface) {
     DrawChildren(surface);
     CRoleData* record = JMItemRecord();
     if (!record) return 1;
-    if (g_JMItemGrid)
-        for (int i = 0; i < kJMGridCells; ++i)
-            if (const PropRec* item = record->GetItemInSlot(kSlotStorage + i)) {
-                int x = 0, y = 0;
-                CellPos(i, &x, &y);
-                g_JMItemGrid->DrawItemIcon(surface, x, y, item, m_DrawMode, m_DrawLevel);
-            }
+    DrawCellItems(surface, [record](int i) { return record->GetItemInSlot(kSlotStorage + i); });
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(record->m_BankMoney));
-    DrawColorText(surface, m_X + JMColItemOr0(*this, 5, 2), m_Y + JMColItemOr0(*this, 6, 2), buf, 0);
+    DrawMoneyText(surface, buf);
     return 1;
 }

@@ -4,9 +4,9 @@
 // cursor; button 182 takes money out; closing it (181) ends the talk.
 #include <cstdint>
 
-#include "ui/framework/jm.h"
+#include "ui/items/item_view.h"
 
-class CJMStorage : public CJM {
+class CJMStorage : public CJMCellPanel {
 public:
     CJMStorage();
     ~CJMStorage() override;
@@ -16,19 +16,7 @@ public:
     void Show(int shown, int mode) override;
     int OnLButtonUp(int flags, int x, int y) override;
     int OnRButtonUp(int flags, int x, int y) override;
-    int OnMouseMove(int flags, int x, int y) override;
-    // Off the panel: nothing of it stays hovered.
-    void OnMouseLeave() override {
-        m_HoverCell = -1;
-        m_pUnder = nullptr;
-    }
     void OnConfirm() override;
-
-    int CellAt(int x, int y) const;
-    void CellPos(int cell, int* x, int* y) const;
-
-    int32_t m_HoverCell = -1;
-    CJM* m_pUnder = nullptr;
 };
 
 extern CJMStorage* g_JMStorage;

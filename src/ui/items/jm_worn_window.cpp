@@ -7,10 +7,10 @@
 #include "roles/items/item_rules.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/items/item_links.h"
-#include "ui/items/jm_item_grid.h"
+#include "ui/items/item_view.h"
 
 namespace {
 
@@ -69,13 +69,13 @@ int CJMWornWindow::Draw(CSurface* surface) {
     DrawPicture(surface);
     DrawChildren(surface);
     CRoleData* record = JMItemRecord();
-    if (!record || !g_JMItemGrid) return 1;
+    if (!record || !g_pJMItemPictures) return 1;
     for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
         CJM* child = static_cast<CJM*>(n);
         const int slot = SlotOfChild(child);
         if (slot < 0 || !child->IsShown()) continue;
         if (const PropRec* item = record->GetItemInSlot(slot))
-            g_JMItemGrid->DrawItemIcon(surface, child->m_X, child->m_Y, item, m_DrawMode, m_DrawLevel);
+            g_pJMItemPictures->DrawItemIcon(surface, child->m_X, child->m_Y, item, m_DrawMode, m_DrawLevel);
     }
     return 1;
 }

@@ -13,8 +13,8 @@
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
 
@@ -161,11 +161,11 @@ void CJMTravelMap::Show(int shown, int mode) {
     if (m_Shown) {
         m_DestShown = 0;
         m_ClickDelay = kTravelClickDelay;
-        g_JMMng.SetFocusPanel(this, 1);
+        JMDesk().SetFocusPanel(this, 1);
         SelectRegion(PlayerActTab(), 1);
     } else {
         SelectRegion(-1, 0);
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
 }
 
@@ -244,7 +244,7 @@ int CJMTravelMap::Draw(CSurface* surface) {
     // The map scrolls with its destinations, inside the area below the tabs.
     const CGameRect mapArea{m_X, top, m_Width, m_Height - (top - m_Y)};
     if (m_pCurImage) m_pCurImage->Draw(surface, m_X - m_ScrollX, top - m_ScrollY, m_DrawMode, m_DrawLevel, &mapArea);
-    const int tick = g_JMMng.TickCount();
+    const int tick = JMDesk().TickCount();
     for (const Destination& d : m_Dests) {
         CJM* b = d.button;
         if (!b->IsShown() || b->GetUserValue() == 0 || !b->m_pCurImage) continue;

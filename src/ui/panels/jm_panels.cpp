@@ -1,8 +1,6 @@
 #include "ui/panels/jm_panels.h"
 
-#include "ui/framework/jm_mng.h"
-
-CJMTitleMenu* g_JMTitleMenu = nullptr;
+#include "gfx/surface.h"
 
 int CJMPanel::Draw(CSurface* surface) {
     if (!IsShown()) return 0;

@@ -1,6 +1,9 @@
 #pragma once
 // The game's panels: the class of each table row, and the panel that only
 // draws its picture and its children.
+#include <functional>
+#include <vector>
+
 #include "ui/framework/jm.h"
 
 // A panel that draws its picture, then its children.
@@ -34,4 +37,12 @@ public:
 #include "ui/talk/jm_input_line.h"
 #include "ui/talk/jm_talk.h"
 
-extern CJMTitleMenu* g_JMTitleMenu;
+// One entry of the list of panels to create.
+struct JMPanelSpec {
+    int rowId;
+    std::function<CJM*()> make;
+};
+
+// The rows the panels read: the 35 panel rows and their controls.
+const std::vector<JMPanelSpec>& JMDefaultPanels();
+const std::vector<int>& JMRequiredControlRows();

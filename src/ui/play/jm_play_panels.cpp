@@ -17,7 +17,7 @@
 #include "platform/input.h"
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/hud/jm_hud.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/world_hooks.h"
@@ -284,11 +284,11 @@ void CJMPrompt::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (was == m_Shown) return;
     if (m_Shown) {
-        g_JMMng.SetFocusPanel(this, 1);
+        JMDesk().SetFocusPanel(this, 1);
         g_LightGrid.SetAmbientMode(2, nullptr);
     } else {
         if (g_Weather) g_Weather->ApplyAmbientMode();
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "platform/debug.h"
 #include "roles/record/role_data.h"
 #include "roles/save/save_mgr.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/title/jm_settings.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
@@ -27,11 +27,11 @@ constexpr int kEndTextThanks = 319, kEndTextUnlocked = 318, kEndTextOk = 48;
 CGameObj* EndPlayerRole() { return g_JMHooks.playerRole ? g_JMHooks.playerRole() : nullptr; }
 
 void EndShowPanel(int id, int shown) {
-    if (CJM* p = g_JMMng.GetJM(id)) p->Show(shown, 0);
+    if (CJM* p = JMDesk().GetJM(id)) p->Show(shown, 0);
 }
 
 bool EndPanelShown(int id) {
-    CJM* p = g_JMMng.GetJM(id);
+    CJM* p = JMDesk().GetJM(id);
     return p && p->IsShown();
 }
 
@@ -61,15 +61,15 @@ void CJMEnding::Show(int shown, int mode) {
     if (!change) return;
     if (m_Shown) {
         Start(-1);
-        g_JMMng.SetFocusPanel(this, 1);
+        JMDesk().SetFocusPanel(this, 1);
     } else {
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
 }
 
 void CJMEnding::Finish() {
     CJM::Show(0, 0);
-    g_JMMng.SetFocusPanel(this, 0);
+    JMDesk().SetFocusPanel(this, 0);
 }
 
 void CJMEnding::Start(int step) {
@@ -92,7 +92,7 @@ void CJMEnding::Start(int step) {
         break;
     }
     case 0: {
-        const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+        const int w = JMDesk().ScreenWidth(), h = JMDesk().ScreenHeight();
         const CGameRect area{(w - 640) / 2, h - 320, 640, 320};
         if (g_JMEndingNarration) g_JMEndingNarration(m_TalkRow, area, kEndPictureEnding, m_PictureAction);
         else plat::DebugPrintf("ending: no narration box, talk row %d left out\n", static_cast<int>(m_TalkRow));
@@ -109,14 +109,14 @@ void CJMEnding::Start(int step) {
             break;
         }
         EndShowPanel(kEndRowTitle, 0);
-        if (auto* popup = dynamic_cast<CJMPopup*>(g_JMMng.GetJM(kEndRowPopup)))
-            popup->Open(this, UiText(kEndTextThanks).c_str(), g_JMMng.ScreenWidth() / 2, g_JMMng.ScreenHeight() / 2);
+        if (auto* popup = dynamic_cast<CJMPopup*>(JMDesk().GetJM(kEndRowPopup)))
+            popup->Open(this, UiText(kEndTextThanks).c_str(), JMDesk().ScreenWidth() / 2, JMDesk().ScreenHeight() / 2);
         break;
     case 3:
-        if (auto* popup = dynamic_cast<CJMPopup*>(g_JMMng.GetJM(kEndRowPopup))) {
+        if (auto* popup = dynamic_cast<CJMPopup*>(JMDesk().GetJM(kEndRowPopup))) {
             popup->Reset();
             popup->SetChoices(kEndTextOk, -1, 255, 255, 80);
-            popup->Open(this, UiText(kEndTextUnlocked).c_str(), g_JMMng.ScreenWidth() / 2, g_JMMng.ScreenHeight() / 2);
+            popup->Open(this, UiText(kEndTextUnlocked).c_str(), JMDesk().ScreenWidth() / 2, JMDesk().ScreenHeight() / 2);
         }
         break;
     default: break;

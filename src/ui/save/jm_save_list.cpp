@@ -13,8 +13,8 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "roles/save/save_mgr.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 
 CJMSaveList* g_JMSaveList = nullptr;
 // Far from any tick, so the first click is never the second of a pair.
@@ -31,7 +31,7 @@ constexpr int kListTextAskDelete = 317;
 int ListTicks() { return g_JMHooks.tickCount ? g_JMHooks.tickCount() : 0; }
 
 void ListShowTitle() {
-    if (CJM* title = g_JMMng.GetJM(kListRowTitle)) title->Show(1, 0);
+    if (CJM* title = JMDesk().GetJM(kListRowTitle)) title->Show(1, 0);
 }
 
 size_t ListMainPartCount(const std::string& spriteName) {
@@ -224,7 +224,7 @@ int CJMSaveList::OnLButtonUp(int, int, int) {
         case kListButtonPageDown: PageBy(kRowsPerPage); break;
         case kListButtonDelete:
             if (Selection()) {
-                if (auto* popup = dynamic_cast<CJMPopup*>(g_JMMng.GetJM(kListRowPopup))) {
+                if (auto* popup = dynamic_cast<CJMPopup*>(JMDesk().GetJM(kListRowPopup))) {
                     plat::Point p{};
                     plat::GetCursorPos(&p);
                     popup->Open(this, UiText(kListTextAskDelete).c_str(), p.x, p.y);

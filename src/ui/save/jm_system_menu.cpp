@@ -7,8 +7,8 @@
 #include "platform/input.h"
 #include "roles/save/save_mgr.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void CJMSystemMenu::Show(int shown, int mode) {
         MenuSetHover(m_pHovered, 0);
         m_pHovered = nullptr;
     }
-    g_JMMng.SetFocusPanel(this, m_Shown);
+    JMDesk().SetFocusPanel(this, m_Shown);
 }
 
 void CJMSystemMenu::Update() {
@@ -73,10 +73,10 @@ int CJMSystemMenu::SaveAndQuit() {
     const std::string reason = g_SaveMgr.LastError().empty() ? "no player role" : g_SaveMgr.LastError();
     WriteLog(kLogFile, ("CJMSystemMenu: save failed: " + reason + "\n").c_str());
     Show(0, 0);
-    if (auto* popup = dynamic_cast<CJMPopup*>(g_JMMng.GetJM(kMenuRowPopup))) {
+    if (auto* popup = dynamic_cast<CJMPopup*>(JMDesk().GetJM(kMenuRowPopup))) {
         popup->SetChoices(kMenuTextOk, -1, 255, 255, 80);
         const std::string text = UiText(kTextSaveFailed) + "\n" + reason;
-        popup->Open(this, text.c_str(), g_JMMng.ScreenWidth() / 2, g_JMMng.ScreenHeight() / 2);
+        popup->Open(this, text.c_str(), JMDesk().ScreenWidth() / 2, JMDesk().ScreenHeight() / 2);
     }
     return 0;
 }
@@ -88,7 +88,7 @@ int CJMSystemMenu::OnLButtonUp(int, int, int) {
     case kMenuButtonSaveQuit: SaveAndQuit(); break;
     case kMenuButtonResume: Show(0, 0); break;
     case kMenuButtonSettings:
-        if (CJM* settings = g_JMMng.GetJM(kMenuRowSettings)) settings->Show(1, 0);
+        if (CJM* settings = JMDesk().GetJM(kMenuRowSettings)) settings->Show(1, 0);
         Show(0, 0);
         break;
     default: break;

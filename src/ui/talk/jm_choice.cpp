@@ -7,8 +7,7 @@
 #include "core/txt_table.h"
 #include "gfx/surface.h"
 #include "platform/input.h"
-#include "ui/framework/jm_mng.h"
-#include "ui/talk/jm_talk.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/talk/talk_hooks.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/world_globals.h"
@@ -16,7 +15,7 @@
 CJMChoice* g_JMChoice = nullptr;
 
 namespace {
-int ChoiceTick() { return g_JMMng.TickCount(); }
+int ChoiceTick() { return JMDesk().TickCount(); }
 } // namespace
 
 CJMChoice::CJMChoice() { g_JMChoice = this; }
@@ -46,11 +45,11 @@ void CJMChoice::Open(const CTxtRow* row, int x, int y, const char* text, int ret
     m_Box.width = m_Width;
     m_Box.height = m_Height;
     SetAnchor(x, y);
-    if (g_JMTalk) g_JMTalk->Show(0, 0);
-    if (CJM* list = g_JMMng.GetJM(24)) list->Show(0, 0);
+    if (g_pJMTalkWindow) g_pJMTalkWindow->Show(0, 0);
+    if (CJM* list = JMDesk().GetJM(24)) list->Show(0, 0);
     m_Speed = 1;
     m_Offset = -20;
-    g_JMMng.SetFocusPanel(this, 1);
+    JMDesk().SetFocusPanel(this, 1);
     m_ClickArmed = 0;
     m_Free2 = ChoiceTick();
 }
@@ -99,7 +98,7 @@ void CJMChoice::Update() {
     if (ChoiceTick() % 4 == 0) m_Offset -= m_Speed;
     if (CAnimPlayer* p = m_Picture.CurrentPlayer()) p->StepLoop();
     int x = 0, y = 0;
-    if (m_Talker && g_JMTalk && g_JMTalk->TalkerPoint(m_Talker, &x, &y)) SetAnchor(x, y);
+    if (m_Talker && g_pJMTalkWindow && g_pJMTalkWindow->TalkerPoint(m_Talker, &x, &y)) SetAnchor(x, y);
     if (-m_Offset > m_Box.height + m_TextHeight) {
         Close();
         return;
@@ -120,7 +119,7 @@ int CJMChoice::Draw(CSurface* surface) {
         m_TextHeight = h;
         if (!m_pTextSurface) return 0;
     }
-    const int sw = g_JMMng.ScreenWidth(), sh = g_JMMng.ScreenHeight();
+    const int sw = JMDesk().ScreenWidth(), sh = JMDesk().ScreenHeight();
     if (CAnimPlayer* p = m_Picture.CurrentPlayer()) {
         if (sw > 640) surface->FillRect(0, 0, 0, sw, sh);
         if (CAnimFrame* f = p->CurrentFrame()) f->Draw(surface, (sw - 640) / 2, 0, 1, -1, nullptr);
@@ -169,18 +168,18 @@ void CJMChoice::Close() {
         // The action started another talk: the talk window is its now.
         if (upper.find("TALK") != std::string::npos) {
             m_Blank = 0;
-            g_JMMng.SetFocusPanel(this, 0);
+            JMDesk().SetFocusPanel(this, 0);
             return;
         }
     }
     if (m_ReturnToTalk) {
-        if (g_JMTalk) {
-            g_JMTalk->Show(1, 0);
-            g_JMMng.SetFocusPanel(g_JMTalk, 1);
+        if (g_pJMTalkWindow) {
+            g_pJMTalkWindow->Show(1, 0);
+            JMDesk().SetFocusPanel(g_pJMTalkWindow, 1);
         }
     } else {
-        if (g_JMTalk) g_JMTalk->Close(1, 0);
-        g_JMMng.SetFocusPanel(this, 0);
+        if (g_pJMTalkWindow) g_pJMTalkWindow->Close(1, 0);
+        JMDesk().SetFocusPanel(this, 0);
     }
     m_Blank = 0;
 }

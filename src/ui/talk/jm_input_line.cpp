@@ -5,8 +5,8 @@
 #include "core/key_state.h"
 #include "platform/debug.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/talk/talk_hooks.h"
 
 CJMInputLine* g_JMInputLine = nullptr;
@@ -15,18 +15,6 @@ namespace {
 
 constexpr int kEnter = 13;
 constexpr char kBackquote = 96;
-
-// ASCII letters compared without case; other bytes as they are.
-bool InputSameWord(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 int InputFlag(int which) { return g_TalkHooks.getHiddenFlag ? g_TalkHooks.getHiddenFlag(which) : 0; }
 
@@ -67,7 +55,7 @@ int CJMInputLine::OnWindowMessage(uint32_t msg, uint32_t wParam, uint32_t lParam
 
 void CJMInputLine::Update() {
     CJM::Update();
-    if (g_JMMng.m_pFocus && g_JMMng.m_pFocus != this) return;
+    if (JMDesk().m_pFocus && JMDesk().m_pFocus != this) return;
     if (CAnimPlayer* p = m_Pic.CurrentPlayer()) m_pCurImage = p->StepLoop();
     if (m_JustShown) {
         m_JustShown = 0;
@@ -88,18 +76,18 @@ void CJMInputLine::Show(int shown, int mode) {
     if (m_pEdit) m_pEdit->Show(shown, mode);
     if (!m_Shown) {
         Submit();
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
         return;
     }
-    g_JMMng.SetFocusPanel(this, 1);
+    JMDesk().SetFocusPanel(this, 1);
     if (m_pEdit) {
         m_pEdit->m_X = m_X;
         m_pEdit->m_Y = m_Y;
-        m_pEdit->m_Width = g_JMMng.ScreenWidth();
+        m_pEdit->m_Width = JMDesk().ScreenWidth();
         m_pEdit->m_Height = m_Height;
-        m_pEdit->SetWindowRect(m_X, m_Y, g_JMMng.ScreenWidth(), m_Height);
+        m_pEdit->SetWindowRect(m_X, m_Y, JMDesk().ScreenWidth(), m_Height);
         // The manager sends keys to this box alone while the line is open.
-        g_JMMng.m_pKeyFocus = m_pEdit;
+        JMDesk().m_pKeyFocus = m_pEdit;
     }
     m_JustShown = 1;
 }
@@ -116,11 +104,11 @@ void CJMInputLine::Submit() {
         for (char c : text)
             if (c != kBackquote) copy += c;
         int handled = 0;
-        if (!InputFlag(1) && InputSameWord(copy, UiText(kHiddenFlag1TextRow))) {
+        if (!InputFlag(1) && TalkSameNoCase(copy, UiText(kHiddenFlag1TextRow))) {
             InputSetFlag(1);
             handled = 1;
         }
-        if (!InputFlag(2) && InputSameWord(copy, kHiddenFlag2Word)) {
+        if (!InputFlag(2) && TalkSameNoCase(copy, kHiddenFlag2Word)) {
             InputSetFlag(2);
             handled = 1;
         }

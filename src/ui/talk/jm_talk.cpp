@@ -13,8 +13,8 @@
 #include "platform/msgbox.h"
 #include "roles/role/role.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/talk/jm_choice.h"
 #include "ui/talk/talk_hooks.h"
 #include "world/objects/game_obj.h"
@@ -28,18 +28,7 @@ namespace {
 constexpr int kLineRow = 42;
 constexpr size_t kSubstSlack = 64 * 1024;
 
-int TalkTick() { return g_JMMng.TickCount(); }
-
-bool TalkSameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+int TalkTick() { return JMDesk().TickCount(); }
 
 // A cell that holds text: a table's empty cell reads " ".
 bool TalkBlank(const char* s) { return !s || !*s || (s[0] == ' ' && s[1] == 0); }
@@ -94,10 +83,14 @@ std::string SubstituteTalkFields(const std::string& text, const CTxtTable& repla
     return out;
 }
 
-CJMTalk::CJMTalk() { g_JMTalk = this; }
+CJMTalk::CJMTalk() {
+    g_JMTalk = this;
+    g_pJMTalkWindow = this;
+}
 
 CJMTalk::~CJMTalk() {
     if (g_JMTalk == this) g_JMTalk = nullptr;
+    if (g_pJMTalkWindow == this) g_pJMTalkWindow = nullptr;
 }
 
 void CJMTalk::Release() { CJM::Release(); }
@@ -172,9 +165,9 @@ void CJMTalk::LoadTalkScript(const char* name) {
     if (!LoadSteps(name)) return;
     m_Player = kTalkNarration;
     m_Talker = 0;
-    m_AnchorX = g_JMMng.ScreenWidth() / 2;
-    m_AnchorY = g_JMMng.ScreenHeight() / 5;
-    g_JMMng.SetFocusPanel(this, 1);
+    m_AnchorX = JMDesk().ScreenWidth() / 2;
+    m_AnchorY = JMDesk().ScreenHeight() / 5;
+    JMDesk().SetFocusPanel(this, 1);
     Show(1, 0);
     m_Narration = 1;
 }
@@ -196,7 +189,7 @@ void CJMTalk::LoadRoleTalkScript(CGameObj* player, CGameObj* talker) {
         m_AnchorX = x;
         m_AnchorY = y - m_HeadRise;
     }
-    g_JMMng.SetFocusPanel(this, 1);
+    JMDesk().SetFocusPanel(this, 1);
     SetTalkPair(player, talker, 1);
     m_Narration = 0;
     Show(1, 0);
@@ -210,10 +203,10 @@ void CJMTalk::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     m_Width = 0;
     if (m_Shown) {
-        if (CJM* grid = g_JMMng.GetJM(20)) grid->Show(0, 0);
-        if (CJM* list = g_JMMng.GetJM(24)) list->Show(0, 0);
+        if (CJM* grid = JMDesk().GetJM(20)) grid->Show(0, 0);
+        if (CJM* list = JMDesk().GetJM(24)) list->Show(0, 0);
         ShowLines(m_pCurRow);
-    } else if (CJM* list = g_JMMng.GetJM(24)) {
+    } else if (CJM* list = JMDesk().GetJM(24)) {
         list->Show(1, 0);
     }
     if (CRole* talker = AsRole(Talker())) talker->UpdateTalkId();
@@ -338,7 +331,7 @@ void CJMTalk::Close(int keepPair, int runGoodbye) {
         }
     }
     Show(0, 0);
-    g_JMMng.SetFocusPanel(this, 0);
+    JMDesk().SetFocusPanel(this, 0);
     if (!keepPair) EndTalk();
 }
 
@@ -379,7 +372,7 @@ void CJMTalk::Update() {
     m_pHoverChild = FindChildAt();
     if (g_TalkClickBlock > 0) --g_TalkClickBlock;
     if (m_Width > 0) {
-        const int w = g_JMMng.ScreenWidth(), h = g_JMMng.ScreenHeight();
+        const int w = JMDesk().ScreenWidth(), h = JMDesk().ScreenHeight();
         if (m_X + m_Width <= 0 || m_Y + m_Height <= 0 || m_X >= w || m_Y >= h) {
             Close(0, 1);
             return;

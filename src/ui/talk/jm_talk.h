@@ -10,6 +10,7 @@
 
 #include "core/txt_table.h"
 #include "ui/framework/jm.h"
+#include "ui/talk/talk_hooks.h"
 
 class CGameObj;
 
@@ -34,7 +35,7 @@ std::string SubstituteTalkFields(const std::string& text, const CTxtTable& repla
                                  std::vector<std::string>* errors,
                                  std::vector<std::string>* missing = nullptr);
 
-class CJMTalk : public CJM {
+class CJMTalk : public CJMTalkWindow {
 public:
     CJMTalk();
     ~CJMTalk() override;
@@ -57,7 +58,7 @@ public:
     void LoadRoleTalkScript(CGameObj* player, CGameObj* talker);
     void NextTalk(int id);
     // The point the box stands on above a talker; 0 when it is gone.
-    int TalkerPoint(uint32_t handle, int* x, int* y) const;
+    int TalkerPoint(uint32_t handle, int* x, int* y) const override;
     // The substituted text of a talk text, "????" for 0, null for 65535 or
     // a text the table lacks. Valid until the next call.
     const char* ParseTalkText(int id);
@@ -65,7 +66,7 @@ public:
     // already loaded (letter case aside) is not loaded again.
     void LoadTextTable(const char* name);
     void SetPrivateColumn(int column) { m_PrivateCol = column; }
-    void Close(int keepPair, int runGoodbye);
+    void Close(int keepPair, int runGoodbye) override;
     void EndTalk();
 
     // The step ids of the lines shown, in order (-1 for the title line),

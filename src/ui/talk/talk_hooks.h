@@ -1,9 +1,12 @@
 #pragma once
 // What the talk window, the scrolling text box and the input line ask of the
-// running game. The defaults reach the client's scene and the player's
+// running game, and of each other. The defaults reach the client's scene and the player's
 // record directly; the application adds the game object's flags, which sit
 // above this library. Tests swap single members for recording fakes.
 #include <cstdint>
+#include <string>
+
+#include "ui/framework/jm.h"
 
 class CGameObj;
 
@@ -34,6 +37,17 @@ extern CTalkHooks g_TalkHooks;
 // The defaults above (every member set); tests call it to start clean.
 void ResetTalkHooks();
 
-// The roles', scripts' and record's calls into these panels
-// (g_RoleHooks, g_RecordHooks): installed at start-up.
-void InstallTalkPanelHooks();
+// Two words alike with ASCII letters compared without case; other bytes as
+// they are (a table name, a typed command).
+bool TalkSameNoCase(const std::string& a, const std::string& b);
+
+// The talk window as the choice box sees it: the box hides it while it
+// shows, shows it again or closes it afterwards, and follows the talker's
+// head as the window does.
+class CJMTalkWindow : public CJM {
+public:
+    virtual int TalkerPoint(uint32_t handle, int* x, int* y) const = 0;
+    virtual void Close(int keepPair, int runGoodbye) = 0;
+};
+// The talk window made last (null when there is none).
+extern CJMTalkWindow* g_pJMTalkWindow;

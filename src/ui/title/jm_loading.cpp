@@ -1,7 +1,7 @@
 #include "ui/title/jm_loading.h"
 
 #include "gfx/surface.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/framework/jm_desk.h"
 
 CJMLoading* g_JMLoading = nullptr;
 
@@ -21,17 +21,17 @@ void CJMLoading::Show(int shown, int mode) {
     if (shown) {
         m_Progress = 0;
         SetPos(-1, -1);
-        if (CJM* hud = g_JMMng.GetJM(kRowHud)) hud->Show(0, 0);
+        if (CJM* hud = JMDesk().GetJM(kRowHud)) hud->Show(0, 0);
     } else {
         const int state = g_JMHooks.gameState ? g_JMHooks.gameState() : 0;
         if (state == kStateInGame)
-            if (CJM* hud = g_JMMng.GetJM(kRowHud)) hud->Show(1, 0);
+            if (CJM* hud = JMDesk().GetJM(kRowHud)) hud->Show(1, 0);
     }
 }
 
 int CJMLoading::Draw(CSurface* surface) {
     if (!IsShown() || !surface) return 0;
-    if (g_JMMng.ScreenWidth() != 640) surface->FillAll(0);
+    if (JMDesk().ScreenWidth() != 640) surface->FillAll(0);
     // Sequence 0, then each layer whose step the progress passed; a picture
     // with fewer sequences stops at its last.
     const int layers = LayerCount();

@@ -4,9 +4,9 @@
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
-#include "ui/panels/jm_panels.h"
+#include "ui/title/jm_settings.h"
 
 CJMNewGame* g_JMNewGame = nullptr;
 
@@ -93,12 +93,12 @@ void CJMNewGame::Show(int shown, int mode) {
 void CJMNewGame::SetActiveEdit(int id) {
     if (id == m_ActiveEdit) return;
     if (CJMEdit* old = Edit(m_ActiveEdit))
-        if (g_JMMng.m_pKeyFocus == old) g_JMMng.m_pKeyFocus = nullptr;
+        if (JMDesk().m_pKeyFocus == old) JMDesk().m_pKeyFocus = nullptr;
     m_ActiveEdit = id;
     if (id == -1) return;
     if (CJMEdit* e = Edit(id)) {
         e->Show(1, -1);
-        g_JMMng.m_pKeyFocus = e;
+        JMDesk().m_pKeyFocus = e;
     }
 }
 
@@ -171,7 +171,7 @@ int CJMNewGame::OnLButtonUp(int, int, int) {
     case kButtonNext: StepDifficulty(1); break;
     case kButtonStart: StartNewGame(); break;
     case kButtonBack:
-        if (CJM* menu = g_JMMng.GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
+        if (CJM* menu = JMDesk().GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
         Show(0, 0);
         break;
     case kEditName:
@@ -187,7 +187,7 @@ void CJMNewGame::Update() {
     if (CAnimPlayer* p = m_Portraits.Player(m_PortraitIndex)) p->Step();
     if (g_KeyState.IsNewPress(plat::VK_ESCAPE)) {
         g_KeyState.m_Held[plat::VK_ESCAPE] = 1;
-        if (CJM* menu = g_JMMng.GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
+        if (CJM* menu = JMDesk().GetJM(kNewGameRowStartMenu)) menu->Show(1, 0);
         Show(0, 0);
     }
     if (g_KeyState.IsNewPress(kVkReturn)) g_KeyState.m_Held[kVkReturn] = 1;

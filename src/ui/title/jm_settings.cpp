@@ -16,8 +16,8 @@
 #include "platform/msgbox.h"
 #include "sound/sound_play.h"
 #include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/framework/jm_dialogs.h"
-#include "ui/framework/jm_mng.h"
 
 int32_t g_ProgressValue1 = 0;
 int32_t g_ProgressValue2 = 0;
@@ -199,10 +199,10 @@ void CJMSettings::ApplySliders() {
 void CJMSettings::Show(int shown, int mode) {
     CJM::Show(shown, mode);
     if (!shown) {
-        g_JMMng.SetFocusPanel(this, 0);
+        JMDesk().SetFocusPanel(this, 0);
         return;
     }
-    g_JMMng.SetFocusPanel(this, 1);
+    JMDesk().SetFocusPanel(this, 1);
     SetSlider(kRowEffect, GetEffectVolume());
     SetSlider(kRowMusic, GetMusicVolume());
     // Its own value again: showing placed the track anew.
@@ -213,7 +213,7 @@ void CJMSettings::Show(int shown, int mode) {
 
 void CJMSettings::Close() {
     if (GameState() != kStateInGame) {
-        if (CJM* title = g_JMMng.GetJM(kSettingsRowTitle)) title->Show(1, 0);
+        if (CJM* title = JMDesk().GetJM(kSettingsRowTitle)) title->Show(1, 0);
         Show(0, 0);
         return;
     }

@@ -8,11 +8,11 @@
 #include "gfx/surface.h"
 #include "platform/input.h"
 #include "sound/sound_play.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/framework/jm_desk.h"
 #include "ui/title/jm_newgame.h"
-#include "ui/panels/jm_panels.h"
 
 CJMStartMenu* g_JMStartMenu = nullptr;
+CJMTitleMenu* g_JMTitleMenu = nullptr;
 
 namespace {
 
@@ -48,7 +48,7 @@ CJM* ChildById(CJM* panel, int id) {
 }
 
 void ShowPanel(int id, int shown) {
-    if (CJM* p = g_JMMng.GetJM(id)) p->Show(shown, 0);
+    if (CJM* p = JMDesk().GetJM(id)) p->Show(shown, 0);
 }
 
 // A newly pressed Escape, marked held so no other panel takes it too.
@@ -163,7 +163,7 @@ void CJMStartMenu::Show(int shown, int mode) {
 }
 
 void CJMStartMenu::Update() {
-    CJM* under = m_Hovered || g_JMMng.m_pHover == this ? FindChildAt() : nullptr;
+    CJM* under = m_Hovered || JMDesk().m_pHover == this ? FindChildAt() : nullptr;
     for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
         CJM* c = static_cast<CJM*>(n);
         CAnimPlayer* p = c->m_Pic.CurrentPlayer();
@@ -191,7 +191,7 @@ int CJMStartMenu::OnLButtonUp(int, int, int) {
     PlayEffect(kSoundClassChosen, 0, 100, 0);
     // The form is shown first: its name box takes the default name only
     // while it is open.
-    if (auto* form = dynamic_cast<CJMNewGame*>(g_JMMng.GetJM(kTitleRowNewGame))) {
+    if (auto* form = dynamic_cast<CJMNewGame*>(JMDesk().GetJM(kTitleRowNewGame))) {
         form->Show(1, 0);
         form->SetPortrait(child->ColItem(3, 0), child->ColItem(3, 1));
     }

@@ -61,6 +61,8 @@ public:
 };
 
 extern CJMStartMenu* g_JMStartMenu;
+// The title menu the panel manager made (null before and after).
+extern CJMTitleMenu* g_JMTitleMenu;
 
 // Sounds of the title screen.
 constexpr int kSoundTitleLoop = 144;

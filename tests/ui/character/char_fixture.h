@@ -22,7 +22,7 @@
 #include "support/display565.h"
 #include "support/image_check.h"
 #include "ui/character/character_links.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 namespace chartest {
 

@@ -138,8 +138,8 @@ TEST_F(ItemPanelTest, TheBagDrawsIconsInTheirCellsAndCountsOnlyAboveOne) {
     EXPECT_EQ(at(x + 11, y + 16), datagen::Rgb16(220, 30, 40));
     grid_->CellPos(12, &x, &y);
     EXPECT_EQ(at(x + 11, y + 11), datagen::Rgb16(60, 140, 255));
-    EXPECT_EQ(grid_->HitTest(x, y), 12);
-    EXPECT_EQ(grid_->HitTest(x - 1000, y), -1);
+    EXPECT_EQ(grid_->CellAt(x, y), 12);
+    EXPECT_EQ(grid_->CellAt(x - 1000, y), -1);
 
     // A pile of 9 writes "9" below the icon; a pile of 1 leaves that spot
     // as the icon alone.

@@ -10,9 +10,9 @@
 #include "datagen/demo_maps.h"
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
-#include "ui/framework/jm_mng.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/ui_fixture.h"
 
 namespace maptest {

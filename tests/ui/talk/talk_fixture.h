@@ -13,7 +13,7 @@
 #include "datagen/talk_writer.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 #include "ui/talk/jm_choice.h"
 #include "ui/talk/jm_input_line.h"
 #include "ui/talk/jm_talk.h"

@@ -1,15 +1,11 @@
-#include "ui/framework/jm_mng.h"
+#include "ui/panels/jm_mng.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
-#include "core/directories.h"
 #include "core/key_state.h"
 #include "core/log.h"
-#include "core/pack_file.h"
 #include "platform/debug.h"
 #include "platform/font.h"
 #include "platform/input.h"
@@ -18,168 +14,28 @@
 #include "ui/framework/jm_controls.h"
 #include "world/scene/world_hooks.h"
 
-CJMHooks g_JMHooks;
 CJMMng g_JMMng;
-CTxtTable g_JMMdl;
-std::unique_ptr<plat::Font> g_JMFonts[kJMFontCount];
-CAnimRes g_JMFrameAnim;
 
 namespace {
 
 constexpr int kRowSystemMenu = 45;
 constexpr int kRowTalk = 40;
 
-void LogLine(const std::string& line) {
-    WriteLog(kLogFile, line.c_str());
-    plat::OutputDebugString(line);
-}
-
-// Through the pack layer, as the table loader opens it.
-bool FileOpens(const std::string& path) {
-    CPackFile f;
-    const bool ok = f.Open(path.c_str(), "rb") != -2;
-    f.Close();
-    return ok;
-}
-
-std::string TablePath(const char* name) { return std::string(GetMbDirectory()) + name; }
-
-// Points at 96 pixels per inch, rounded to the nearest pixel as MulDiv
-// rounds (halves away from zero): 14 points are 19 pixels.
-int PointsToPixels(int points) {
-    const int64_t scaled = static_cast<int64_t>(points) * 96;
-    const int64_t pixels = (scaled < 0 ? scaled - 36 : scaled + 36) / 72;
-    return static_cast<int>(std::clamp<int64_t>(pixels, INT32_MIN, INT32_MAX));
-}
-
-// The panels that take the focus without pausing the game.
-bool KeepsGameRunning(int rowId) { return rowId == 40 || rowId == 41 || rowId == 44 || rowId == 60; }
-
-// Column 2 of a "Font.txt" row: the factor on the face's average width,
-// 0 (or an empty cell) for the natural width. What is no number, or
-// negative, keeps the natural width; the factor is held to 0.25-4 so a
-// slip of the pen cannot make text a pixel or a screen wide.
-constexpr float kMinWidthFactor = 0.25f, kMaxWidthFactor = 4.0f;
-float FontWidthFactor(const CTxtRow* row, int rowNo) {
-    const char* cell = row->GetString(2);
-    if (!cell) return 0.0f;
-    std::string text(cell);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && text[start] == ' ') ++start;
-    text.erase(0, start);
-    if (text.empty()) return 0.0f;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    char line[160];
-    if (end == text.c_str() || *end != 0 || !std::isfinite(value) || value < 0.0) {
-        std::snprintf(line, sizeof line, "Font.txt row %d: width factor \"%.32s\" is no factor, using the natural width\n",
-                      rowNo, text.c_str());
-        LogLine(line);
-        return 0.0f;
-    }
-    if (value == 0.0) return 0.0f;
-    const float clamped = static_cast<float>(std::clamp(value, double(kMinWidthFactor), double(kMaxWidthFactor)));
-    if (clamped != static_cast<float>(value)) {
-        std::snprintf(line, sizeof line, "Font.txt row %d: width factor %g, using %g\n", rowNo, value, double(clamped));
-        LogLine(line);
-    }
-    return clamped;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- fonts
-
-plat::Font* JMFont(int index) {
-    if (index < 0 || index >= kJMFontCount) index = 0;
-    if (!g_JMFonts[index]) g_JMFonts[index] = std::make_unique<plat::Font>(12, plat::FW_NORMAL, "");
-    return g_JMFonts[index].get();
-}
-
-void LoadJMFonts(const std::string& path) {
-    for (auto& f : g_JMFonts) f.reset();
-    CTxtTable table;
-    // The table loader shows a box for a missing file; fonts are optional.
-    if (FileOpens(path)) table.Load(path.c_str(), -1, 1, 1);
-    const int rows = std::min(table.GetRowCount(), kJMFontCount);
-    if (table.GetRowCount() > kJMFontCount)
-        LogLine("Font.txt: " + std::to_string(table.GetRowCount()) + " fonts, only the first 6 are made\n");
-    for (int i = 0; i < rows; ++i) {
-        CTxtRow* row = table.GetRowAt(i);
-        const int points = row->GetInt(1);
-        int pixels = points == kJMNone ? 12 : PointsToPixels(points);
-        if (pixels < 6 || pixels > 72) {
-            const int clamped = std::clamp(pixels, 6, 72);
-            char line[128];
-            std::snprintf(line, sizeof line, "Font.txt row %d: size %d pixels, using %d\n", i + 1, pixels, clamped);
-            LogLine(line);
-            pixels = clamped;
-        }
-        const char* face = row->GetString(3);
-        const float factor = FontWidthFactor(row, i + 1);
-        int width = 0;
-        if (factor > 0.0f) {
-            const plat::Font natural(-pixels, plat::FW_NORMAL, face ? face : "");
-            width = std::max(1, static_cast<int>(std::lround(natural.AverageCharWidth() * static_cast<double>(factor))));
-        }
-        g_JMFonts[i] = std::make_unique<plat::Font>(-pixels, plat::FW_NORMAL, face ? face : "", width);
-    }
-    if (rows < kJMFontCount)
-        LogLine("Font.txt: " + std::to_string(rows) + " fonts, the other " + std::to_string(kJMFontCount - rows) +
-                " are the default 12 pixels\n");
-    for (int i = rows; i < kJMFontCount; ++i) g_JMFonts[i] = std::make_unique<plat::Font>(-12, plat::FW_NORMAL, "");
-}
 
 // ---------------------------------------------------------------- manager
 
-CJMMng::CJMMng() { m_IdMap.SetSize(kJMIdMapSize); }
-
 // Shutdown clears the panels (ClearUp); at exit the libraries their
 // pictures refer to may already be gone.
+CJMMng::CJMMng() = default;
 CJMMng::~CJMMng() = default;
-
-int CJMMng::ScreenWidth() const {
-    const int w = g_JMHooks.screenWidth ? g_JMHooks.screenWidth() : 0;
-    return w > 0 ? w : m_ScreenW;
-}
-
-int CJMMng::ScreenHeight() const {
-    const int h = g_JMHooks.screenHeight ? g_JMHooks.screenHeight() : 0;
-    return h > 0 ? h : m_ScreenH;
-}
-
-bool CJMMng::Register(int rowId, CJM* panel) {
-    if (rowId < 0 || rowId >= kJMIdMapSize) {
-        LogLine("JMMDL row id " + std::to_string(rowId) + " lies outside 0-999, not registered\n");
-        return false;
-    }
-    // SetAt keeps the first panel stored under an id.
-    m_IdMap.SetAt(rowId, panel);
-    return true;
-}
-
-void CJMMng::Unregister(CJM* panel) {
-    if (panel->m_RowId >= 0 && panel->m_RowId < kJMIdMapSize && m_IdMap.GetAt(panel->m_RowId) == panel)
-        m_IdMap.RemoveAt(panel->m_RowId);
-    if (m_pFocus == panel) m_pFocus = nullptr;
-    if (m_pHover == panel) m_pHover = nullptr;
-    if (m_pPressed == panel) m_pPressed = nullptr;
-    RemoveKeyWindow(panel);
-    if (m_pKeyFocus == panel) m_pKeyFocus = nullptr;
-}
-
-CJM* CJMMng::GetJM(int rowId) const {
-    if (rowId < 0 || rowId >= m_IdMap.GetSize()) return nullptr;
-    return static_cast<CJM*>(m_IdMap.GetAt(rowId));
-}
 
 int CJMMng::CheckRows(const char* fileName, const std::vector<int>& rows) {
     for (int id : rows) {
         if (g_JMMdl.GetRow(id)) continue;
         char text[256];
         std::snprintf(text, sizeof text, "%s: no row %d (the panels need it)", fileName, id);
-        LogLine(std::string(text) + "\n");
+        JMLogLine(std::string(text) + "\n");
         plat::MessageBox(text, "", plat::MB_OK);
         return 0;
     }
@@ -189,7 +45,7 @@ int CJMMng::CheckRows(const char* fileName, const std::vector<int>& rows) {
 int CJMMng::CreatePanels() { return CreatePanelsFrom(JMDefaultPanels(), JMRequiredControlRows()); }
 
 int CJMMng::CreatePanelsFrom(const std::vector<JMPanelSpec>& panels, const std::vector<int>& otherRows) {
-    const std::string path = TablePath("JMMDL.txt");
+    const std::string path = JMTablePath("JMMDL.txt");
     g_JMMdl.Clear();
     g_JMMdl.Load(path.c_str(), 1, 1, 1);
     m_IdMap.SetSize(kJMIdMapSize);
@@ -198,7 +54,7 @@ int CJMMng::CreatePanelsFrom(const std::vector<JMPanelSpec>& panels, const std::
     needed.insert(needed.end(), otherRows.begin(), otherRows.end());
     if (!CheckRows("JMMDL.txt", needed)) return 0;
 
-    LoadJMFonts(TablePath("Font.txt"));
+    LoadJMFonts(JMTablePath("Font.txt"));
     g_JMFrameAnim.Bind(526);
     for (const JMPanelSpec& spec : panels) {
         CJM* panel = spec.make();
@@ -263,12 +119,12 @@ int CJMMng::ReceiveMsg(int code, int width, int height) {
     if (file) {
         // Read the new table aside first: a file that does not load would
         // leave the panels' row pointers on an empty table.
-        const std::string path = TablePath(file);
+        const std::string path = JMTablePath(file);
         CTxtFile raw;
-        if (FileOpens(path) && raw.Load(path.c_str()) && raw.GetRowCount() > 1) {
+        if (JMFileOpens(path) && raw.Load(path.c_str()) && raw.GetRowCount() > 1) {
             g_JMMdl.Build(raw, 1, 1, 0);
         } else {
-            LogLine(std::string("CJMMng::ReceiveMsg: ") + file + " does not load, the panel table stays\n");
+            JMLogLine(std::string("CJMMng::ReceiveMsg: ") + file + " does not load, the panel table stays\n");
         }
     }
     for (CObjNode* n = Head(); n; n = n->Next()) static_cast<CJM*>(n)->ReceiveMsg(code, width, height);
@@ -282,26 +138,6 @@ void CJMMng::ShowAll(int value) {
         if (value == -1) p->Show(p->Col(12) == 1, 0);
         else p->Show(value, 0);
     }
-}
-
-void CJMMng::SetFocusPanel(CJM* panel, int on) {
-    if (!panel) return;
-    if (on) {
-        m_pFocus = panel;
-        plat::DebugPrintf("JM focus %d\n", panel->m_RowId);
-        if (m_pHover) {
-            CJM* old = m_pHover;
-            m_pHover = nullptr;
-            old->OnMouseLeave();
-        }
-        if (!KeepsGameRunning(panel->m_RowId) && g_JMHooks.setPaused) g_JMHooks.setPaused(1);
-        return;
-    }
-    if (m_pFocus != panel) return;
-    g_KeyState.LatchDownKeys();
-    m_pFocus = nullptr;
-    plat::DebugPrintf("JM focus -\n");
-    if (g_JMHooks.setPaused) g_JMHooks.setPaused(0);
 }
 
 CJM* CJMMng::GetTargetPanel(int x, int y) {
@@ -403,15 +239,6 @@ int CJMMng::OnKey(uint32_t message, uint32_t wParam, uint32_t lParam, intptr_t* 
     return 1;
 }
 
-void CJMMng::AddKeyWindow(CJM* control) {
-    if (std::find(m_KeyWindows.begin(), m_KeyWindows.end(), control) == m_KeyWindows.end())
-        m_KeyWindows.push_back(control);
-}
-
-void CJMMng::RemoveKeyWindow(CJM* control) {
-    m_KeyWindows.erase(std::remove(m_KeyWindows.begin(), m_KeyWindows.end(), control), m_KeyWindows.end());
-}
-
 int CJMMng::ClearUp() {
     for (CObjNode* n = Head(); n; n = n->Next()) static_cast<CJM*>(n)->Release();
     RemoveAll();
@@ -445,4 +272,6 @@ void CJMMng::ResetQuestJM() {
     if (CJM* p = GetJM(99)) p->Reset();
 }
 
-void CJMMng::LoadFonts() { LoadJMFonts(TablePath("Font.txt")); }
+void CJMMng::LoadFonts() { LoadJMFonts(JMTablePath("Font.txt")); }
+
+CJM* CJMMng::MakeControl(int kind) { return CreateJMControl(kind); }
