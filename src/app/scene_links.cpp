@@ -6,7 +6,7 @@
 #include "client/recording_client.h"
 #include "host/game_host.h"
 #include "host/player_record.h"
-#include "roles/items/item_record.h"
+#include "roles/items/item_world_hooks.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/save/save_mgr.h"

@@ -4,6 +4,7 @@
 
 #include "item_env.h"
 #include "roles/items/item_rules.h"
+#include "roles/items/prop_rec.h"
 
 namespace test_item_rules {
 
