@@ -8,6 +8,7 @@
 #include "host/player_record.h"
 #include "roles/items/item_world_hooks.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "roles/role_hooks.h"
 #include "roles/save/save_mgr.h"
 #include "roles/save/record_link.h"
