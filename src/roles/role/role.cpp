@@ -11,7 +11,6 @@
 #include "gfx/role_sprite.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
-#include "roles/record/role_data.h"
 #include "roles/save/save_mgr.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/model_tables.h"
