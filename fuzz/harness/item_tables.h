@@ -16,6 +16,7 @@
 #include "roles/items/drops.h"
 #include "roles/items/item_description.h"
 #include "roles/items/item_record.h"
+#include "roles/items/item_cells.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/item_upgrade.h"
 #include "roles/items/merchant_mng.h"

@@ -11,6 +11,7 @@
 
 #include "client/recording_client.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/world.h"
 #include "world/scene/world_globals.h"

@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scene_hooks.h"

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "support/packet_decode.h"
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"

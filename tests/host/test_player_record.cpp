@@ -13,6 +13,7 @@
 #include "datagen/demo_data.h"
 #include "platform/window.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "support/test_env.h"
 #include "world/buildings/bld.h"
 #include "world/objects/handle_table.h"

@@ -8,6 +8,7 @@
 #include "gfx/anim.h"
 #include "platform/random.h"
 #include "roles/ai/role_group.h"
+#include "roles/record/role_data.h"
 #include "roles/magic/magic.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
@@ -44,6 +45,16 @@ using namespace ai_role;
 CAiRole::CAiRole() {
     m_Kind = 40;
     SetPathCapacity(50);
+}
+
+int CAiRole::Remove() {
+    if (m_Removed) return 1;
+    // The leader's record forgets this follower, else its slot would count
+    // against the cap and a live follower be dropped in its place.
+    if (m_LeaderHandle)
+        if (CRole* leader = RoleOf(m_LeaderHandle))
+            if (CRoleData* record = leader->GetRecord()) record->RemoveFollower(m_Handle);
+    return CRole::Remove();
 }
 
 int32_t CAiRole::AiKind() const { return ModelHas(kAiKindCol) ? ModelInt(kAiKindCol) : 0; }

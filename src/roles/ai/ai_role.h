@@ -28,6 +28,8 @@ class CAiRole : public CRole {
 public:
     CAiRole();
     void Update() override;
+    // 8: the leader's record forgets this follower first.
+    int Remove() override;
     // The decision of the tick after CRole::Update: 0 when the AI did not
     // act (the caller may run other logic), 1 when it decided something.
     int Think();
@@ -77,5 +79,3 @@ public:
     int32_t m_StayCounter = 0;
     int32_t m_CollectHandle = -1;
 };
-
-#include "roles/role/player_role.h"

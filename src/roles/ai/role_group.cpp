@@ -179,6 +179,11 @@ int CRoleGroupMgr::UpdateAll() {
 }
 
 void InstallRoleGroupHooks() {
+    g_RolePackCalls.join = [](CRole* role, CRoleGroupMgr* groups, int32_t id, int32_t a, int32_t b, int32_t c) {
+        if (CRoleGroup* g = groups->AddMember(role->m_Handle, 1, id, a, b, c)) g->Join(role);
+    };
+    g_RolePackCalls.leave = [](CRole* role) { role->m_pGroup->Leave(role); };
+    g_RolePackCalls.clearTarget = [](CRoleGroup* group) { group->m_Target = 0; };
     g_WorldHooks.createRoleGroups = []() { return new CRoleGroupMgr(); };
     g_WorldHooks.updateRoleGroups = [](CRoleGroupMgr* m) {
         if (m) m->UpdateAll();

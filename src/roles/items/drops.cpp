@@ -4,6 +4,7 @@
 #include "platform/debug.h"
 #include "platform/random.h"
 #include "roles/items/item_record.h"
+#include "roles/items/item_cells.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/prop_rec.h"
 #include "roles/save/save_mgr.h"

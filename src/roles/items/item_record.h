@@ -1,6 +1,6 @@
 #pragma once
 // What the item code calls of the role data record (bag, money, exchange
-// slots, class) and the install of the items' world hooks. The record is
+// slots, class). The record is
 // built apart from the items, so its operations are reached through this
 // table, which the record fills in; an unset entry does the least: no item,
 // refused, nothing. Tests install recording fakes.
@@ -30,6 +30,3 @@ extern CItemRecordOps g_ItemRecordOps;
 // The exchange slots that the upgrade reads.
 constexpr int kExchangeFirstSlot = 62;
 constexpr int kExchangeLastSlot = 68;
-
-// GenerateDrops and the merchant registry into g_WorldHooks.
-void InstallItemHooks();

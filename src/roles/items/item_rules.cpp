@@ -1,36 +1,15 @@
 #include "roles/items/item_rules.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "core/strings.h"
 #include "core/txt_table.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "roles/items/item_cells.h"
 #include "roles/items/prop_rec.h"
 #include "roles/save/save_mgr.h"
-
-std::string CellText(const CTxtRow* row, int col) {
-    const char* s = row ? row->GetString(col) : nullptr;
-    if (!s || std::strcmp(s, " ") == 0) return std::string();
-    return s;
-}
-
-int32_t SaturateInt(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-int32_t ParseItemInt(const char* text) {
-    if (!text) return 0;
-    const long long v = std::strtoll(text, nullptr, 10);
-    return SaturateInt(v);
-}
-
-int IsPropKind30To39(int kind) { return kind >= 30 && kind <= 39 ? 1 : 0; }
 
 int32_t GetPropPrice(const PropRec* item) {
     if (!item) return 0;
@@ -137,40 +116,6 @@ int RandomGrade(const CTxtRow* row, double luck) {
     }
     if (row->HasValue(21) && r < sum + row->GetInt(21)) return 10;
     return -1;
-}
-
-std::string BuildAttributeTemplate(int32_t id) {
-    static const char* const kNames[] = {"ATB MAXHP",    "ATB MAXQI",    "ATB AP", "ATB DP", "ATB HPRESUME",
-                                         "ATB QIRESUME", "ATB HR",       "ATB NU", "ATB ST", "ATB SH",
-                                         "ATB IceDp",    "ATB FireDp",   "ATB PoisonDp"};
-    const CTxtRow* row = nullptr;
-    for (int i = 0; i < g_PropGemFuncTable.GetRowCount(); ++i) {
-        const CTxtRow* r = g_PropGemFuncTable.GetRowAt(i);
-        if (r->GetInt(1) == id) {
-            row = r;
-            break;
-        }
-    }
-    std::string templ;
-    if (!row) return templ;
-    for (int i = 0; i < 13; ++i) {
-        const int colA = 2 + 2 * i;
-        if (!row->HasValue(colA)) continue;
-        std::string first = CellText(row, colA);
-        const std::string second = CellText(row, colA + 1);
-        const size_t bar = first.find('|');
-        const bool alternative = bar != std::string::npos;
-        if (alternative) first.erase(bar, 1);
-        if (!templ.empty()) templ += alternative ? "|" : "*";
-        templ += kNames[i];
-        templ += ' ';
-        if (ParseItemInt(first.c_str()) < 0) {
-            templ += second + " " + first;
-        } else {
-            templ += first + " " + second;
-        }
-    }
-    return templ;
 }
 
 float AngleBetween(const CGamePoint& a, const CGamePoint& b) {

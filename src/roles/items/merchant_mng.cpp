@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/items/item_record.h"
+#include "roles/items/item_cells.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/prop_copy.h"
 #include "roles/items/prop_rec.h"

@@ -3,7 +3,7 @@
 #include "core/strings.h"
 #include "core/txt_table.h"
 #include "platform/random.h"
-#include "roles/items/item_rules.h"
+#include "roles/items/item_cells.h"
 
 namespace {
 
@@ -68,6 +68,42 @@ RollResult RollPass(const std::string& templ, int wantedClauses) {
 }
 
 } // namespace
+
+int IsPropKind30To39(int kind) { return kind >= 30 && kind <= 39 ? 1 : 0; }
+
+std::string BuildAttributeTemplate(int32_t id) {
+    static const char* const kNames[] = {"ATB MAXHP",    "ATB MAXQI",    "ATB AP", "ATB DP", "ATB HPRESUME",
+                                         "ATB QIRESUME", "ATB HR",       "ATB NU", "ATB ST", "ATB SH",
+                                         "ATB IceDp",    "ATB FireDp",   "ATB PoisonDp"};
+    const CTxtRow* row = nullptr;
+    for (int i = 0; i < g_PropGemFuncTable.GetRowCount(); ++i) {
+        const CTxtRow* r = g_PropGemFuncTable.GetRowAt(i);
+        if (r->GetInt(1) == id) {
+            row = r;
+            break;
+        }
+    }
+    std::string templ;
+    if (!row) return templ;
+    for (int i = 0; i < 13; ++i) {
+        const int colA = 2 + 2 * i;
+        if (!row->HasValue(colA)) continue;
+        std::string first = CellText(row, colA);
+        const std::string second = CellText(row, colA + 1);
+        const size_t bar = first.find('|');
+        const bool alternative = bar != std::string::npos;
+        if (alternative) first.erase(bar, 1);
+        if (!templ.empty()) templ += alternative ? "|" : "*";
+        templ += kNames[i];
+        templ += ' ';
+        if (ParseItemInt(first.c_str()) < 0) {
+            templ += second + " " + first;
+        } else {
+            templ += first + " " + second;
+        }
+    }
+    return templ;
+}
 
 namespace items_detail {
 

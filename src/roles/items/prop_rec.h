@@ -31,6 +31,12 @@ constexpr int kDoublingKey = 17;
 
 constexpr int kMaxPileSize = 9;
 
+// Equipment: the kinds that roll their own attributes.
+int IsPropKind30To39(int kind);
+// The attribute ranges of the first "PropGemFunc.txt" row of the id: the
+// template an equipment item without its own column 10 rolls from.
+std::string BuildAttributeTemplate(int32_t id);
+
 class PropRec : public CObjNode {
 public:
     PropRec() = default;

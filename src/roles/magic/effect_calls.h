@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "roles/magic/attached_magic.h"
 #include "world/objects/handle_table.h"
 
 struct SkillEffect;

@@ -6,8 +6,6 @@
 
 #include "core/txt_table.h"
 #include "gfx/anim.h"
-#include "roles/magic/anim/anim_magic.h"
-#include "roles/magic/attached_magic.h"
 #include "roles/magic/effect_calls.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
@@ -269,6 +267,4 @@ void InstallMagicHooks() {
     g_WorldHooks.isMagicActive = [](const CGameObj* magic) -> int {
         return magic && magic->m_Active ? 1 : 0;
     };
-    InstallAttachedMagicHooks();
-    InstallAnimMagicHooks();
 }

@@ -7,6 +7,7 @@
 #include "gfx/anim.h"
 #include "platform/random.h"
 #include "roles/record/role_data.h"
+#include "roles/role/player_role.h"
 #include "roles/role/role.h"
 #include "roles/role/role_posture_util.h"
 

@@ -11,8 +11,6 @@
 #include "gfx/role_sprite.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
-#include "roles/ai/role_group.h"
-#include "roles/record/role_data.h"
 #include "roles/save/save_mgr.h"
 #include "roles/swarm/point_swarm.h"
 #include "roles/tables/model_tables.h"
@@ -92,6 +90,8 @@ const CRole* AsRole(const CGameObj* obj) {
     return obj && (obj->m_ClassBits & kClassBitRole) ? static_cast<const CRole*>(obj) : nullptr;
 }
 
+CRolePackCalls g_RolePackCalls;
+
 CRole* RoleOf(ObjHandle handle) { return AsRole(GetRoleByHandle(handle)); }
 
 CRole::CRole() {
@@ -105,7 +105,7 @@ CRole::CRole() {
 }
 
 CRole::~CRole() {
-    if (m_pGroup) m_pGroup->Leave(this);
+    if (m_pGroup && g_RolePackCalls.leave) g_RolePackCalls.leave(this);
     for (CGameObj*& a : m_Attachments) {
         delete a;
         a = nullptr;
@@ -140,11 +140,9 @@ int CRole::Init(CObjDesc* desc) {
     }
     // Record word 30 of 1 joins the group of words 31-34.
     auto* rec = dynamic_cast<CObjDesc11*>(desc);
-    if (rec && rec->m_Words[0] == 1 && g_CurObjMng && g_CurObjMng->m_pRoleGroups) {
-        CRoleGroup* g = g_CurObjMng->m_pRoleGroups->AddMember(m_Handle, 1, rec->m_Words[1], rec->m_Words[2],
-                                                              rec->m_Words[3], rec->m_LastWord);
-        if (g) g->Join(this);
-    }
+    if (rec && rec->m_Words[0] == 1 && g_CurObjMng && g_CurObjMng->m_pRoleGroups && g_RolePackCalls.join)
+        g_RolePackCalls.join(this, g_CurObjMng->m_pRoleGroups, rec->m_Words[1], rec->m_Words[2], rec->m_Words[3],
+                             rec->m_LastWord);
     return 1;
 }
 
@@ -324,7 +322,7 @@ void CRole::SelectAttributeRow(int32_t) {
 
 void CRole::ClearTarget() {
     m_TargetHandle = 0;
-    if (m_pGroup) m_pGroup->m_Target = 0;
+    if (m_pGroup && g_RolePackCalls.clearTarget) g_RolePackCalls.clearTarget(m_pGroup);
 }
 
 int CRole::CannotAct() const {
@@ -347,11 +345,6 @@ int CRole::IsMobile() const {
 
 int CRole::Remove() {
     if (m_Removed) return 1;
-    // The leader's record forgets this follower, else its slot would count
-    // against the cap and a live follower be dropped in its place.
-    if (const auto* ai = dynamic_cast<const CAiRole*>(this); ai && ai->m_LeaderHandle)
-        if (CRole* leader = RoleOf(ai->m_LeaderHandle))
-            if (CRoleData* record = leader->GetRecord()) record->RemoveFollower(m_Handle);
     m_PathLength = 0;
     m_PathIndex = 0;
     LeaveCell();
@@ -389,128 +382,4 @@ void CRole::SetTarget(CGameObj* target, int) { m_TargetHandle = target ? target-
 void CRole::CancelQueuedOrder() {
     m_QueuedOrder[0] = -1;
     m_QueuedOrderAge = 0;
-}
-
-// ---------------------------------------------------------------- classes
-
-
-// ---------------------------------------------------------------- hooks
-
-void InstallRoleHooks() {
-    g_WorldHooks.createRole = [](int kind) -> CGameObj* {
-        if (kind == 60) return new CRole60();
-        return new CAiRole();
-    };
-    g_WorldHooks.getRoleModelRow = [](const CGameObj* role) -> const CTxtRow* {
-        const CRole* r = AsRole(role);
-        return r ? r->m_pModelRow : nullptr;
-    };
-    g_WorldHooks.roleEnterCell = [](CGameObj* role, int mode) {
-        if (CRole* r = AsRole(role)) r->EnterCell(r->m_X / 64, r->m_Y / 64, mode);
-    };
-    g_WorldHooks.roleUpdate = [](CGameObj* role) {
-        CRole* r = AsRole(role);
-        if (!r || r->m_Removed) return;
-        r->Update();
-        r->PostUpdate();
-    };
-    g_WorldHooks.roleSetAppearance = [](CGameObj* role, const char* spriteSet) {
-        if (CRole* r = AsRole(role)) r->SetupAppearance(spriteSet);
-    };
-    g_WorldHooks.setSpriteFrame = [](CGameObj* role, int first, int count) {
-        if (CRole* r = AsRole(role)) r->SetSpriteFrame(first, count);
-    };
-    g_WorldHooks.updateTalkId = [](CGameObj* role) {
-        if (CRole* r = AsRole(role)) r->UpdateTalkId();
-    };
-    g_WorldHooks.isRoleDead = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r && r->m_Dead ? 1 : 0;
-    };
-    g_WorldHooks.getRoleCamp = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_Camp : 0;
-    };
-    g_WorldHooks.setRoleFlag = [](CGameObj* role, int32_t flag, int on) {
-        if (CRole* r = AsRole(role)) r->SetFlag(static_cast<uint32_t>(flag), on);
-    };
-    g_WorldHooks.getRoleDirCount = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_DirCount : 8;
-    };
-    g_WorldHooks.getBodyRadius = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_Radius : 0;
-    };
-    g_WorldHooks.faceTo = [](CGameObj* role, CGameObj* other) {
-        CRole* r = AsRole(role);
-        if (r && other) r->FaceTo({other->m_X, other->m_Y}, {r->m_X, r->m_Y});
-    };
-    g_WorldHooks.getRoleSpeed = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_Speed : 0;
-    };
-    g_WorldHooks.getRoleMotion = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_Motion : 0;
-    };
-    g_WorldHooks.getRoleHeight = [](const CGameObj* role) {
-        const CRole* r = AsRole(role);
-        return r ? r->m_Height : 0;
-    };
-
-    g_SceneHooks.placeNear = [](CGameObj* role, int32_t x, int32_t y, int32_t radius) {
-        CRole* r = AsRole(role);
-        if (!r) return 0;
-        const int placed = r->PlaceNear(x, y, radius);
-        if (placed) r->NotifyViewsIfMoved();
-        return placed;
-    };
-    // Scenes give 0-7 (portals, placements).
-    g_SceneHooks.setDirection = [](CGameObj* role, int32_t dir) {
-        if (CRole* r = AsRole(role)) r->SetDirection8(dir & 7);
-    };
-    g_SceneHooks.die = [](CGameObj* role, int32_t mode, int32_t flag) {
-        if (CRole* r = AsRole(role)) r->Die(mode, flag);
-    };
-    g_SceneHooks.order = [](CGameObj* role, int32_t command, uint32_t a, uint32_t b, uint32_t c) {
-        CRole* r = AsRole(role);
-        if (!r) return;
-        r->CancelQueuedOrder();
-        r->Order(command, a, b, c, 1, 1);
-    };
-    g_SceneHooks.getAnimIndex = [](const CGameObj* role) -> int32_t {
-        const CRole* r = AsRole(role);
-        return r ? std::max(r->GetCurrentAnimIndex(), 0) : 0;
-    };
-    g_SceneHooks.getRoleBits = [](const CGameObj* role) -> uint32_t {
-        const CRole* r = AsRole(role);
-        return r ? r->m_RoleBits : 0;
-    };
-    g_SceneHooks.sendStates = [](CGameObj* role, CMsgEndpoint*, int target, int direct) {
-        CRole* r = AsRole(role);
-        if (!r) return;
-        if (direct)
-            r->PostStatesToClient();
-        else
-            r->SendStatesTo(target);
-    };
-    // The image name of the sprite set's first part.
-    g_SceneHooks.getPartFileName = [](const CGameObj* role) -> const char* {
-        static std::string s_name;
-        const CRole* r = AsRole(role);
-        if (!r || !r->m_pSprite) return nullptr;
-        s_name = GetRolePartFileName(r->m_pSprite);
-        s_name = s_name.substr(0, s_name.find('*'));
-        return s_name.c_str();
-    };
-    g_SceneHooks.getLastAttacker = [](CGameObj* role) -> CGameObj* {
-        CRole* r = AsRole(role);
-        return r ? r->GetLastAttacker() : nullptr;
-    };
-    g_WorldHooks.roleClientStep = [](CGameObj* role) {
-        if (CRole* r = AsRole(role); r && !r->m_Removed) r->ClientFrame();
-    };
-    InstallRoleGroupHooks();
-    InstallCombatHooks();
 }

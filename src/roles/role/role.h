@@ -31,6 +31,7 @@ class CAnimPlayer;
 class CTrailAnim;
 class CPointSwarm;
 class CRoleGroup;
+class CRoleGroupMgr;
 struct CSkillDef;
 class CMagic;
 class CRoleData;
@@ -488,8 +489,20 @@ protected:
     void DrawSwarm(CSurface* surface, int32_t x, int32_t y, const CGameRect& clip);
 };
 
-// The AI role and the player's role (ai_role.h brings player_role.h).
-#include "roles/ai/ai_role.h"
+// The role's calls into its pack (roles/ai/role_group.cpp). The pack
+// registry installs them with its world hooks (InstallRoleGroupHooks), so
+// they are set wherever an object manager has packs; a role joins only
+// through them.
+struct CRolePackCalls {
+    // The registry's AddMember (type 1: the group id and three stored
+    // words), then the role joins the group it gives.
+    void (*join)(CRole* role, CRoleGroupMgr* groups, int32_t id, int32_t a, int32_t b, int32_t c) = nullptr;
+    // The role leaves its group (at its end).
+    void (*leave)(CRole* role) = nullptr;
+    // The role's target is dropped: its group's goes too.
+    void (*clearTarget)(CRoleGroup* group) = nullptr;
+};
+extern CRolePackCalls g_RolePackCalls;
 
 // The role's of a handle of the current table: a CRole of kinds 30-100.
 CRole* RoleOf(ObjHandle handle);
@@ -499,7 +512,5 @@ const CRole* AsRole(const CGameObj* obj);
 // lacks (65535) reads item 0.
 int32_t ActionAnimItem(const CTxtRow* row, int32_t item);
 
-// The role classes into the world's and the scenes' hooks.
-void InstallRoleHooks();
 // The sheet copies and the magic objects' hooks (InstallRoleHooks calls it).
 void InstallCombatHooks();

@@ -13,6 +13,8 @@
 #include "core/txt_table.h"
 #include "platform/random.h"
 #include "roles/items/drops.h"
+#include "roles/magic/anim/magic_factory.h"
+#include "roles/magic/attached_magic.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
@@ -353,4 +355,6 @@ void InstallCombatHooks() {
         if (CRole* r = AsRole(role)) r->LoadFromSheet();
     };
     InstallMagicHooks();
+    InstallAttachedMagicHooks();
+    InstallAnimMagicHooks();
 }

@@ -12,6 +12,7 @@
 
 #include "core/txt_table.h"
 #include "gfx/role_sprite.h"
+#include "roles/magic/attached_magic.h"
 #include "roles/magic/effect_calls.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"

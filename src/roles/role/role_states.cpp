@@ -10,6 +10,7 @@
 #include "gfx/role_sprite.h"
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
+#include "roles/ai/ai_role.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "roles/tables/role_effect_table.h"

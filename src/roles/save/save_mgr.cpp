@@ -15,7 +15,7 @@
 #include "platform/text.h"
 #include "roles/actor/actor.h"
 #include "roles/role_hooks.h"
-#include "roles/save/record_link.h"
+#include "roles/save/save_record_ops.h"
 #include "roles/save/save_format.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"

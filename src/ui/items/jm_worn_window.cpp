@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/input.h"
+#include "roles/items/item_cells.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
+#include "roles/ai/ai_role.h"
 #include "roles/role/role.h"
 
 namespace test_ai_attack_delay {

@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "roles/ai/ai_role.h"
 #include "roles/ai/role_group.h"
+#include "roles/role/player_role.h"
 #include "roles/combat/combat_fixture.h"
 #include "roles/tables/model_tables.h"
 #include "world/scene/scn_mng.h"

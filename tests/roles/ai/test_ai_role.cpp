@@ -7,7 +7,9 @@
 #include <numbers>
 
 #include "gfx/anim.h"
+#include "roles/ai/ai_role.h"
 #include "roles/ai/role_group.h"
+#include "roles/role/player_role.h"
 #include "roles/role/role_fixture.h"
 #include "world/map/line_walk.h"
 #include "world/sky/game_clock.h"

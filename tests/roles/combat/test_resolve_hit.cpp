@@ -5,6 +5,7 @@
 
 #include "combat_fixture.h"
 #include "platform/debug.h"
+#include "roles/ai/ai_role.h"
 
 namespace test_resolve_hit {
 

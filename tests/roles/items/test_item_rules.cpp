@@ -1,9 +1,10 @@
-// Prices, restore amounts, money piles, the item and grade rolls, the
-// attribute template and the upgrade key match.
+// Prices, restore amounts, money piles, the item and grade rolls and the
+// upgrade key match.
 #include <climits>
 
 #include "item_env.h"
 #include "roles/items/item_rules.h"
+#include "roles/items/prop_rec.h"
 
 namespace test_item_rules {
 
@@ -158,14 +159,6 @@ TEST_F(ItemRulesTest, GradeRollWalksTheWeightsWithLuck) {
         ExpectAllDrawn();
     }
     EXPECT_EQ(RandomGrade(nullptr, 0.0), -1);
-}
-
-TEST_F(ItemRulesTest, AttributeTemplateOfAGemFuncRow) {
-    // Max HP 10..20, attack 1..3 with defence 2..5 as its alternative, HP
-    // resume written -1, -5: a negative first value comes second.
-    EXPECT_EQ(BuildAttributeTemplate(kHelm), "ATB MAXHP 10 20*ATB AP 1 3|ATB DP 2 5*ATB HPRESUME -5 -1");
-    EXPECT_EQ(BuildAttributeTemplate(kSword), "");
-    EXPECT_EQ(BuildAttributeTemplate(-1), "");
 }
 
 TEST_F(ItemRulesTest, UpgradeKeysMatchByFirstCharacterAndNumberOrWhole) {

@@ -3,6 +3,7 @@
 #include "item_env.h"
 #include "platform/debug.h"
 #include "roles/items/item_rules.h"
+#include "roles/items/item_world_hooks.h"
 #include "roles/items/merchant_mng.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"

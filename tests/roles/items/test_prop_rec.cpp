@@ -1,8 +1,10 @@
-// Item instances: initialisation, pile sizes, attribute texts and the
-// random attributes of equipment over scripted draws.
+// Item instances: initialisation, pile sizes, attribute texts, the
+// attribute template of a "PropGemFunc.txt" row and the random attributes
+// of equipment over scripted draws.
 #include "item_env.h"
 #include "roles/items/item_description.h"
 #include "roles/items/item_rules.h"
+#include "roles/items/prop_rec.h"
 
 namespace test_prop_rec {
 
@@ -108,6 +110,14 @@ TEST_F(PropRecTest, EquipmentWithoutRangesKeepsItsPrice) {
 
 // The helm has no column 10: its ranges come from "PropGemFunc.txt"; no
 // column 13 keeps every clause, and one pass is all.
+TEST_F(PropRecTest, AttributeTemplateOfAGemFuncRow) {
+    // Max HP 10..20, attack 1..3 with defence 2..5 as its alternative, HP
+    // resume written -1, -5: a negative first value comes second.
+    EXPECT_EQ(BuildAttributeTemplate(kHelm), "ATB MAXHP 10 20*ATB AP 1 3|ATB DP 2 5*ATB HPRESUME -5 -1");
+    EXPECT_EQ(BuildAttributeTemplate(kSword), "");
+    EXPECT_EQ(BuildAttributeTemplate(-1), "");
+}
+
 TEST_F(PropRecTest, EquipmentRollsFromItsGemFuncRow) {
     Script({3,      // max HP 10 + 3
             1, 2,   // defence (the alternative), 2 + 2

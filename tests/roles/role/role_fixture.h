@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "roles/save/save_mgr.h"
 #include "roles/tables/model_tables.h"
 #include "roles/tables/role_effect_table.h"

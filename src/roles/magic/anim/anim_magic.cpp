@@ -7,10 +7,6 @@
 #include "gfx/light_grid.h"
 #include "gfx/rle_image.h"
 #include "platform/random.h"
-#include "roles/magic/anim/clone_magic.h"
-#include "roles/magic/anim/magic_kinds.h"
-#include "roles/magic/anim/particle_ring.h"
-#include "roles/magic/anim/projectile.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "world/map/iso_grid.h"
@@ -174,38 +170,4 @@ int CAnimMagic::Draw(CSurface* surface) {
         p->Draw(surface, m_ScreenX, m_ScreenY, kDrawCopy, -1, &view);
     }
     return 1;
-}
-
-// ---------------------------------------------------------------- factory
-
-CGameObj* CreateAnimMagic(int defId, int x, int y, CGameObj* parent) {
-    const CSkillChildDef* def = g_SkillChildTable.GetAt(defId);
-    if (!def) return nullptr;
-    CAnimMagic* m = nullptr;
-    CMagic300* blast = nullptr;
-    switch (def->kind) {
-    case 201:
-        switch (def->col6) {
-        case 1:
-        case 3:
-        case 5: m = new CMagic201; break;
-        case 2: m = new CMagic201_2; break;
-        case 4: m = new CMagic201_4; break;
-        default: return nullptr;
-        }
-        break;
-    case 300: m = blast = new CMagic300; break;
-    case 500: m = new CMagic500; break;
-    case 510: m = new CMagic510; break;
-    default: return nullptr;
-    }
-    m->SetPos(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-    m->InitFromDefinition(def, parent);
-    if (blast) blast->AfterCreate(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-    return m;
-}
-
-void InstallAnimMagicHooks() {
-    g_WorldHooks.createMagic = CreateAnimMagic;
-    InstallParticleRingHooks();
 }

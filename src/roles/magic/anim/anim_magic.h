@@ -3,8 +3,8 @@
 // row with a height, a scale level that eases toward its target, and the
 // contact rule between flying objects of opposing camps. Every class the
 // world's factory builds (projectiles, blasts, bursts, wanderers) and the
-// caster's clones derive it; the factory is installed as the world's
-// createMagic hook.
+// caster's clones derive it; the factory (magic_factory.h) is installed as
+// the world's createMagic hook.
 #include <cstdint>
 
 #include "gfx/trail.h"
@@ -63,11 +63,3 @@ protected:
     // The followed object, or null.
     CGameObj* Followed() const;
 };
-
-// Builds the class of a "SkillChild.ini" row (null for other kinds), sets
-// its position and runs InitFromDefinition and kind 300's placement; not
-// registered.
-CGameObj* CreateAnimMagic(int defId, int x, int y, CGameObj* parent);
-
-// Installs createMagic and the particle ring hooks.
-void InstallAnimMagicHooks();
