@@ -45,11 +45,6 @@ bool MagicActive(const CGameObj* m) {
 
 namespace {
 
-CListWalk* g_ListWalks = nullptr;  // every live walk (two per manager)
-
-// The node a list's cursor moves to when its node is unlinked.
-CObjNode* Successor(const CObjNode* node) { return node->Next() ? node->Next() : node->Prev(); }
-
 template <class Match>
 CGameObj* WalkFrom(CListWalk& walk, CObjList& list, Match match) {
     for (CObjNode* n = walk.m_pNext; n; n = n->Next()) {
@@ -71,32 +66,6 @@ void StartWalk(CListWalk& walk, CObjList& list, bool cone) {
 }
 
 } // namespace
-
-CListWalk::CListWalk() : m_pNextWalk(g_ListWalks) {
-    if (g_ListWalks) g_ListWalks->m_pPrevWalk = this;
-    g_ListWalks = this;
-}
-
-CListWalk::~CListWalk() {
-    if (m_pPrevWalk)
-        m_pPrevWalk->m_pNextWalk = m_pNextWalk;
-    else
-        g_ListWalks = m_pNextWalk;
-    if (m_pNextWalk) m_pNextWalk->m_pPrevWalk = m_pPrevWalk;
-}
-
-void CListWalk::NodeLeaving(const CObjNode* node) {
-    if (!node || !node->Owner()) return;
-    for (CListWalk* w = g_ListWalks; w; w = w->m_pNextWalk) {
-        if (w->m_pNext == node) w->m_pNext = node->Next();
-        if (w->m_pSavedCursor == node) w->m_pSavedCursor = Successor(node);
-    }
-}
-
-CObjNode* CListWalk::RemoveCurrent(CObjList& list) {
-    NodeLeaving(list.Cursor());
-    return list.RemoveCurrent();
-}
 
 CGameObj* CObjMng::NextRole(CListWalk& walk) {
     return WalkFrom(walk, m_Roles, [&](CGameObj* o) {

@@ -9,6 +9,7 @@
 #include "datagen/map_writer.h"
 #include "world/map/iso_grid.h"
 #include "world/map/line_walk.h"
+#include "world/objects/obj_mng.h"
 #include "world/map/map_grid.h"
 #include "../world_fixture.h"
 
