@@ -12,7 +12,7 @@
 #include "world/objects/game_obj.h"
 #include "world/objects/list_walk.h"
 #include "world/objects/obj_desc.h"
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 #include "world/objects/slot_list.h"
 
 class CBldMdl;

@@ -1,4 +1,4 @@
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 
 #include <algorithm>
 
