@@ -55,8 +55,8 @@ int CGameObj::Remove() {
 }
 
 int CGameObj::FreeRes() { return 1; }
-CGamePoint CGameObj::GetLightPos() const { return {m_X, m_Y}; }
 int CGameObj::LoadRes() { return 1; }
+CGamePoint CGameObj::GetLightPos() const { return {m_X, m_Y}; }
 
 ObjHandle CGameObj::Register(int32_t id) {
     if (g_CurObjMng) m_pMng = g_CurObjMng;
