@@ -16,7 +16,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "sound/sound_play.h"
-#include "world/objects/endpoint_objects.h"
+#include "world/scene/endpoint_objects.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_desc.h"
 #include "world/scene/scene_hooks.h"
