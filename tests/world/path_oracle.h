@@ -99,26 +99,8 @@ public:
         }
     }
 
-    int GetPathDirs(uint8_t* buffer, int capacity) const {
-        if (!m_Result) return -1;
-        int steps = 0;
-        for (const Node* n = m_Result; n->parent; n = n->parent) ++steps;
-        if (!buffer) return steps;
-        int k = steps - 1;
-        for (const Node* n = m_Result; n->parent; n = n->parent, --k)
-            if (k < capacity) buffer[k] = n->dir;
-        return steps > capacity ? 0 : 1;
-    }
-    int GetPathKeys(uint32_t* buffer, int capacity) const {
-        if (!m_Result) return -1;
-        int steps = 0;
-        for (const Node* n = m_Result; n->parent; n = n->parent) ++steps;
-        if (!buffer) return steps;
-        int k = steps - 1;
-        for (const Node* n = m_Result; n->parent; n = n->parent, --k)
-            if (k < capacity) buffer[k] = n->key;
-        return steps > capacity ? 0 : 1;
-    }
+    int GetPathDirs(uint8_t* buffer, int capacity) const { return CopyPath(buffer, capacity, &Node::dir); }
+    int GetPathKeys(uint32_t* buffer, int capacity) const { return CopyPath(buffer, capacity, &Node::key); }
     // Result first, start last; the result cell only when it is in the
     // grid, passes the walk class and holds no role. No capacity.
     std::vector<CGamePoint> CollectPath(const CPathMap& map) const {
@@ -135,6 +117,20 @@ public:
     int32_t Made() const { return m_Made; }
 
 private:
+    // The path's steps from the start on, one field of each node: -1 without
+    // a result, the step count with no buffer, 0 when the buffer is short.
+    template <class T, class F>
+    int CopyPath(T* buffer, int capacity, F Node::*field) const {
+        if (!m_Result) return -1;
+        int steps = 0;
+        for (const Node* n = m_Result; n->parent; n = n->parent) ++steps;
+        if (!buffer) return steps;
+        int k = steps - 1;
+        for (const Node* n = m_Result; n->parent; n = n->parent, --k)
+            if (k < capacity) buffer[k] = n->*field;
+        return steps > capacity ? 0 : 1;
+    }
+
     struct Block {
         Block* next = nullptr;
         Node nodes[32];

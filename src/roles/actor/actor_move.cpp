@@ -9,6 +9,7 @@
 #include "core/txt_table.h"
 #include "gfx/anim.h"
 #include "world/map/line_walk.h"
+#include "world/objects/obj_mng.h"
 #include "world/map/map_grid.h"
 #include "world/map/path_search.h"
 #include "world/objects/proximity.h"

@@ -28,6 +28,7 @@
 #include "world/buildings/bld_mdl.h"
 #include "world/map/grid_search.h"
 #include "world/map/line_walk.h"
+#include "world/objects/obj_mng.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"
 #include "world/objects/proximity.h"

@@ -17,6 +17,7 @@
 #include "roles/tables/skill_table.h"
 #include "world/map/grid_search.h"
 #include "world/map/line_walk.h"
+#include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_sound.h"

@@ -20,7 +20,8 @@
 #include "world/objects/obj_desc.h"
 #include "world/sky/obj_light.h"
 #include "world/objects/obj_mng.h"
-#include "world/scene/scn_mng.h"
+#include "world/scene/cur_scene.h"
+#include "world/sky/game_clock.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 
@@ -548,7 +549,7 @@ int32_t CMechBld::DropTableId() const {
     const auto* rec = dynamic_cast<const CBldRec*>(m_pDesc);
     if (rec && rec->m_DataLen == -1) {
         if (v <= 0 || !g_CurScene) return 0;
-        return g_CurScene->GetLevelOffset() + 83;
+        return (g_CurSceneCalls.getLevelOffset ? g_CurSceneCalls.getLevelOffset(g_CurScene) : 0) + 83;
     }
     return static_cast<int32_t>(v);
 }
@@ -605,7 +606,7 @@ int CMechBld::SetState(int32_t state, int force) {
             notify();
         }
     }
-    if (scene && prev != 1) scene->TrackBuildingAll(m_Handle);
+    if (scene && prev != 1 && g_CurSceneCalls.trackBuildingAll) g_CurSceneCalls.trackBuildingAll(scene, m_Handle, 1);
     m_State = state == 6 ? 1 : state;
     return 1;
 }

@@ -70,7 +70,7 @@ public:
     // Its name, else the UI text of its name text id, else null.
     const char* GetLabelText() const;
     int IsPointBehind(const CGamePoint& p) const;
-    CGamePoint GetLightPos() const;
+    CGamePoint GetLightPos() const override;
     const CBldPart* GetPart() const { return m_pPart; }
     int IsMech() const { return m_Kind == 12 || m_Kind == 13; }
 

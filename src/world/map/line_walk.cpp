@@ -9,7 +9,6 @@
 #include "world/map/grid_search.h"
 #include "world/map/iso_grid.h"
 #include "world/map/map_grid.h"
-#include "world/objects/obj_mng.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 
@@ -129,17 +128,6 @@ CGamePoint PointAlongLine(const CGamePoint& a, const CGamePoint& b, float fracti
     const float angle = std::atan2(float(b.y - a.y), float(b.x - a.x));
     const float d = fraction * float(dist);
     return {a.x + int32_t(d * std::cos(angle)), a.y + int32_t(d * std::sin(angle))};
-}
-
-bool AreRolesHostile(const CGameObj* a, const CGameObj* b) {
-    if (!a || !b) return false;
-    const int32_t ca = CampOf(a), cb = CampOf(b);
-    if (ca == cb) return false;
-    if ((ca >= 0 && ca <= 99) || (cb >= 0 && cb <= 99)) return true;
-    CObjMng* mng = g_CurObjMng;
-    if (ca >= 10000 && ca <= 60000) return mng && mng->CampListHas(ca, cb);
-    if (cb >= 10000 && cb <= 60000) return mng && mng->CampListHas(cb, ca);
-    return false;
 }
 
 bool IsPlayerCamp(int32_t camp) {

@@ -53,9 +53,6 @@ bool IsLineFree(const CGamePoint& from, const CGamePoint& to, int32_t walkClass)
 // offset truncated toward zero.
 CGamePoint PointAlongLine(const CGamePoint& a, const CGamePoint& b, float fraction);
 
-// Same camp: no; a camp 0-99 on either side: yes; a player camp (10000-
-// 60000) of a: whether its camp list holds b's camp; else of b likewise.
-bool AreRolesHostile(const CGameObj* a, const CGameObj* b);
 // The client's controlled role exists and has that camp.
 bool IsPlayerCamp(int32_t camp);
 

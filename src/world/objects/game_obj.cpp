@@ -6,8 +6,9 @@
 #include "core/txt_table.h"
 #include "platform/debug.h"
 #include "world/objects/obj_desc.h"
-#include "world/objects/obj_mng.h"
-#include "world/scene/scn_mng.h"
+#include "world/objects/list_walk.h"
+#include "world/objects/obj_mng_calls.h"
+#include "world/scene/cur_scene.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 
@@ -46,14 +47,16 @@ int CGameObj::Draw(int) { return 1; }
 void CGameObj::UpdateScreenRect() {}
 
 int CGameObj::Remove() {
-    if (m_pDesc && m_pDesc->m_Type >= 10 && m_pDesc->m_Type <= 17 && m_PlaceIndex != -1 && m_pMng)
-        m_pMng->m_Placement.SetUsed(1, m_PlaceIndex, 0);
+    if (m_pDesc && m_pDesc->m_Type >= 10 && m_pDesc->m_Type <= 17 && m_PlaceIndex != -1 && m_pMng &&
+        g_ObjMngCalls.freePlacement)
+        g_ObjMngCalls.freePlacement(m_pMng, m_PlaceIndex);
     m_Removed = 1;
     return 1;
 }
 
 int CGameObj::FreeRes() { return 1; }
 int CGameObj::LoadRes() { return 1; }
+CGamePoint CGameObj::GetLightPos() const { return {m_X, m_Y}; }
 
 ObjHandle CGameObj::Register(int32_t id) {
     if (g_CurObjMng) m_pMng = g_CurObjMng;
@@ -141,7 +144,7 @@ void CGameObj::SetDrawLayer(int layer) {
     LeaveDrawList();
     m_DrawLayer = layer;
     CObjMng* mng = m_pMng ? m_pMng : g_CurObjMng;
-    m_pDrawList = mng ? mng->AddToDrawList(this, layer) : nullptr;
+    m_pDrawList = mng && g_ObjMngCalls.addToDrawList ? g_ObjMngCalls.addToDrawList(mng, this, layer) : nullptr;
 }
 
 void CGameObj::LeaveDrawList() {

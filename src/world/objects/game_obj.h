@@ -52,6 +52,9 @@ public:
     virtual int Remove();
     virtual int FreeRes();                           // 9
     virtual int LoadRes();                           // 10
+    // Where the object's light spot stands: its position; a building's is
+    // its part's light cell.
+    virtual CGamePoint GetLightPos() const;
 
     // id -1: a lower handle; 0: an upper handle; above 0: that fixed handle.
     // Kind 4 then files at draw layer 2, kinds 21-29 at layer 0. The table

@@ -6,7 +6,7 @@
 
 #include "core/txt_table.h"
 #include "world/buildings/bld_mdl.h"
-#include "world/objects/obj_mng.h"
+#include "world/objects/obj_mng_calls.h"
 #include "world/scene/world_globals.h"
 
 namespace {
@@ -174,7 +174,8 @@ void CBldTextRec::Assign(const CObjDesc& other) {
 }
 
 const uint8_t* GetBldPartShape(uint16_t modelId) {
-    const CBldPart* part = g_CurObjMng && g_CurObjMng->m_pBldMdl ? g_CurObjMng->m_pBldMdl->GetPart(modelId) : nullptr;
+    CBldMdl* mdl = g_CurObjMng && g_ObjMngCalls.getBldMdl ? g_ObjMngCalls.getBldMdl(g_CurObjMng) : nullptr;
+    const CBldPart* part = mdl ? mdl->GetPart(modelId) : nullptr;
     return part ? part->ShapeField() : nullptr;
 }
 

@@ -11,11 +11,10 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "sound/sound_mng.h"
-#include "world/things/beastie.h"
-#include "world/buildings/bld.h"
 #include "world/map/map_grid.h"
-#include "world/things/map_prop.h"
-#include "world/scene/scn_mng.h"
+#include "world/objects/obj_kinds.h"
+#include "world/objects/obj_mng_calls.h"
+#include "world/scene/cur_scene.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 
@@ -25,7 +24,42 @@ CGameObj* AsObj(CObjNode* n) { return static_cast<CGameObj*>(n); }
 
 bool SameName(const char* a, const char* b) { return a && b && plat::EqualsNoCase(a, b); }
 
+void CreatePlacedObjects(CScnPlacement& placement) {
+    CObjMng* mng = g_CurObjMng;
+    if (!mng) return;
+    for (int i = 0; i < placement.m_Groups[1].count; ++i)
+        if (CObjDesc* d = placement.TakeEntry(1, i)) mng->AddObj(d, 31, 0, 0, i);
+    for (int i = 0; i < placement.m_Groups[3].count; ++i) {
+        const uint16_t model = placement.m_Groups[3].entries[static_cast<size_t>(i)]->m_ModelId;
+        if (model >= 1500 && model <= 2000) continue;
+        if (CObjDesc* d = placement.TakeEntry(3, i)) mng->AddObj(d, 22, 0, 0, -1);
+    }
+}
+
+// What objects, records and placement lists reach of their manager.
+void InstallObjMngCalls() {
+    CObjMngCalls& c = g_ObjMngCalls;
+    c.addToDrawList = [](CObjMng* mng, CGameObj* obj, int layer) { return mng->AddToDrawList(obj, layer); };
+    c.freePlacement = [](CObjMng* mng, int32_t index) { mng->m_Placement.SetUsed(1, index, 0); };
+    c.getBldMdl = [](CObjMng* mng) { return mng->m_pBldMdl; };
+    c.createPlacedObjects = &CreatePlacedObjects;
+}
+
 } // namespace
+
+bool AreRolesHostile(const CGameObj* a, const CGameObj* b) {
+    if (!a || !b) return false;
+    const auto camp = [](const CGameObj* role) {
+        return g_WorldHooks.getRoleCamp ? g_WorldHooks.getRoleCamp(role) : 0;
+    };
+    const int32_t ca = camp(a), cb = camp(b);
+    if (ca == cb) return false;
+    if ((ca >= 0 && ca <= 99) || (cb >= 0 && cb <= 99)) return true;
+    CObjMng* mng = g_CurObjMng;
+    if (ca >= 10000 && ca <= 60000) return mng && mng->CampListHas(ca, cb);
+    if (cb >= 10000 && cb <= 60000) return mng && mng->CampListHas(cb, ca);
+    return false;
+}
 
 void MakeNewMagicPacket(uint8_t* out, int defId, int x, int y) {
     PacketFields f;
@@ -37,6 +71,7 @@ void MakeNewMagicPacket(uint8_t* out, int defId, int x, int y) {
 }
 
 CObjMng::CObjMng() : m_MechPool(nullptr), m_CorpsePool(nullptr) {
+    InstallObjMngCalls();
     if (g_WorldHooks.createParticleRing) m_pParticles = g_WorldHooks.createParticleRing();
     if (g_WorldHooks.createRoleGroups) m_pRoleGroups = g_WorldHooks.createRoleGroups();
     if (g_WorldHooks.createMerchants) m_pMerchants = g_WorldHooks.createMerchants();
@@ -73,7 +108,7 @@ CGameObj* CObjMng::MakeObj(CObjDesc* desc, int kind, int32_t id, const void** mo
         role->Register(id);
         return role;
     }
-    if (kind == 23) return MakeMapProp(desc, id, model);
+    if (kind == 23) return g_ObjKindCalls.makeMapProp(desc, id, model);
     if (kind == 22) {
         // Creature rows are model id - 20000; scripts also create ids below
         // 20000 by name, which have no row and make no creature.
@@ -81,7 +116,7 @@ CGameObj* CObjMng::MakeObj(CObjDesc* desc, int kind, int32_t id, const void** mo
         const CTxtRow* row = g_BeastieMdlTable.GetRow(desc->m_ModelId - 20000);
         if (!row) return nullptr;
         *model = row;
-        return MakeBeastie(row);
+        return g_ObjKindCalls.makeBeastie(row);
     }
     return nullptr;
 }
@@ -164,7 +199,7 @@ CGameObj* CObjMng::AddProp(int32_t propId, int x, int y, int32_t id, int32_t cou
         d->m_X = x;
         d->m_Y = y;
         CGameObj* prop = AddObj(d, 23, id, nullptr, -1);
-        if (prop) SetMapPropCount(prop, n);
+        if (prop) g_ObjKindCalls.setMapPropCount(prop, n);
         return prop;
     };
     if (row->GetInt(6) == 0) {
@@ -183,7 +218,7 @@ CGameObj* CObjMng::AddMagic(int defId, int x, int y, CGameObj* parent, int annou
     if (announce && g_CurScene) {
         uint8_t packet[7];
         MakeNewMagicPacket(packet, defId, x, y);
-        g_CurScene->SendInView(packet, magic->m_X, magic->m_Y);
+        if (g_CurSceneCalls.sendInView) g_CurSceneCalls.sendInView(g_CurScene, packet, magic->m_X, magic->m_Y);
     }
     return magic;
 }
@@ -287,8 +322,7 @@ void CObjMng::ResetCorpses() {
 }
 
 void CObjMng::PlaceAll() {
-    for (CObjNode* n = m_SceneObjs.Head(); n; n = n->Next())
-        if (auto* b = dynamic_cast<CBld*>(AsObj(n))) b->StampFootprint();
+    for (CObjNode* n = m_SceneObjs.Head(); n; n = n->Next()) g_ObjKindCalls.placeSceneObj(AsObj(n));
     for (CObjNode* n = m_Roles.Head(); n; n = n->Next())
         if (g_WorldHooks.roleEnterCell) g_WorldHooks.roleEnterCell(AsObj(n), 1);
     if (!g_CurMapGrid) return;
@@ -473,7 +507,7 @@ CGameObj* CObjMng::FindRoleByPlacement(int32_t index) {
 int CObjMng::CountLiveBeasties() {
     int count = 0;
     for (CObjNode* n = m_Props.Head(); n; n = n->Next())
-        if (AsObj(n)->m_Kind == 27 && IsBeastieLive(AsObj(n))) ++count;
+        if (AsObj(n)->m_Kind == 27 && g_ObjKindCalls.isBeastieLive(AsObj(n))) ++count;
     return count;
 }
 

@@ -10,8 +10,9 @@
 
 #include "core/containers.h"
 #include "world/objects/game_obj.h"
+#include "world/objects/list_walk.h"
 #include "world/objects/obj_desc.h"
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 #include "world/objects/slot_list.h"
 
 class CBldMdl;
@@ -44,34 +45,6 @@ public:
 };
 
 using CObjPool = CSlotList<CGameObj*, 1000>;
-
-// Where a proximity walk over one list stands: the node it looks at next
-// and the list's own cursor, put back when the walk ends. Both stay valid
-// when their node is destroyed (the passes delete objects between two
-// steps of a walk): they move on as the list's cursor does.
-class CListWalk {
-public:
-    CListWalk();
-    ~CListWalk();
-    CListWalk(const CListWalk&) = delete;
-    CListWalk& operator=(const CListWalk&) = delete;
-
-    // Called for a node about to leave its list (still linked).
-    static void NodeLeaving(const CObjNode* node);
-    // CObjList::RemoveCurrent, with the walks moved off the node first (the
-    // list unlinks it before destroying it).
-    static CObjNode* RemoveCurrent(CObjList& list);
-    // The walk is over (its list was emptied).
-    void Reset() { m_pNext = m_pSavedCursor = nullptr; }
-
-    CObjNode* m_pNext = nullptr;
-    CObjNode* m_pSavedCursor = nullptr;
-    bool m_Cone = false;  // the walk also checks the direction window
-
-private:
-    CListWalk* m_pPrevWalk = nullptr;  // every live walk, for NodeLeaving
-    CListWalk* m_pNextWalk = nullptr;
-};
 
 class CObjMng {
 public:
@@ -220,12 +193,11 @@ private:
     CGameObj* NextMagic(CListWalk& walk);
 };
 
-// Sets the count of a kind-23 prop (world/map_prop.cpp).
-void SetMapPropCount(CGameObj* prop, int32_t count);
+// Same camp: no; a camp 0-99 on either side: yes; a player camp (10000-
+// 60000) of a: whether the current manager's camp list holds b's camp; else
+// of b likewise.
+bool AreRolesHostile(const CGameObj* a, const CGameObj* b);
 // Packet 8, a new magic object (7 bytes): type, u16 definition id, u16 x,
 // u16 y.
 void MakeNewMagicPacket(uint8_t* out, int defId, int x, int y);
-// A kind-27 creature that counts as alive: not a companion, not dead
-// (world/beastie.cpp).
-int IsBeastieLive(const CGameObj* obj);
 

@@ -45,11 +45,6 @@ bool MagicActive(const CGameObj* m) {
 
 namespace {
 
-CListWalk* g_ListWalks = nullptr;  // every live walk (two per manager)
-
-// The node a list's cursor moves to when its node is unlinked.
-CObjNode* Successor(const CObjNode* node) { return node->Next() ? node->Next() : node->Prev(); }
-
 template <class Match>
 CGameObj* WalkFrom(CListWalk& walk, CObjList& list, Match match) {
     for (CObjNode* n = walk.m_pNext; n; n = n->Next()) {
@@ -70,33 +65,34 @@ void StartWalk(CListWalk& walk, CObjList& list, bool cone) {
     walk.m_Cone = cone;
 }
 
+// The direction window of a cone search.
+struct FindCone {
+    int32_t dir;
+    int32_t spread;
+};
+
+// The finder's centre and reach, and with a cone its direction window (a
+// search without one leaves the last window as it was).
+void SetFind(CObjMng& mng, int32_t x, int32_t y, int32_t reach, const FindCone* cone) {
+    mng.m_FindX = x, mng.m_FindY = y, mng.m_FindRadius = reach;
+    if (cone) mng.m_FindDir = cone->dir, mng.m_FindSpread = cone->spread;
+}
+
+void StartFind(CObjMng& mng, CListWalk& walk, CObjList& list, int32_t x, int32_t y, int32_t reach,
+               const FindCone* cone) {
+    SetFind(mng, x, y, reach, cone);
+    StartWalk(walk, list, cone != nullptr);
+}
+
+// The marked-cell spiral over the cells within the reach (at least 1 ring).
+void StartMarked(CObjMng& mng, int32_t x, int32_t y, int32_t r, const FindCone* cone) {
+    SetFind(mng, x, y, r + 1 + 32, cone);
+    g_FindCone = cone != nullptr;
+    const int32_t cells = mng.m_FindRadius / 64;
+    g_Spiral.Init(x / 64, y / 64, cells < 1 ? 1 : cells);
+}
+
 } // namespace
-
-CListWalk::CListWalk() : m_pNextWalk(g_ListWalks) {
-    if (g_ListWalks) g_ListWalks->m_pPrevWalk = this;
-    g_ListWalks = this;
-}
-
-CListWalk::~CListWalk() {
-    if (m_pPrevWalk)
-        m_pPrevWalk->m_pNextWalk = m_pNextWalk;
-    else
-        g_ListWalks = m_pNextWalk;
-    if (m_pNextWalk) m_pNextWalk->m_pPrevWalk = m_pPrevWalk;
-}
-
-void CListWalk::NodeLeaving(const CObjNode* node) {
-    if (!node || !node->Owner()) return;
-    for (CListWalk* w = g_ListWalks; w; w = w->m_pNextWalk) {
-        if (w->m_pNext == node) w->m_pNext = node->Next();
-        if (w->m_pSavedCursor == node) w->m_pSavedCursor = Successor(node);
-    }
-}
-
-CObjNode* CListWalk::RemoveCurrent(CObjList& list) {
-    NodeLeaving(list.Cursor());
-    return list.RemoveCurrent();
-}
 
 CGameObj* CObjMng::NextRole(CListWalk& walk) {
     return WalkFrom(walk, m_Roles, [&](CGameObj* o) {
@@ -113,32 +109,30 @@ CGameObj* CObjMng::NextMagic(CListWalk& walk) {
 }
 
 CGameObj* CObjMng::FindFirstRoleNear(int32_t x, int32_t y, int32_t r) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1;
-    StartWalk(m_RoleWalk, m_Roles, false);
+    StartFind(*this, m_RoleWalk, m_Roles, x, y, r + 1, nullptr);
     return NextRole(m_RoleWalk);
 }
 
 CGameObj* CObjMng::FindNextRoleNear() { return NextRole(m_RoleWalk); }
 
 CGameObj* CObjMng::FindFirstRoleInCone(int32_t x, int32_t y, int32_t dir, int32_t r, int32_t spread) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1, m_FindDir = dir, m_FindSpread = spread;
-    StartWalk(m_RoleWalk, m_Roles, true);
+    const FindCone cone{dir, spread};
+    StartFind(*this, m_RoleWalk, m_Roles, x, y, r + 1, &cone);
     return NextRole(m_RoleWalk);
 }
 
 CGameObj* CObjMng::FindNextRoleInCone() { return NextRole(m_RoleWalk); }
 
 CGameObj* CObjMng::FindFirstMagicNear(int32_t x, int32_t y, int32_t r) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1;
-    StartWalk(m_MagicWalk, m_Magic, false);
+    StartFind(*this, m_MagicWalk, m_Magic, x, y, r + 1, nullptr);
     return NextMagic(m_MagicWalk);
 }
 
 CGameObj* CObjMng::FindNextMagicNear() { return NextMagic(m_MagicWalk); }
 
 CGameObj* CObjMng::FindFirstMagicInCone(int32_t x, int32_t y, int32_t dir, int32_t r, int32_t spread) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1, m_FindDir = dir, m_FindSpread = spread;
-    StartWalk(m_MagicWalk, m_Magic, true);
+    const FindCone cone{dir, spread};
+    StartFind(*this, m_MagicWalk, m_Magic, x, y, r + 1, &cone);
     return NextMagic(m_MagicWalk);
 }
 
@@ -147,10 +141,7 @@ CGameObj* CObjMng::FindNextMagicInCone() { return NextMagic(m_MagicWalk); }
 // ---------------------------------------------------------- marked cells
 
 CGameObj* CObjMng::FindFirstMarkedNear(int32_t x, int32_t y, int32_t r) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1 + 32;
-    g_FindCone = false;
-    const int32_t cells = m_FindRadius / 64;
-    g_Spiral.Init(x / 64, y / 64, cells < 1 ? 1 : cells);
+    StartMarked(*this, x, y, r, nullptr);
     return FindNextMarkedNear();
 }
 
@@ -169,10 +160,8 @@ CGameObj* CObjMng::FindNextMarkedNear() {
 }
 
 CGameObj* CObjMng::FindFirstMarkedInCone(int32_t x, int32_t y, int32_t dir, int32_t r, int32_t spread) {
-    m_FindX = x, m_FindY = y, m_FindRadius = r + 1 + 32, m_FindDir = dir, m_FindSpread = spread;
-    g_FindCone = true;
-    const int32_t cells = m_FindRadius / 64;
-    g_Spiral.Init(x / 64, y / 64, cells < 1 ? 1 : cells);
+    const FindCone cone{dir, spread};
+    StartMarked(*this, x, y, r, &cone);
     return FindNextMarkedNear();
 }
 

@@ -16,7 +16,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "sound/sound_play.h"
-#include "world/objects/endpoint_objects.h"
+#include "world/scene/endpoint_objects.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_desc.h"
 #include "world/scene/scene_hooks.h"
@@ -26,11 +26,9 @@
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
 
-CScene* g_CurScene = nullptr;
 int g_InServerStep = 0;
 int g_LastCommandSender = 0;
 int g_ClientCount = 0;
-CScnMng* g_LiveScnMng = nullptr;
 CSceneHooks g_SceneHooks;
 
 namespace {
@@ -63,6 +61,22 @@ bool SceneFileExists(const char* name) {
     return FileExists(path.c_str()) != 0;
 }
 
+// What the units below the scenes reach of them (cur_scene.h).
+void InstallCurSceneCalls() {
+    CCurSceneCalls& c = g_CurSceneCalls;
+    c.sendInView = [](CScene* s, const uint8_t* packet, int x, int y) { s->SendInView(packet, x, y); };
+    c.broadcast = [](CScene* s, const uint8_t* packet) { s->Broadcast(packet); };
+    c.trackObjectAll = [](CScene* s, uint32_t handle, int on) { s->TrackObjectAll(handle, on); };
+    c.trackBuildingAll = [](CScene* s, uint32_t handle, int on) { s->TrackBuildingAll(handle, on); };
+    c.getScnType = [](const CScene* s) { return s->GetScnType(); };
+    c.getLevelOffset = [](const CScene* s) { return s->GetLevelOffset(); };
+    c.endpoint = [](CScene* s) -> CMsgEndpoint* { return s; };
+    c.loadWeather = [](CScene* s, const CTxtRow* row) { s->m_Weather.LoadRecord(row); };
+    c.enterSceneById = [](CScnMng* mng, const char* name, int clientId, int32_t sceneId) {
+        mng->EnterScene(name, -1, clientId, mng->FindSceneById(sceneId), 0, 0);
+    };
+}
+
 } // namespace
 
 void SetCurrentScene(CScene* scene) {
@@ -76,6 +90,7 @@ void SetCurrentScene(CScene* scene) {
 // ------------------------------------------------------------------ scene
 
 CScene::CScene(const char* name) {
+    InstallCurSceneCalls();
     m_SendMode = 1;
     m_pWorld = new CWorld();
     std::snprintf(m_pWorld->m_ScnName, sizeof m_pWorld->m_ScnName, "%s", name ? name : "");
@@ -434,6 +449,7 @@ void CScene::ResetObjects() {
 
 CScnMng::CScnMng() : CSlotList<CScene*, 100>(nullptr) {
     g_LiveScnMng = this;
+    InstallCurSceneCalls();
     InstallEndpointObjects();
 }
 

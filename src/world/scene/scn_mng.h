@@ -12,6 +12,7 @@
 #include "core/containers.h"
 #include "core/geometry.h"
 #include "core/msg_endpoint.h"
+#include "world/scene/cur_scene.h"
 #include "world/sky/game_clock.h"
 #include "world/objects/slot_list.h"
 #include "world/sky/weather.h"
@@ -156,8 +157,8 @@ private:
     void WithSceneCurrent(CScene* scene, F fn);
 };
 
-// The scene being worked on; SetCurrentScene also makes its world current.
-extern CScene* g_CurScene;
+// Makes the scene current (g_CurScene, world/scene/cur_scene.h) with its
+// world.
 void SetCurrentScene(CScene* scene);
 // 1 while the server step runs.
 extern int g_InServerStep;
@@ -165,8 +166,5 @@ extern int g_InServerStep;
 extern int g_LastCommandSender;
 // Clients in all scenes (their view trackers).
 extern int g_ClientCount;
-// The scene manager of the running game (null when none): the client finds
-// its scene through it.
-extern CScnMng* g_LiveScnMng;
 
 // The calendar lives in world/game_clock.h.

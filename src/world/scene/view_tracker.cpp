@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "core/msg_endpoint.h"
 #include "core/txt_table.h"
 #include "world/buildings/bld.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/scene_hooks.h"
-#include "world/scene/scn_mng.h"
+#include "world/scene/cur_scene.h"
 #include "world/scene/world_hooks.h"
 
 namespace {
@@ -15,6 +16,11 @@ namespace {
 CGameObj* ResolveLow16(uint32_t handle) { return ResolveHandle16(static_cast<uint16_t>(handle & 0xFFFF)); }
 
 int32_t CampOf(const CGameObj* role) { return g_WorldHooks.getRoleCamp ? g_WorldHooks.getRoleCamp(role) : 0; }
+
+// The current scene's endpoint; null when no scene is current.
+CMsgEndpoint* SceneEndpoint() {
+    return g_CurScene && g_CurSceneCalls.endpoint ? g_CurSceneCalls.endpoint(g_CurScene) : nullptr;
+}
 
 } // namespace
 
@@ -99,7 +105,7 @@ void CViewTracker::UpdateView(uint32_t handle) {
         entry->m_Handle = handle;
         m_SeenRoles.AddTail(entry);
         CountSeen(handle, 1);
-        if (g_CurScene) g_CurScene->SendRoleAppear(handle, m_ClientId);
+        if (CMsgEndpoint* scene = SceneEndpoint()) scene->SendRoleAppear(handle, m_ClientId);
     }
     entry->m_State = 0;
 }
@@ -131,7 +137,7 @@ void CViewTracker::TrackBuilding(uint32_t handle, int on) {
         entry->m_State = state;
         m_Buildings.AddTail(entry);
     }
-    if (g_CurScene) g_CurScene->SendObjState(handle, m_ClientId);
+    if (CMsgEndpoint* scene = SceneEndpoint()) scene->SendObjState(handle, m_ClientId);
 }
 
 void CViewTracker::TrackObject(uint32_t handle, int on) {
@@ -146,7 +152,7 @@ void CViewTracker::TrackObject(uint32_t handle, int on) {
         return;
     }
     if (!entry) return;
-    if (g_CurScene) g_CurScene->SendObjRemove(handle, m_ClientId);
+    if (CMsgEndpoint* scene = SceneEndpoint()) scene->SendObjRemove(handle, m_ClientId);
     delete entry;
 }
 
@@ -157,14 +163,14 @@ void CViewTracker::OnRoleLeaves() {
     if (!m_pRecord || !g_LiveScnMng) return;
     const char* revive = g_SceneHooks.getReviveScene ? g_SceneHooks.getReviveScene(m_pRecord) : nullptr;
     const int32_t sceneId = g_SceneHooks.getRecordSceneId ? g_SceneHooks.getRecordSceneId(m_pRecord) : -1;
-    g_LiveScnMng->EnterScene(revive ? revive : "", -1, m_ClientId, g_LiveScnMng->FindSceneById(sceneId), 0,
-                             0);
+    if (g_CurSceneCalls.enterSceneById)
+        g_CurSceneCalls.enterSceneById(g_LiveScnMng, revive ? revive : "", m_ClientId, sceneId);
 }
 
 void CViewTracker::ShowDeathNotice() {
     CGameObj* role = GetOwnerRole();
     if (!role || !m_pRecord) return;
-    if (g_CurScene && g_CurScene->GetScnType() > 1) {
+    if (g_CurScene && g_CurSceneCalls.getScnType && g_CurSceneCalls.getScnType(g_CurScene) > 1) {
         if (g_SceneHooks.dropMoney) g_SceneHooks.dropMoney(m_pRecord, -1);
         if (g_SceneHooks.setDead) g_SceneHooks.setDead(m_pRecord, 1);
     }

@@ -13,7 +13,7 @@
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_init.h"
 #include "world/buildings/bld_mdl.h"
-#include "world/scene/scn_mng.h"
+#include "world/scene/cur_scene.h"
 #include "world/sky/weather.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
@@ -159,7 +159,7 @@ int BuildMap(CWorld* world, const char* scnName) {
 
     world->m_pScnRow = g_ScnInfoMdl.FindRowByString(scnName, 0);
     if (world->m_pScnRow) {
-        if (g_CurScene) g_CurScene->m_Weather.LoadRecord(world->m_pScnRow);
+        if (g_CurScene && g_CurSceneCalls.loadWeather) g_CurSceneCalls.loadWeather(g_CurScene, world->m_pScnRow);
     } else {
         char text[512];
         // "ScnInfoMdl 没有 %s"

@@ -1,7 +1,6 @@
 #include "world/sky/obj_light.h"
 
 #include "gfx/light_grid.h"
-#include "world/buildings/bld.h"
 #include "world/objects/game_obj.h"
 #include "world/map/iso_grid.h"
 #include "world/sky/weather.h"
@@ -28,9 +27,8 @@ int CObjLight::Update() {
         m_Counter = 0;
         return 1;
     }
-    const CBld* bld = obj->m_Kind >= 10 && obj->m_Kind <= 20 ? dynamic_cast<const CBld*>(obj) : nullptr;
-    if (bld) {
-        const CGamePoint p = bld->GetLightPos();
+    if (obj->m_Kind >= 10 && obj->m_Kind <= 20) {
+        const CGamePoint p = obj->GetLightPos();
         m_X = p.x;
         m_Y = p.y;
     } else {

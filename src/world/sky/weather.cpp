@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "sound/sound_play.h"
 #include "world/sky/game_clock.h"
-#include "world/scene/scn_mng.h"
+#include "world/scene/cur_scene.h"
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
 
@@ -104,7 +104,7 @@ void CWeatherRandom::SetWeather(int32_t kind, int32_t duration) {
     if (kind == 0 || !g_CurScene) return;
     uint8_t packet[kWeatherPacketSize];
     BuildWeatherPacket(kind, duration, packet);
-    g_CurScene->Broadcast(packet);
+    if (g_CurSceneCalls.broadcast) g_CurSceneCalls.broadcast(g_CurScene, packet);
 }
 
 // --------------------------------------------------------- client weather

@@ -44,12 +44,6 @@ CAnimMapObj::CAnimMapObj() {
 
 CAnimMapObj::~CAnimMapObj() = default;
 
-int CAnimMapObj::SetPos(int x, int y) {
-    m_X = x;
-    m_Y = y;
-    return x;
-}
-
 int CAnimMapObj::Tick() { return RunAnimStep(*this); }
 
 CAnimFrame* CAnimMapObj::CurrentFrame() {

@@ -20,8 +20,6 @@ public:
     ~CAnimMapObj() override;
 
     using CGameObj::Draw;
-    // Slot 2: stores the world position; returns x.
-    int SetPos(int x, int y) override;
     // Slot 5: 1 when StepAnim gives non-zero.
     int Tick() override;
     // Slot 6 on a surface: the current frame at the screen rectangle, plain

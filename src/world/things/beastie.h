@@ -74,3 +74,5 @@ private:
 // creature when column 3 is 1, else a ground one; when column 16 names an
 // animation, a companion following it is made and filed too.
 CGameObj* MakeBeastie(const CTxtRow* row);
+// A kind-27 creature that counts as alive: not a companion, not dead.
+int IsBeastieLive(const CGameObj* obj);

@@ -21,12 +21,6 @@ CFlyObj::CFlyObj() {
 
 CFlyObj::~CFlyObj() = default;
 
-int CFlyObj::SetPos(int x, int y) {
-    m_X = x;
-    m_Y = y;
-    return x;
-}
-
 int CFlyObj::Tick() { return StepAnim() ? 1 : 0; }
 
 CAnimFrame* CFlyObj::CurrentFrame() const {

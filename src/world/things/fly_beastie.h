@@ -18,7 +18,6 @@ public:
     ~CFlyObj() override;
 
     CAnimRes* GetAnim() override { return this; }
-    int SetPos(int x, int y) override;
     // 1 when StepAnim gives non-zero.
     int Tick() override;
     using CGameObj::Draw;

@@ -13,7 +13,7 @@
 #include "world/map/map_grid.h"
 #include "world/objects/obj_desc.h"
 #include "world/objects/obj_mng.h"
-#include "world/scene/scn_mng.h"
+#include "world/scene/cur_scene.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
@@ -68,7 +68,7 @@ int CMapProp::InitModel(const void* model) {
     // A sequence without frames has no frame to start on.
     if (CAnimPlayer* p = m_Sparkle.CurrentPlayer(); p && p->m_FrameCount > 0)
         p->m_CurFrame = plat::Rand() % p->m_FrameCount;
-    if (g_CurScene) g_CurScene->TrackObjectAll(m_Handle, 1);
+    if (g_CurScene && g_CurSceneCalls.trackObjectAll) g_CurSceneCalls.trackObjectAll(g_CurScene, m_Handle, 1);
     return 1;
 }
 
@@ -105,7 +105,7 @@ int CMapProp::Remove() {
         CMapCell* cell = m_pGrid->GetCell(m_pDesc->m_X, m_pDesc->m_Y);
         if (cell && cell->m_GroundObj == static_cast<uint16_t>(m_Handle)) cell->m_GroundObj = kNoObj;
     }
-    if (g_CurScene) g_CurScene->TrackObjectAll(m_Handle, 0);
+    if (g_CurScene && g_CurSceneCalls.trackObjectAll) g_CurSceneCalls.trackObjectAll(g_CurScene, m_Handle, 0);
     return CGameObj::Remove();
 }
 

@@ -70,5 +70,7 @@ public:
 // The factory's kind-23 branch: a prop for the description's "PropMdl.txt"
 // row (null without one), registered with `id`; `model` gets the row.
 CGameObj* MakeMapProp(CObjDesc* desc, int32_t id, const void** model);
+// Sets the count of a kind-23 prop.
+void SetMapPropCount(CGameObj* prop, int32_t count);
 // Every kind-23 prop of the list marks its cell again.
 void PlacePropMarks(CObjList& props);

@@ -19,6 +19,7 @@
 #include "world/map/map_grid.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
+#include "world/sky/obj_light.h"
 #include "../world_fixture.h"
 
 namespace {
@@ -376,6 +377,14 @@ TEST_F(BldTest, LightPositionAndTileToCell) {
     AddPart(bldtest::SamplePart(4, 11));
     CBld* b = Make(4, 5, 5);
     EXPECT_EQ(b->GetLightPos(), (CGamePoint{5 * 64 + 32, 3 * 64 + 32}));  // (5, 5) - (1, 1) + (1, -1)
+    // The building's object light stands on that cell, not on the building.
+    g_WorldHooks.hostHasClient = [] { return 1; };
+    CObjLightList lights;
+    ASSERT_EQ(lights.Add(b->m_Handle, 1, 320, 0xFFFFFFu, -1), 1);
+    lights.Update();
+    const auto* light = static_cast<const CObjLight*>(lights.Head());
+    EXPECT_EQ((CGamePoint{light->m_X, light->m_Y}), b->GetLightPos());
+    EXPECT_NE(light->m_Y, b->m_Y);
     SetCoordMap(nullptr, 0);
     EXPECT_EQ(TileToCell(3, 1), (CGamePoint{1, 5}));
     SetCoordMap(&m_Grid, 20);

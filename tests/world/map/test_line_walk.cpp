@@ -9,30 +9,18 @@
 #include "datagen/map_writer.h"
 #include "world/map/iso_grid.h"
 #include "world/map/line_walk.h"
+#include "world/objects/obj_mng.h"
 #include "world/map/map_grid.h"
+#include "grid_art_fixture.h"
 #include "../world_fixture.h"
 
 namespace {
 
-class LineTest : public wtest::WorldTest {
+class LineTest : public wtest::GridArtTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        GridArtTest::SetUp();
         g_WorldHooks.getRoleCamp = [](const CGameObj* r) { return r->m_DataId; };
-    }
-    void TearDown() override {
-        g_CurMapGrid = nullptr;
-        objs.clear();
-        WorldTest::TearDown();
-    }
-    void Art(const std::vector<std::string>& rows) {
-        const datagen::MapSpec m = datagen::BuildMapFromAscii(rows);
-        grid.Create(m.width, m.height);
-        for (size_t i = 0; i < m.cells.size(); ++i) {
-            grid.Cells()[i].m_Walkable = m.cells[i].walkable;
-            grid.Cells()[i].m_Terrain = m.cells[i].terrain;
-        }
-        g_CurMapGrid = &grid;
     }
     wtest::CTestObj* Role(int camp, CGamePoint cell) {
         auto o = std::make_unique<wtest::CTestObj>(31);
@@ -44,8 +32,6 @@ protected:
         objs.push_back(std::move(o));
         return objs.back().get();
     }
-    CMapGrid grid;
-    std::vector<std::unique_ptr<wtest::CTestObj>> objs;
 };
 
 TEST_F(LineTest, TraceCellLine) {

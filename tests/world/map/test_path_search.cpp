@@ -9,32 +9,22 @@
 #include "../path_oracle.h"
 #include "platform/random.h"
 #include "world/map/path_search.h"
+#include "grid_art_fixture.h"
 #include "../world_fixture.h"
 
 namespace {
 
 // Roles whose camp is their data id, on grids made from ASCII art.
-class PathTest : public wtest::WorldTest {
+class PathTest : public wtest::GridArtTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        GridArtTest::SetUp();
         g_WorldHooks.getRoleCamp = [](const CGameObj* r) { return r->m_DataId; };
         SetPathCamp(1);
     }
     void TearDown() override {
-        g_CurMapGrid = nullptr;
-        objs.clear();
         SetPathCamp(0);
-        WorldTest::TearDown();
-    }
-    void Art(const std::vector<std::string>& rows) {
-        const datagen::MapSpec m = datagen::BuildMapFromAscii(rows);
-        grid.Create(m.width, m.height);
-        for (size_t i = 0; i < m.cells.size(); ++i) {
-            grid.Cells()[i].m_Walkable = m.cells[i].walkable;
-            grid.Cells()[i].m_Terrain = m.cells[i].terrain;
-        }
-        g_CurMapGrid = &grid;
+        GridArtTest::TearDown();
     }
     uint16_t Role(int camp) {
         auto o = std::make_unique<wtest::CTestObj>(31);
@@ -50,9 +40,7 @@ protected:
         return d;
     }
 
-    CMapGrid grid;
     CPathSearch engine;
-    std::vector<std::unique_ptr<wtest::CTestObj>> objs;
 };
 
 TEST_F(PathTest, EdgeCases) {

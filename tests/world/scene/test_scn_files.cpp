@@ -10,7 +10,7 @@
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scn_desc.h"
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 #include "world/scene/world_globals.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/objects/endpoint_objects.h"
+#include "world/scene/endpoint_objects.h"
 
 #include "core/msg_endpoint.h"
 #include "world/things/anim_map_obj.h"

@@ -1,12 +1,11 @@
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 
 #include <algorithm>
 
 #include "core/ini_file.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
-#include "world/objects/obj_mng.h"
-#include "world/scene/world_globals.h"
+#include "world/objects/obj_mng_calls.h"
 
 namespace {
 
@@ -177,15 +176,7 @@ int CScnObjFile::Load(const char* path) {
 }
 
 void CScnPlacement::CreateObjects() {
-    CObjMng* mng = g_CurObjMng;
-    if (!mng) return;
-    for (int i = 0; i < m_Groups[1].count; ++i)
-        if (CObjDesc* d = TakeEntry(1, i)) mng->AddObj(d, 31, 0, 0, i);
-    for (int i = 0; i < m_Groups[3].count; ++i) {
-        const uint16_t model = m_Groups[3].entries[static_cast<size_t>(i)]->m_ModelId;
-        if (model >= 1500 && model <= 2000) continue;
-        if (CObjDesc* d = TakeEntry(3, i)) mng->AddObj(d, 22, 0, 0, -1);
-    }
+    if (g_ObjMngCalls.createPlacedObjects) g_ObjMngCalls.createPlacedObjects(*this);
 }
 
 CObjDesc* CScnPlacement::TakeEntry(int group, int i) {

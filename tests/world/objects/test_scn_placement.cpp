@@ -8,7 +8,7 @@
 #include "datagen/scn_writer.h"
 #include "platform/msgbox.h"
 #include "support/test_env.h"
-#include "world/scene/scn_placement.h"
+#include "world/objects/scn_placement.h"
 #include "../world_fixture.h"
 
 namespace {

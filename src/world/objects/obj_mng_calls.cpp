@@ -1,0 +1,3 @@
+#include "world/objects/obj_mng_calls.h"
+
+CObjMngCalls g_ObjMngCalls;
