@@ -1011,6 +1011,40 @@ KernelSet g_set = KernelSet::Fast;
 
 constinit KernelTable g_Kernels = kFast;
 
+// ---- Dispatch to the kernels in force ----
+
+void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
+                 uint32_t key) {
+    g_Kernels.keyedCopy16(dst, src, w, h, dstPitch, srcPitch, key);
+}
+void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
+                 const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key) {
+    g_Kernels.blendCopy16(dst, src, w, h, dstPitch, srcPitch, dstTable, srcTable, key);
+}
+void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table) {
+    g_Kernels.tableMap16(dst, w, h, dstPitch, table);
+}
+void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+             int32_t skipBytes) {
+    g_Kernels.rleCopy(dst, rows, widthBytes, rowCount, dstPitch, skipBytes);
+}
+void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                int32_t skipBytes, const uint16_t* table) {
+    g_Kernels.rleTable16(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, table);
+}
+void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
+    g_Kernels.rleBlend16(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, srcTable, dstTable);
+}
+void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
+                int32_t dstPitch, int32_t imageWidth, int32_t skipBytes) {
+    g_Kernels.rleAlpha16(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes);
+}
+void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
+                     int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade) {
+    g_Kernels.rleAlphaFaded16(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, fade);
+}
+
 void SelectKernels(KernelSet set) {
     g_set = set;
     g_Kernels = set == KernelSet::Fast ? kFast : kReference;
