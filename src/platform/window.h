@@ -5,7 +5,8 @@
 // into them. Every way to quit (window close, SDL quit, SIGINT, SIGTERM)
 // arrives as WM_CLOSE, so the game's save and shutdown paths always run.
 //
-// Backend choice (ConfigureFromEnvironment, or the first window created):
+// Backend choice (ConfigureFromEnvironment, backend_config.h, or the first
+// window created):
 //   VANTREL_HEADLESS=1      headless backend
 //   VANTREL_SCRIPT=<file>   headless backend on a fake clock, events from
 //                           the timeline file (see timeline.h)
