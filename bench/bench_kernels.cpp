@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/kernels.h"
 #include "kernel_fixtures.h"
 

@@ -175,7 +175,7 @@ inline int RunAnimTable(const uint8_t* data, size_t size) {
         CAnimRes anim;
         if (anim.Bind(id)) {
             accepted = 1;
-            const AnimTable* table = lib->GetAnim(0);
+            const AnimTable* table = GetLibAnim(lib, 0);
             if (!table) fuzzenv::Fail("a bound animation has no table");
             seqCount = table->m_SeqCount;
             if (anim.m_SeqCount != std::max<int32_t>(seqCount, 0) || anim.IsBound() != (seqCount > 0))
@@ -189,7 +189,7 @@ inline int RunAnimTable(const uint8_t* data, size_t size) {
             }
             // A second handle shares the parsed table.
             CAnimRes again;
-            if (!again.Bind(id) || lib->GetAnim(0) != table) fuzzenv::Fail("a second handle does not share the table");
+            if (!again.Bind(id) || GetLibAnim(lib, 0) != table) fuzzenv::Fail("a second handle does not share the table");
             again.m_CurSeq = n - 1;
             anim.SetDelayOffset(3);
             if (CAnimPlayer* p = again.CurrentPlayer()) {
@@ -204,7 +204,7 @@ inline int RunAnimTable(const uint8_t* data, size_t size) {
         lib->RemoveAllNoUse();
         CAnimRes anim;
         anim.m_Id = id;
-        if (!anim.Rebind() || lib->GetAnim(0)->m_SeqCount != seqCount)
+        if (!anim.Rebind() || GetLibAnim(lib, 0)->m_SeqCount != seqCount)
             fuzzenv::Fail("the table does not parse the same way twice");
         if (anim.m_SeqCount > 0) {
             CAnimPlayer* p = anim.Player(anim.m_SeqCount - 1);

@@ -72,7 +72,7 @@ inline int RunResLib(const uint8_t* data, size_t size) {
                     DrawImage(img, &surface, int(i + f));
                     refs.push_back(std::move(ref));
                 }
-            } else if (const AnimTable* anim = lib->GetAnim(i)) {
+            } else if (const AnimTable* anim = GetLibAnim(lib, i)) {
                 for (int16_t s = 0; s < anim->m_SeqCount; ++s) {
                     const CAnimSeq& seq = anim->m_pSeqs[s];
                     seq.WidestFrame();

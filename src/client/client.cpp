@@ -4,7 +4,8 @@
 #include <sstream>
 
 #include "client/client_hooks.h"
-#include "client/recording_client.h"
+#include "client/client_link.h"
+#include "client/packet_record.h"
 #include "client/painter.h"
 #include "client/selection.h"
 #include "core/frame_globals.h"
@@ -48,9 +49,19 @@ void SplitNames(const char* line, std::string tokens[3]) {
     }
 }
 
+// The selection's and the view port's way to the client (client_link.h).
+CWorld* LinkedWorld() { return g_Client ? g_Client->m_pWorld : nullptr; }
+void LinkedSendOrder(uint32_t handle, int code, int32_t a, int32_t b, int32_t c) {
+    if (g_Client) g_Client->SendOrder(handle, code, a, b, c);
+}
+void LinkedRecentre() {
+    if (g_Client) g_Client->RecentreOnOwnRole();
+}
+
 } // namespace
 
 CClient::CClient() {
+    g_ClientLink = {LinkedWorld, LinkedSendOrder, LinkedRecentre};
     ClearHandleTables();
     m_pSelection = new CSelection();
     g_Selection = m_pSelection;

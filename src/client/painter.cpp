@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/client.h"
-#include "client/player_control.h"
-#include "client/recording_client.h"
+#include "client/client_link.h"
+#include "client/packet_record.h"
+#include "client/role_checks.h"
 #include "client/selection.h"
 #include "core/directories.h"
 #include "core/log.h"
@@ -138,7 +138,7 @@ void CPainter::ResizeToScreen() {
     ScrollView(0);
 }
 
-void CPainter::PrepareScene() { PrepareScene(g_Client ? g_Client->m_pWorld : nullptr); }
+void CPainter::PrepareScene() { PrepareScene(ClientWorld()); }
 
 void CPainter::PrepareScene(const CWorld* world) {
     if (world) {

@@ -8,7 +8,7 @@
 #include "client/controller/input_util.h"
 #include "client/client_hooks.h"
 #include "client/painter.h"
-#include "client/recording_client.h"
+#include "client/role_checks.h"
 #include "client/selection.h"
 #include "core/directories.h"
 #include "core/frame_globals.h"
@@ -52,14 +52,6 @@ using ctl::AsyncDown;
 using ctl::Down;
 using ctl::Now;
 using ctl::Send;
-
-int RoleActionLocked(const CRole* role) { return role && role->HasMount() ? 1 : 0; }
-int RoleOffersTalk(const CRole* role) { return role && role->m_TalkId != -1 ? 1 : 0; }
-int RoleAttackable(const CRole* role) {
-    if (!role || role->m_Camp < 0 || role->m_Camp > 99) return 0;
-    const CTxtRow* row = g_WorldHooks.getRoleModelRow ? g_WorldHooks.getRoleModelRow(role) : nullptr;
-    return row && row->HasValue(31) ? 0 : 1;
-}
 
 CPlayerControl::CPlayerControl() { g_PlayerControl = this; }
 CPlayerControl::~CPlayerControl() {

@@ -4,10 +4,7 @@
 // view movements. The game host creates it (published in g_PlayerControl);
 // the input pass calls the handlers once per logic tick for what the panels
 // did not take. The button-down handlers run every tick a button is held.
-//
-// Roles answer two yes/no questions here: a role is locked in an action
-// while a magic object is bound to it (its mount, HasMount), and it offers
-// talk while it carries a talk mark (m_TalkId not -1).
+// What it asks of roles is in role_checks.h.
 #include <cstdint>
 #include <vector>
 
@@ -95,10 +92,3 @@ private:
 };
 
 extern CPlayerControl* g_PlayerControl;
-
-// 1 when the role is locked in an action (a bound magic object).
-int RoleActionLocked(const CRole* role);
-// 1 when the role offers talk (a talk mark).
-int RoleOffersTalk(const CRole* role);
-// Camp 0-99 without column 31 of its model row.
-int RoleAttackable(const CRole* role);

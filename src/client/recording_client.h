@@ -1,25 +1,15 @@
 #pragma once
 // The client the game host creates: a CClient that can write every packet
-// it handles into a recording, interleaved with markers of the game tick
-// and of the viewer id.
-//
-// Recorded stream: records of {u32 length n, n bytes}; a body is a packet
-// as the client handled it (byte 0 its type) or a 6-byte marker {0x40,
-// kind, u32 value}, kind 0 the game tick (the game object's tick counter),
-// 5 the viewer id. Mode 1 records; VANTREL_PACKET_RECORD=<file> turns it on
-// for a run (OpenRecordFileFromEnv).
+// it handles into a recording (packet_record.h), interleaved with markers of
+// the game tick and of the viewer id.
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "client/client.h"
-
-constexpr int kRecordOff = 0;
-constexpr int kRecordOn = 1;
-constexpr int kRecordPlayback = 2;
-constexpr uint8_t kMarkerTick = 0;
-constexpr uint8_t kMarkerViewer = 5;
+// The recording itself: what users of the recording client switch and read.
+#include "client/packet_record.h"
 
 class CRecordingClient : public CClient {
 public:
@@ -52,18 +42,3 @@ public:
 private:
     std::vector<std::string> m_LogText;
 };
-
-int GetRecordMode();
-void SetRecordMode(int mode);
-// Opens `path` for recording and turns mode 1 on: 1, or 0 with one stderr
-// line naming the file and the reason (the game goes on without).
-int OpenRecordFile(const char* path);
-// VANTREL_PACKET_RECORD, when set and no recording is open yet.
-void OpenRecordFileFromEnv();
-void CloseRecordFile();
-void RecordPacket(const uint8_t* data, int length);
-// The tick of the last marker (-1 before the first).
-uint32_t GetLastRecordTick();
-// Whether clients log what they handle in m_Received (0 at start).
-void SetKeepReceived(int on);
-int GetKeepReceived();

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "client/client_hooks.h"
-#include "client/recording_client.h"
+#include "client/client_link.h"
 #include "core/containers.h"
 #include "core/directories.h"
 #include "core/packet.h"
@@ -23,7 +23,7 @@ CRole* ClientRoleByHandle(uint32_t handle) {
     const uint16_t h = static_cast<uint16_t>(handle & 0xFFFF);
     if (h == 0 || h == 0x7FFF || h == 0xFFFF) return nullptr;
     // The client's world when it has one, whichever world is current.
-    const CWorld* world = g_Client ? g_Client->m_pWorld : nullptr;
+    const CWorld* world = ClientWorld();
     CGameObj* obj = world && world->m_pHandles ? world->m_pHandles->Resolve16(h) : ResolveHandle16(h);
     return obj && obj->IsRole() ? dynamic_cast<CRole*>(obj) : nullptr;
 }
@@ -168,7 +168,7 @@ int CSelection::SendCommand(int code, int32_t a, int32_t b, int32_t c) {
     CRole* own = GetRole();
     if (!own) return 1;
     if (std::getenv("VANTREL_DEBUG")) plat::DebugPrintf("CMD %d %d %d %d\n", code, a, b, c);
-    if (g_Client) g_Client->SendOrder(own->m_Handle, code, a, b, c);
+    if (g_ClientLink.sendOrder) g_ClientLink.sendOrder(own->m_Handle, code, a, b, c);
     return 1;
 }
 
@@ -212,7 +212,7 @@ void CSelection::Update() {
             const CGameRect& r = startOwn->m_ScreenRect;
             const bool inside = v && r.x >= v->x && r.y >= v->y && r.x + r.width <= v->x + v->width &&
                                 r.y + r.height <= v->y + v->height;
-            if (!inside && g_Client) g_Client->RecentreOnOwnRole();
+            if (!inside && g_ClientLink.recentreOnOwnRole) g_ClientLink.recentreOnOwnRole();
         }
     }
     CActor* t = startOwn ? startOwn->GetTargetRole() : nullptr;

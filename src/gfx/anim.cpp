@@ -135,7 +135,7 @@ int CAnimRes::Bind(uint32_t resId) {
         plat::DebugPrintf("Animation %#x: no such library entry\n", resId);
         return 0;
     }
-    AnimTable* table = lib->GetAnim(m_EntryValue);
+    AnimTable* table = GetLibAnim(lib, m_EntryValue);
     if (!table) {
         plat::DebugPrintf("Animation %#x: no animation table\n", resId);
         lib->ReleaseRef(m_EntryValue);

@@ -16,7 +16,7 @@
 // A table follows the layout it was built for, which need not be the
 // current one; the layout is read from the table itself.
 //
-// The kernel names of kernels.h dispatch through g_Kernels. The fast set is
+// The kernel names below dispatch through g_Kernels. The fast set is
 // the default; VANTREL_KERNELS=reference in the environment starts with the
 // reference set instead.
 #include <cstddef>
@@ -45,19 +45,23 @@ struct LightApplyArgs {
 };
 
 struct KernelTable {
-    decltype(&ref::KeyedCopy16) keyedCopy16;
-    decltype(&ref::BlendCopy16) blendCopy16;
-    decltype(&ref::TableMap16) tableMap16;
-    decltype(&ref::RleCopy) rleCopy;
-    decltype(&ref::RleTable16) rleTable16;
-    decltype(&ref::RleBlend16) rleBlend16;
-    decltype(&ref::RleAlpha16) rleAlpha16;
-    decltype(&ref::RleAlphaFaded16) rleAlphaFaded16;
+    KeyedCopy16Fn* keyedCopy16;
+    BlendCopy16Fn* blendCopy16;
+    TableMap16Fn* tableMap16;
+    RleCopyFn* rleCopy;
+    RleTable16Fn* rleTable16;
+    RleBlend16Fn* rleBlend16;
+    RleAlpha16Fn* rleAlpha16;
+    RleAlphaFaded16Fn* rleAlphaFaded16;
     void (*lightApply16)(const LightApplyArgs&);
 };
 
 // The kernels in force. Drawing is single-threaded; select before drawing.
 extern KernelTable g_Kernels;
+
+// What drawing code calls: each goes through g_Kernels (contracts in
+// kernels.h).
+VT_KERNEL_SET
 
 // Switches every kernel, the display's stretch included.
 void SelectKernels(KernelSet set);
@@ -71,21 +75,7 @@ void LightApply16Reference(const LightApplyArgs& a);
 // Fast kernels by name, for tests and benchmarks. Same contracts as the
 // reference kernels of kernels.h.
 namespace fast {
-void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 uint32_t key);
-void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key);
-void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table);
-void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-             int32_t skipBytes);
-void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* table);
-void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable);
-void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                int32_t dstPitch, int32_t imageWidth, int32_t skipBytes);
-void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                     int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade);
+VT_KERNEL_SET
 void LightApply16(const LightApplyArgs& a);
 
 // What the fast kernels found a table to be: a table of the colour set that

@@ -114,3 +114,23 @@ std::unique_ptr<AnimTable> ParseAnimTable(const uint8_t* data, uint32_t size) {
     }
     return table;
 }
+
+AnimTable* GetLibAnim(CResLib* lib, uint32_t entryIndex) {
+    const uint32_t index = entryIndex & kResEntryMask;
+    if (!lib->IsOpen() || index >= lib->EntryCount()) return nullptr;
+    CLibEntry* e = lib->FindEntry(index);
+    if (!e || e->m_LoadState != kEntryLoaded) e = lib->LoadEntry(index);
+    if (!e) return nullptr;
+    if (e->m_Kind == kEntryAnim) return e->m_pAnim.get();
+    // Images of this entry may still be referenced and point into its data.
+    if (e->m_Kind == kEntryImages || !e->m_pData) return nullptr;
+    std::unique_ptr<AnimTable> table = ParseAnimTable(e->m_pData.get(), e->m_Size);
+    if (!table) return nullptr;
+    e->m_pImages.reset();
+    e->m_pAnim = AnimTablePtr(table.release(), [](AnimTable* t) { delete t; });
+    e->m_ObjectCount = 1;
+    e->m_Kind = kEntryAnim;
+    // The loaded size stays counted until the entry is unloaded.
+    e->m_pData.reset();
+    return e->m_pAnim.get();
+}

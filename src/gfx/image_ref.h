@@ -86,3 +86,9 @@ constexpr uint32_t kAnimFrameWords = 7;
 // image reference. Null (with a debugger message) when a sequence or frame
 // record reaches past the data.
 std::unique_ptr<AnimTable> ParseAnimTable(const uint8_t* data, uint32_t size);
+
+// The animation table of a library entry (the frame bits of a ResId are
+// ignored), parsed on first use and kept in the entry. Null for a closed
+// library, an index outside the library, a malformed table, or an entry
+// already decoded as images.
+AnimTable* GetLibAnim(CResLib* lib, uint32_t entryIndex);

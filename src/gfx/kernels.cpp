@@ -5,21 +5,15 @@
 #include <cstring>
 
 #include "gfx/color_tables.h"
-#include "gfx/fast_kernels.h"
+#include "gfx/pixel_rows.h"
 #include "gfx/rle_walk.h"
 
 namespace {
 
-// Pixels may sit at any byte address (library frames are not aligned), so
-// every 16- and 32-bit access goes through these unaligned aliases.
-typedef uint16_t U16 __attribute__((aligned(1), may_alias));
-typedef uint32_t U32 __attribute__((aligned(1), may_alias));
-
-inline uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
-inline const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
-inline U16* Px(uint8_t* p) { return reinterpret_cast<U16*>(p); }
-inline const U16* Px(const uint8_t* p) { return reinterpret_cast<const U16*>(p); }
-
+using pixrow::Bytes;
+using pixrow::Px;
+using pixrow::U16;
+using pixrow::U32;
 using rle::Rd16;
 using rle::Rd32;
 using rle::WalkRle;
@@ -35,22 +29,9 @@ void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPi
     if (w <= 0 || h <= 0) return;
     uint8_t* d = Bytes(dst);
     const uint8_t* s = Bytes(src);
-    if (key > 0xFFFF) {
-        // No 16-bit pixel can equal the key.
-        for (int32_t y = 0; y < h; ++y, d += dstPitch, s += srcPitch) std::memmove(d, s, static_cast<size_t>(w) * 2);
-        return;
-    }
+    if (pixrow::CopyUnkeyed(d, s, w, h, dstPitch, srcPitch, key)) return;
     const uint16_t k = static_cast<uint16_t>(key);
-    for (int32_t y = 0; y < h; ++y, d += dstPitch, s += srcPitch) {
-        U16* dp = Px(d);
-        const U16* sp = Px(s);
-        // Written as a select so the compiler can vectorise it; a keyed
-        // pixel is stored back unchanged.
-        for (int32_t x = 0; x < w; ++x) {
-            const uint16_t v = sp[x], under = dp[x];
-            dp[x] = v != k ? v : under;
-        }
-    }
+    for (int32_t y = 0; y < h; ++y, d += dstPitch, s += srcPitch) pixrow::KeyedRow(d, s, 0, w, k);
 }
 
 void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
@@ -205,40 +186,6 @@ void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32
 }
 
 } // namespace ref
-
-// ---- Dispatch to the kernels in force ----
-
-void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 uint32_t key) {
-    g_Kernels.keyedCopy16(dst, src, w, h, dstPitch, srcPitch, key);
-}
-void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key) {
-    g_Kernels.blendCopy16(dst, src, w, h, dstPitch, srcPitch, dstTable, srcTable, key);
-}
-void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table) {
-    g_Kernels.tableMap16(dst, w, h, dstPitch, table);
-}
-void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-             int32_t skipBytes) {
-    g_Kernels.rleCopy(dst, rows, widthBytes, rowCount, dstPitch, skipBytes);
-}
-void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* table) {
-    g_Kernels.rleTable16(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, table);
-}
-void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
-    g_Kernels.rleBlend16(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, srcTable, dstTable);
-}
-void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                int32_t dstPitch, int32_t imageWidth, int32_t skipBytes) {
-    g_Kernels.rleAlpha16(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes);
-}
-void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                     int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade) {
-    g_Kernels.rleAlphaFaded16(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, fade);
-}
 
 // ---- Rows decoded into run tables ----
 

@@ -8,22 +8,27 @@
 // any stride and any alignment. All kernels work on 16-bit pixels except the
 // RLE copy, which copies bytes. The table kernels are layout-free (the tables
 // absorb the layout); only the shade kernels come in 5-5-5 and 5-6-5 forms.
+//
+// The kernels that have a fast version are given here as function types, so
+// the reference set (namespace ref, below), the fast set and the names that
+// dispatch to the set in force (fast_kernels.h) share one signature each.
 #include <cstdint>
-#include <vector>
+
+#include "gfx/rle_rows.h"
 
 // ---- Raw pixel rows ----
 
 // Per pixel: when s != key, d = s. The compare is 32-bit, so a key of
 // 0xFFFFFFFF (-1, "no key") never matches a 16-bit pixel.
-void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 uint32_t key);
+using KeyedCopy16Fn = void(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
+                           uint32_t key);
 
 // Per pixel: when s != key, d = dstTable[d] + srcTable[s] (16-bit addition).
-void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key);
+using BlendCopy16Fn = void(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
+                           const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key);
 
 // In place: d = table[d].
-void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table);
+using TableMap16Fn = void(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table);
 
 // Fills w pixels of h rows: w / 2 32-bit stores of colour per row (its low
 // half lands on the first pixel of each pair counted from the row start),
@@ -41,53 +46,20 @@ void ShadeBlock32_565(void* dst, const uint8_t* mask, int32_t dstPitch);
 void ShadeRect_555(void* dst, const uint8_t* mask, int32_t dstPitch, int32_t w, int32_t h, int32_t maskStride);
 void ShadeRect_565(void* dst, const uint8_t* mask, int32_t dstPitch, int32_t w, int32_t h, int32_t maskStride);
 
-// ---- Run-length rows ----
-// Row data: per row u16 skip bytes, then repeatedly u16 run bytes, the run's
-// pixel bytes, u16 skip bytes; the row ends when skips and runs add up to the
-// image's row width in bytes. rowOffsets[i] is the byte offset of row i.
-//
-// widthBytes is the visible width and skipBytes the horizontal offset of the
-// visible part into the image row, both in bytes; the caller keeps
-// skipBytes + widthBytes within the row width and the rows valid
-// (RleRowsValid). Runs cut by the visible window are written only in part.
-// offsets points at the entry of the first row to draw: little-endian u32
-// byte offsets into data, read bytewise (no alignment needed).
-//
-// runs, when given, holds the same rows decoded once (BuildRleRowRuns) and
-// firstRow the index of the row `offsets` points at: the fast kernels then
-// find each row's first visible run in the table instead of reading the run
-// headers from the row start. The reference kernels never look at it.
-struct RleRowRuns;
-struct RleRows {
-    const uint8_t* data;
-    const uint8_t* offsets;
-    const RleRowRuns* runs = nullptr;
-    int32_t firstRow = 0;
-};
+// ---- Run-length rows (layout in rle_rows.h) ----
 
-// A run of one row: bytes [start, end) of the image row, whose pixel bytes
-// begin at data + at. Runs of no length are left out.
-struct RleRun {
-    int32_t start;
-    int32_t end;
-    uint32_t at;
-};
-struct RleRowRuns {
-    std::vector<uint32_t> first;  // row i's runs are runs[first[i], first[i + 1])
-    std::vector<RleRun> runs;
-};
 // Decodes rowCount rows (checked by RleRowsValid) of rowBytes bytes each.
 void BuildRleRowRuns(const RleRows& rows, int32_t rowCount, int32_t rowBytes, RleRowRuns* out);
 
-void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-             int32_t skipBytes);
+using RleCopyFn = void(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                       int32_t skipBytes);
 // d = table[s].
-void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* table);
+using RleTable16Fn = void(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                          int32_t skipBytes, const uint16_t* table);
 // d = srcTable[s] + dstTable[d]. Images pass T[k] for the source and
 // T[15 - k] for the destination here, the opposite sense of the raw blit.
-void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable);
+using RleBlend16Fn = void(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                          int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable);
 
 // Compressed alpha rows: the same layout counted in pixels, one alpha byte per
 // pixel of a run; only the high four bits count. Alpha positions are counted
@@ -95,32 +67,31 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
 // alpha run with a = alpha >> 4 above 1 becomes
 // g_BlendTables[a][s] + g_BlendTables[15 - a][d]; every other pixel is left.
 // Nothing is drawn when the colour tables are not built.
-void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                int32_t dstPitch, int32_t imageWidth, int32_t skipBytes);
+using RleAlpha16Fn = void(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes,
+                          int32_t rowCount, int32_t dstPitch, int32_t imageWidth, int32_t skipBytes);
 // The same with a = (alpha >> 4) - fade; the fade level is clamped into
 // 0..15 (-1 is the usual "none").
-void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                     int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade);
+using RleAlphaFaded16Fn = void(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes,
+                               int32_t rowCount, int32_t dstPitch, int32_t imageWidth, int32_t skipBytes,
+                               int32_t fade);
 
-// The reference kernels: the definition of every result. The names above
-// dispatch through g_Kernels (fast_kernels.h) to these or to fast versions
-// that give the same bytes.
+// The eight kernels of a set, as the reference set (below), the fast set and
+// the names that dispatch to the set in force (fast_kernels.h) declare them.
+#define VT_KERNEL_SET                \
+    KeyedCopy16Fn KeyedCopy16;       \
+    BlendCopy16Fn BlendCopy16;       \
+    TableMap16Fn TableMap16;         \
+    RleCopyFn RleCopy;               \
+    RleTable16Fn RleTable16;         \
+    RleBlend16Fn RleBlend16;         \
+    RleAlpha16Fn RleAlpha16;         \
+    RleAlphaFaded16Fn RleAlphaFaded16;
+
+// The reference kernels: the definition of every result. Drawing code calls
+// the names of fast_kernels.h, which dispatch through g_Kernels to these or
+// to fast versions that give the same bytes.
 namespace ref {
-void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 uint32_t key);
-void BlendCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
-                 const uint16_t* dstTable, const uint16_t* srcTable, uint32_t key);
-void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_t* table);
-void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-             int32_t skipBytes);
-void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* table);
-void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-                int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable);
-void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                int32_t dstPitch, int32_t imageWidth, int32_t skipBytes);
-void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
-                     int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade);
+VT_KERNEL_SET
 } // namespace ref
 
 // Checks a whole RLE pixel plane as images store it (rowCount u32 offsets,

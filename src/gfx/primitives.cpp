@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/kernels.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/log.h"
 #include "core/strings.h"
 #include "gfx/image.h"
-#include "gfx/image_ref.h"
 #include "gfx/raw_image.h"
 #include "gfx/rle_image.h"
 #include "platform/debug.h"
@@ -294,26 +293,6 @@ CImage* CResLib::GetImage(uint32_t entryValue) {
     e->m_pAnim.reset();
     e->m_Kind = kEntryImages;
     return pick();
-}
-
-AnimTable* CResLib::GetAnim(uint32_t entryIndex) {
-    const uint32_t index = entryIndex & kResEntryMask;
-    if (!m_pEntryTable || index >= m_EntryCount) return nullptr;
-    CLibEntry* e = m_pEntryTable[index];
-    if (!e || e->m_LoadState != kEntryLoaded) e = LoadEntry(index);
-    if (!e) return nullptr;
-    if (e->m_Kind == kEntryAnim) return e->m_pAnim.get();
-    // Images of this entry may still be referenced and point into its data.
-    if (e->m_Kind == kEntryImages || !e->m_pData) return nullptr;
-    std::unique_ptr<AnimTable> table = ParseAnimTable(e->m_pData.get(), e->m_Size);
-    if (!table) return nullptr;
-    e->m_pImages.reset();
-    e->m_pAnim = std::move(table);
-    e->m_ObjectCount = 1;
-    e->m_Kind = kEntryAnim;
-    // The loaded size stays counted until the entry is unloaded.
-    e->m_pData.reset();
-    return e->m_pAnim.get();
 }
 
 // ---- CResList ----

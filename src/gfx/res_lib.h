@@ -25,6 +25,12 @@
 class CImage;
 struct AnimTable;
 
+// An entry's parsed animation table. The table refers back into the
+// libraries (its frames hold image references), so it is parsed and freed
+// above them (GetLibAnim, image_ref.h); the entry keeps the deleter that came
+// with it.
+using AnimTablePtr = std::unique_ptr<AnimTable, void (*)(AnimTable*)>;
+
 constexpr uint32_t kResEntryMask = 0xFFFFF;
 constexpr uint32_t kResLibMask = 0xF00000;
 inline uint32_t ResIdEntry(uint32_t id) { return id & kResEntryMask; }
@@ -66,7 +72,7 @@ public:
     int32_t m_RefCount = 0;
     std::unique_ptr<uint8_t[]> m_pData;  // null when not loaded or after an animation table was parsed
     std::unique_ptr<std::unique_ptr<CImage>[]> m_pImages;  // kind 3; null slots are refused frames
-    std::unique_ptr<AnimTable> m_pAnim;                      // kind 5
+    AnimTablePtr m_pAnim{nullptr, nullptr};                  // kind 5
     uint32_t m_ObjectCount = 1;
 
 private:
@@ -162,10 +168,7 @@ public:
         const uint32_t f = entryValue >> 24, i = f >= 1 ? f - 1 : 0;
         return i < e->m_ObjectCount ? e->m_pImages[i].get() : nullptr;
     }
-    // The animation table of the entry (the frame bits of a ResId are
-    // ignored). Null for a closed library, an index outside the library, a
-    // malformed table, or an entry already decoded as images.
-    AnimTable* GetAnim(uint32_t entryIndex);
+    // The animation table of an entry: GetLibAnim (image_ref.h).
 };
 
 class CResList {

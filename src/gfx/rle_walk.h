@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "gfx/kernels.h"
+#include "gfx/rle_rows.h"
 
 namespace rle {
 

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend_config.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/timeline.h"
-#include "platform/window.h"
-#include "platform/window_backend.h"
 
 namespace plat {
 
@@ -117,8 +116,9 @@ bool StartRecording(const std::string& nativePath) {
     const detail::BackendConfig& c = detail::Config();
     if (g_seedKnown) WriteLine("seed " + std::to_string(g_seed));
     if (c.scripted && c.advanceClock) WriteLine("step " + std::to_string(c.timeline.stepMs));
-    WriteLine("screen " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
-              std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+    int w = 0, h = 0;
+    detail::ConfiguredScreenSize(&w, &h);
+    WriteLine("screen " + std::to_string(w) + " " + std::to_string(h));
     return true;
 }
 

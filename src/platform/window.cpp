@@ -1,11 +1,7 @@
 #include "platform/window.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "platform/debug.h"
 #include "platform/input.h"
@@ -27,8 +23,6 @@ std::unique_ptr<Window>& MainWindowSlot() {
     return w;
 }
 
-bool g_configured = false;
-
 volatile std::sig_atomic_t g_signalCount = 0;
 std::sig_atomic_t g_signalsSeen = 0;
 
@@ -41,11 +35,6 @@ void PumpSignals() {
         detail::RecordClose();
         PostMessage(GetMainWindow(), WM_CLOSE, 0, 0);
     }
-}
-
-bool EnvSet(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::string(v) != "0";
 }
 
 } // namespace
@@ -63,11 +52,6 @@ intptr_t Window::Deliver(uint32_t message, uint32_t wParam, uint32_t lParam) {
 }
 
 namespace detail {
-
-BackendConfig& Config() {
-    static BackendConfig c;
-    return c;
-}
 
 void QueueKey(Window* w, int vk, bool down, bool repeat, int scancode) {
     if (vk <= 0 || vk > 255) return;
@@ -115,61 +99,6 @@ void QueueClose(Window* w) {
 }
 
 } // namespace detail
-
-Backend ConfigureFromEnvironment() {
-    detail::BackendConfig& c = detail::Config();
-    if (g_configured) return c.backend;
-    g_configured = true;
-    c = detail::BackendConfig{};
-    if (const char* w = std::getenv("VANTREL_WINDOWED"); w && *w && std::string(w) != "0") {
-        c.windowed = true;
-        int ww = 0, wh = 0;
-        if (std::sscanf(w, "%dx%d", &ww, &wh) == 2 && ww > 0 && wh > 0 && ww <= 16384 && wh <= 16384) {
-            c.windowedWidth = ww;
-            c.windowedHeight = wh;
-        }
-    }
-    const char* script = std::getenv("VANTREL_SCRIPT");
-    if (script && *script) {
-        c.backend = Backend::Headless;
-        c.scripted = true;
-        c.advanceClock = true;
-        std::ifstream in(script, std::ios::binary);
-        if (!in) {
-            c.scriptError = std::string("cannot read script ") + script;
-        } else {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            ParseTimeline(ss.str(), &c.timeline, &c.scriptError);
-        }
-        detail::InstallScriptClock();
-        if (!c.scriptError.empty()) {
-            std::fprintf(stderr, "vantrel: %s; closing\n", c.scriptError.c_str());
-            OutputDebugString("VANTREL_SCRIPT: " + c.scriptError + "\n");
-        }
-    } else if (EnvSet("VANTREL_HEADLESS") || !detail::SdlVideoAvailable()) {
-        c.backend = Backend::Headless;
-    }
-    return c.backend;
-}
-
-void UseHeadlessBackend(const std::string& timelineText, bool advanceClock) {
-    g_configured = true;
-    detail::BackendConfig& c = detail::Config();
-    c = detail::BackendConfig{};
-    c.backend = Backend::Headless;
-    c.advanceClock = advanceClock;
-    if (!timelineText.empty()) {
-        c.scripted = true;
-        ParseTimeline(timelineText, &c.timeline, &c.scriptError);
-    }
-}
-
-Backend CurrentBackend() { return ConfigureFromEnvironment(); }
-
-const std::string& ScriptError() { return detail::Config().scriptError; }
-
-void ResetBackendConfiguration() { g_configured = false; }
 
 Window* CreateMainWindow(const WindowDesc& desc, WndProc proc) {
     ConfigureFromEnvironment();
@@ -245,16 +174,8 @@ uint32_t SetWindowLong(Window* window, int index, uint32_t value) {
 int GetSystemMetrics(int index) {
     if (index == SM_SWAPBUTTON) return MouseButtonsSwapped() ? 1 : 0;
     if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
-    ConfigureFromEnvironment();
-    const detail::BackendConfig& c = detail::Config();
-    int w = c.timeline.screenWidth, h = c.timeline.screenHeight;
-    if (c.backend == Backend::Sdl) {
-        int sw = 0, sh = 0;
-        if (detail::SdlScreenSize(&sw, &sh)) {
-            w = sw;
-            h = sh;
-        }
-    }
+    int w = 0, h = 0;
+    detail::ConfiguredScreenSize(&w, &h);
     return index == SM_CXSCREEN ? w : h;
 }
 

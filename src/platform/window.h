@@ -5,7 +5,8 @@
 // into them. Every way to quit (window close, SDL quit, SIGINT, SIGTERM)
 // arrives as WM_CLOSE, so the game's save and shutdown paths always run.
 //
-// Backend choice (ConfigureFromEnvironment, or the first window created):
+// Backend choice (ConfigureFromEnvironment, backend_config.h, or the first
+// window created):
 //   VANTREL_HEADLESS=1      headless backend
 //   VANTREL_SCRIPT=<file>   headless backend on a fake clock, events from
 //                           the timeline file (see timeline.h)
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/backend_config.h"
 
 struct SDL_Window;
 
@@ -78,8 +81,6 @@ struct Msg {
 // The window hook: true when it handled the message (then *result is the
 // message result); false lets DefWindowProc handle it.
 using WndProc = std::function<bool(uint32_t message, uint32_t wParam, uint32_t lParam, intptr_t* result)>;
-
-enum class Backend { Sdl, Headless };
 
 struct WindowDesc {
     std::string titleGbk;
@@ -145,23 +146,6 @@ protected:
 private:
     WndProc proc_;
 };
-
-// Picks the backend (and, for a script, installs its fake clock) from the
-// environment. Called by the program before anything reads the clock; safe
-// to call more than once. Returns the backend that windows will use.
-Backend ConfigureFromEnvironment();
-// Forces the headless backend for the next window (tests), with an
-// optional timeline text (see timeline.h; empty: no scripted events). With
-// advanceClock every idle loop pass sleeps the timeline's step on the
-// process clock, which a fake clock turns into an instant advance.
-void UseHeadlessBackend(const std::string& timelineText = std::string(), bool advanceClock = false);
-Backend CurrentBackend();
-// Why VANTREL_SCRIPT could not be used (unreadable or malformed); empty when
-// there is no script or it parsed. Such a run closes at once, in order, and
-// the program then ends with a failure exit code.
-const std::string& ScriptError();
-// Forgets the choice, so the environment is read again (tests).
-void ResetBackendConfiguration();
 
 // Creates the main window (hidden until ShowWindow) on the chosen backend,
 // installs the quit-signal handlers and makes it the main window.

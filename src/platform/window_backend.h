@@ -1,25 +1,15 @@
 #pragma once
-// Internals shared by the window backends (not for game code).
+// Internals shared by the window backends (not for game code). The chosen
+// backend and its settings are in backend_config.h.
 #include <memory>
 #include <string>
 
-#include "platform/timeline.h"
-#include "platform/window.h"
+namespace plat {
+class Window;
+struct WindowDesc;
+}
 
 namespace plat::detail {
-
-struct BackendConfig {
-    Backend backend = Backend::Sdl;
-    bool windowed = false;     // SDL: decorated window for development
-    int windowedWidth = 640;
-    int windowedHeight = 480;
-    bool scripted = false;     // headless: a timeline drives the input
-    bool advanceClock = false;  // headless: advance the (fake) clock by the step per idle pass
-    Timeline timeline;
-    std::string scriptError;   // non-empty: the script could not be used
-};
-
-BackendConfig& Config();
 
 std::unique_ptr<Window> MakeSdlWindow(const WindowDesc& desc);
 std::unique_ptr<Window> MakeHeadlessWindow(const WindowDesc& desc);

@@ -5,9 +5,11 @@
 // reproducible and never sleeps for real.
 #include <memory>
 
+#include "platform/backend_config.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/timeline_player.h"
+#include "platform/window.h"
 #include "platform/window_backend.h"
 
 namespace plat::detail {

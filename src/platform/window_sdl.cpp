@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend_config.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/present.h"
 #include "platform/text.h"
+#include "platform/window.h"
 #include "platform/window_backend.h"
 
 namespace plat::detail {

@@ -319,14 +319,14 @@ TEST_F(AnimResTest, FramesDrawAtOffsetMinusHotSpot) {
     EXPECT_EQ(Read(*s), imgtest::Model(Pixels(20, 16), 20, 16, ref, 12, 9, 2, 2, 1, 1, 0, -1, &clip));
 
     // Widest and tallest frames: picture 1 is 6 x 2, picture 0 4 x 3.
-    const CAnimSeq& seq = g_ResList.GetLib(0)->GetAnim(0)->m_pSeqs[0];
+    const CAnimSeq& seq = GetLibAnim(g_ResList.GetLib(0), 0)->m_pSeqs[0];
     int32_t w = 0, h = 0;
     EXPECT_EQ(seq.WidestFrame(&w), 1);
     EXPECT_EQ(w, 6);
     EXPECT_EQ(seq.TallestFrame(&h), 0);
     EXPECT_EQ(h, 3);
     // Sequence 1: picture 0 then an empty frame.
-    EXPECT_EQ(g_ResList.GetLib(0)->GetAnim(0)->m_pSeqs[1].WidestFrame(&w), 0);
+    EXPECT_EQ(GetLibAnim(g_ResList.GetLib(0), 0)->m_pSeqs[1].WidestFrame(&w), 0);
     EXPECT_EQ(w, 4);
     CAnimSeq empty;
     EXPECT_EQ(empty.WidestFrame(&w), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/kernels.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/raster.h"
 #include "platform/window.h"
+#include "../platform/raster_rig.h"
 #include "support/test_env.h"
 
 using namespace plat;
@@ -87,19 +88,8 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         UseHeadlessBackend();
-        ASSERT_EQ(DirectDrawCreate(&dd_), DD_OK);
-        DDSurfaceDesc d;
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.width = 40;
-        d.height = 30;
-        d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        ASSERT_EQ(dd_->CreateSurface(&d, &surf_), DD_OK);
-        ASSERT_EQ(QueryRaster(dd_, &raster_), D3D_OK);
-        ASSERT_EQ(raster_->CreateDevice(surf_, &dev_), D3D_OK);
-        dev_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-        dev_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-        dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        ASSERT_NO_FATAL_FAILURE(vtest::OpenOffscreenRaster(40, 30, &dd_, &surf_, &raster_));
+        ASSERT_NO_FATAL_FAILURE(vtest::OpenAdditiveDevice(raster_, surf_, &dev_));
     }
     void TearDown() override {
         CTexture::DestroyAll();

@@ -90,7 +90,7 @@ TEST_F(ResLibTest, ListAndLibraryFailures) {
         EXPECT_FALSE(lib->IsOpen()) << i;
         // Every request to a closed library finds nothing.
         EXPECT_EQ(lib->GetImage(0), nullptr);
-        EXPECT_EQ(lib->GetAnim(0), nullptr);
+        EXPECT_EQ(GetLibAnim(lib, 0), nullptr);
         EXPECT_EQ(lib->GetEntry(0), nullptr);
         EXPECT_EQ(lib->LoadEntry(0), nullptr);
         EXPECT_EQ(lib->AddRef(0), 0);
@@ -224,7 +224,7 @@ TEST_F(ResLibTest, AnimationTablesAndCrossKindUse) {
     CResLib* lib = g_ResList.GetLib(0);
 
     // CAnimRes::Bind passes the entry value with its frame bits set.
-    AnimTable* t = lib->GetAnim(0x05000000u);
+    AnimTable* t = GetLibAnim(lib, 0x05000000u);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->m_SeqCount, 2);
     EXPECT_EQ(t->m_pSeqs[0].m_FrameCount, 2);
@@ -240,14 +240,14 @@ TEST_F(ResLibTest, AnimationTablesAndCrossKindUse) {
     EXPECT_EQ(f.m_Image.GetImage()->m_Width, 4);
     EXPECT_EQ(t->m_pSeqs[0].m_pFrames[1].m_Image.m_pLib, nullptr);
     EXPECT_EQ(g_ResList.GetLib(1)->FindEntry(0)->m_RefCount, 2);
-    EXPECT_EQ(lib->GetAnim(0), t);
+    EXPECT_EQ(GetLibAnim(lib, 0), t);
     // Parsed: the raw data is gone but still counted.
     EXPECT_EQ(lib->FindEntry(0)->m_pData, nullptr);
     EXPECT_EQ(g_LibLoadedBytes, anim.size() + pics.size());
 
     // An index at or past the entry count.
-    EXPECT_EQ(lib->GetAnim(3), nullptr);
-    EXPECT_EQ(lib->GetAnim(0x000FFFFFu), nullptr);
+    EXPECT_EQ(GetLibAnim(lib, 3), nullptr);
+    EXPECT_EQ(GetLibAnim(lib, 0x000FFFFFu), nullptr);
 
     // Animation first, then images: refused (the data is freed).
     EXPECT_EQ(lib->GetImage(0), nullptr);
@@ -255,7 +255,7 @@ TEST_F(ResLibTest, AnimationTablesAndCrossKindUse) {
     // Images first, then animation: refused, images intact.
     CImage* img = lib->GetImage(MakeResId(0, 1, 1));
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(lib->GetAnim(1), nullptr);
+    EXPECT_EQ(GetLibAnim(lib, 1), nullptr);
     EXPECT_EQ(lib->GetImage(MakeResId(0, 1, 1)), img);
     EXPECT_EQ(img->m_Width, 4);
 
@@ -316,8 +316,8 @@ TEST_F(ResLibTest, MalformedEntriesAreRefused) {
     EXPECT_EQ(l->GetImage(MakeResId(0, 0, 1)), nullptr);
     EXPECT_EQ(l->GetImage(MakeResId(0, 1, 1)), nullptr);
     ASSERT_NE(l->GetImage(MakeResId(0, 1, 2)), nullptr);
-    EXPECT_EQ(l->GetAnim(2), nullptr);
-    EXPECT_EQ(l->GetAnim(3), nullptr);
+    EXPECT_EQ(GetLibAnim(l, 2), nullptr);
+    EXPECT_EQ(GetLibAnim(l, 3), nullptr);
     EXPECT_EQ(l->LoadEntry(4), nullptr);
     EXPECT_EQ(l->GetImage(4), nullptr);
     EXPECT_EQ(l->FindEntry(4)->m_LoadState, kEntryNotLoaded);
@@ -365,13 +365,13 @@ TEST_F(ResLibTest, DemoLibrariesLoadAndDraw) {
         EXPECT_EQ(img->Draw(s.get(), static_cast<int32_t>(id & 0xF) * 30, 0, img->m_pAlpha ? 2 : 0, -1, nullptr), 1);
     }
     for (uint32_t id : {28u, 144u, 145u}) {
-        AnimTable* t = g_ResList.GetLib(0)->GetAnim(id);
+        AnimTable* t = GetLibAnim(g_ResList.GetLib(0), id);
         ASSERT_NE(t, nullptr) << id;
         for (int16_t si = 0; si < t->m_SeqCount; ++si)
             for (int16_t fi = 0; fi < t->m_pSeqs[si].m_FrameCount; ++fi)
                 EXPECT_NE(t->m_pSeqs[si].m_pFrames[fi].m_Image.GetImage(), nullptr) << id;
     }
-    EXPECT_EQ(g_ResList.GetLib(0)->GetAnim(28)->m_SeqCount, 2);
+    EXPECT_EQ(GetLibAnim(g_ResList.GetLib(0), 28)->m_SeqCount, 2);
     EXPECT_NE(Read(*s), Pixels(400, 60));
     EXPECT_EQ(CloseResourceLibraries(), 1);
     EXPECT_EQ(g_LibLoadedBytes, 0u);

@@ -10,6 +10,7 @@
 #include "platform/raster.h"
 #include "platform/window.h"
 #include "support/test_env.h"
+#include "../platform/raster_rig.h"
 
 using namespace plat;
 using datagen::RgbaImage;
@@ -145,13 +146,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         UseHeadlessBackend();
-        ASSERT_EQ(DirectDrawCreate(&dd_), DD_OK);
-        DDSurfaceDesc d;
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.width = d.height = 16;
-        d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        ASSERT_EQ(dd_->CreateSurface(&d, &surf_), DD_OK);
-        ASSERT_EQ(QueryRaster(dd_, &raster_), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(vtest::OpenOffscreenRaster(16, 16, &dd_, &surf_, &raster_));
     }
     void TearDown() override {
         CTexture::DestroyAll();

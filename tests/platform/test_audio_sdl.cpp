@@ -10,18 +10,27 @@
 
 #include "platform/audio.h"
 
-TEST(AudioSdl, OpensReformatsAndClosesWhileMixing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    auto dev = plat::OpenSdlAudioDevice();
-    if (!dev) GTEST_SKIP() << "no SDL audio driver";
-    EXPECT_STREQ(dev->Name(), "sdl");
-    EXPECT_EQ(dev->SetCooperativeLevel(nullptr, plat::DSSCL_PRIORITY), plat::DS_OK);
+namespace {
+
+plat::WaveFormat Mono16At22050() {
     plat::WaveFormat f;
     f.channels = 1;
     f.samplesPerSec = 22050;
     f.bitsPerSample = 16;
     f.blockAlign = 2;
     f.avgBytesPerSec = 44100;
+    return f;
+}
+
+} // namespace
+
+TEST(AudioSdl, OpensReformatsAndClosesWhileMixing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto dev = plat::OpenSdlAudioDevice();
+    if (!dev) GTEST_SKIP() << "no SDL audio driver";
+    EXPECT_STREQ(dev->Name(), "sdl");
+    EXPECT_EQ(dev->SetCooperativeLevel(nullptr, plat::DSSCL_PRIORITY), plat::DS_OK);
+    const plat::WaveFormat f = Mono16At22050();
     std::unique_ptr<plat::AudioBuffer> b;
     ASSERT_EQ(dev->CreateSoundBuffer(f, 4410, plat::DSBCAPS_CTRLVOLUME, &b), plat::DS_OK);
     ASSERT_EQ(b->Play(0, plat::DSBPLAY_LOOPING), plat::DS_OK);
@@ -54,12 +63,7 @@ TEST(AudioSdl, DeviceThatCannotOpenFallsBackToTheSilentMixerWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 
     EXPECT_EQ(dev->SetPrimaryFormat(2, 22050, 16), plat::DS_OK);
-    plat::WaveFormat f;
-    f.channels = 1;
-    f.samplesPerSec = 22050;
-    f.bitsPerSample = 16;
-    f.blockAlign = 2;
-    f.avgBytesPerSec = 44100;
+    const plat::WaveFormat f = Mono16At22050();
     std::unique_ptr<plat::AudioBuffer> b;
     ASSERT_EQ(dev->CreateSoundBuffer(f, 2205, 0, &b), plat::DS_OK);  // 50 ms
     ASSERT_EQ(b->Play(0, 0), plat::DS_OK);

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/raster.h"
 #include "platform/window.h"
+#include "raster_rig.h"
 
 using namespace plat;
 
@@ -26,20 +27,9 @@ protected:
     void Make(PixelLayout layout) {
         UseHeadlessBackend();
         SetDisplayLayout(layout);
-        ASSERT_EQ(DirectDrawCreate(&dd_), DD_OK);
-        DDSurfaceDesc d;
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.width = 32;
-        d.height = 24;
-        d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        ASSERT_EQ(dd_->CreateSurface(&d, &surf_), DD_OK);
-        ASSERT_EQ(QueryRaster(dd_, &raster_), D3D_OK);
-        ASSERT_EQ(raster_->CreateDevice(surf_, &dev_), D3D_OK);
-        dev_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-        dev_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        ASSERT_NO_FATAL_FAILURE(vtest::OpenOffscreenRaster(32, 24, &dd_, &surf_, &raster_));
+        ASSERT_NO_FATAL_FAILURE(vtest::OpenAdditiveDevice(raster_, surf_, &dev_));
         dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     }
     void Free() {

@@ -18,6 +18,7 @@
 #include "platform/timeline_player.h"
 #include "platform/window.h"
 #include "support/test_env.h"
+#include "message_pump.h"
 
 namespace {
 
@@ -184,14 +185,7 @@ protected:
         });
         ASSERT_NE(window_, nullptr);
     }
-    void Drain() {
-        plat::Msg msg;
-        while (plat::PeekMessage(&msg)) {
-            ASSERT_TRUE(plat::GetMessage(&msg));
-            plat::TranslateMessage(msg);
-            plat::DispatchMessage(msg);
-        }
-    }
+    void Drain() { vtest::DrainMessages(); }
     plat::FakeClock& Clock() { return **clock_; }
     std::unique_ptr<vtest::FakeClockScope> clock_;
     plat::Window* window_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/timeline.h"
 #include "platform/window.h"
 #include "support/test_env.h"
+#include "message_pump.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ protected:
         });
         ASSERT_NE(window_, nullptr);
     }
-    // Pumps until the queue is empty, dispatching like the game's loop.
-    void Drain() {
-        plat::Msg msg;
-        while (plat::PeekMessage(&msg)) {
-            ASSERT_TRUE(plat::GetMessage(&msg));
-            plat::TranslateMessage(msg);
-            plat::DispatchMessage(msg);
-        }
-    }
+    void Drain() { vtest::DrainMessages(); }
     std::vector<uint32_t> Messages() const {
         std::vector<uint32_t> v;
         for (const Seen& s : seen_) v.push_back(s.message);

@@ -1,0 +1,3 @@
+#include "client/client_link.h"
+
+CClientLink g_ClientLink;
