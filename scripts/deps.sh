@@ -14,6 +14,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   xvfb xdotool x11-apps x11-utils
   clang libclang-rt-dev
+  python3
 )
 
 missing=()
