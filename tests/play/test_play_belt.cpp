@@ -19,20 +19,13 @@ namespace play_belt {
 using playtl::At;
 using playtl::StartFromTitle;
 
-class BeltPlay : public playtl::DemoFolderTest {
-protected:
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using BeltPlay = playtl::DemoFolderTest;
 
 constexpr int kInGame = 5000;
 constexpr int kHudY = 480 - datagen::kDemoHudHeight;
 const vtest::Rgb kPotion{220, 30, 40}, kLabel{255, 255, 80};
 
-std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key) + At(ms + 80, "keyup " + key); }
+using playtl::Key;
 // A line typed into the input line.
 std::string Line(int ms, const std::string& text) {
     return Key(ms, "enter") + At(ms + 200, "text " + text) + Key(ms + 400, "enter");

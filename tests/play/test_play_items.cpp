@@ -26,19 +26,12 @@ using playtl::At;
 using playtl::Click;
 using playtl::StartFromTitle;
 
-class ItemsPlay : public playtl::DemoFolderTest {
-protected:
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using ItemsPlay = playtl::DemoFolderTest;
 
 // The game starts at 3500; the elder talks from about 5 s after a click.
 constexpr int kInGame = 5000;
 
-std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key) + At(ms + 80, "keyup " + key); }
+using playtl::Key;
 std::string RightClick(int ms, int x, int y) {
     return At(ms, "move " + std::to_string(x) + " " + std::to_string(y)) + At(ms + 50, "rdown") + At(ms + 150, "rup");
 }
