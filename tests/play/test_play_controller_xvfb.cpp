@@ -31,13 +31,7 @@ using vtest::WaitFor;
 class XController : public vtest::XGameTest {};
 
 TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
-
-    // Title, class, start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
 
     // The scene with the hero's blue body at the centre, settled: two
     // screenshots four ticks of the game apart show the scene at the same

@@ -25,10 +25,7 @@ class XTitle : public vtest::XGameTest {};
 
 TEST_F(XTitle, TheTitleMenuShowsAndItsQuitButtonEndsTheGame) {
     // 1280 x 960: the 640 x 480 frame is scaled exactly twice.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 960);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 960);
 
     const auto screenOf = [](int v) { return std::to_string(2 * v + 1); };
     const auto& quit = datagen::kDemoTitleButtons[4];
