@@ -24,14 +24,8 @@ namespace fs = std::filesystem;
 
 using PlayEntry = playtl::DemoFolderTest;
 
-using playtl::At;
-using playtl::Click;
-using playtl::Move;
-using playtl::Of;
-using playtl::Portrait;
-using playtl::Pt;
-using playtl::TitleButton;
-using playtl::RightClick;
+// The timeline's points and events.
+using namespace playtl;
 std::string Escape(int ms) { return At(ms, "keydown esc") + At(ms + 100, "keyup esc"); }
 
 // Message boxes print "[caption] text" on stderr (the media decoder's

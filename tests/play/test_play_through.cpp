@@ -19,13 +19,8 @@ using PlayThrough = playtl::DemoFolderTest;
 
 const vtest::Rgb kCursorFill{255, 200, 0};
 
-using playtl::At;
-using playtl::Click;
-using playtl::Move;
-using playtl::Of;
-using playtl::Portrait;
-using playtl::Pt;
-using playtl::TitleButton;
+// The timeline's points and events.
+using namespace playtl;
 
 TEST_F(PlayThrough, TitleClassChineseNameAndStart) {
     const Pt start = {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12};
