@@ -16,6 +16,7 @@
 // an alpha skip.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -80,5 +81,17 @@ struct AnimSeqSpec {
 // Sequence count, then per sequence: frame count, attribute, record size 7,
 // the 7-word frame records.
 std::string BuildAnimTable(const std::vector<AnimSeqSpec>& seqs);
+// Picture `entry` of library `lib`, shown `delay` ticks.
+inline AnimFrameSpec LibFrame(uint32_t lib, uint32_t entry, uint32_t delay = 4) {
+    AnimFrameSpec s;
+    s.delay = delay;
+    s.resId = (lib << 20) | entry;
+    return s;
+}
+// Table `id` of an animation list, the list grown to hold it.
+inline void PutAnim(std::vector<std::string>& anim, uint32_t id, std::string table) {
+    if (anim.size() <= id) anim.resize(id + 1);
+    anim[id] = std::move(table);
+}
 
 } // namespace datagen
