@@ -88,6 +88,12 @@ inline AnimFrameSpec LibFrame(uint32_t lib, uint32_t entry, uint32_t delay = 4) 
     s.resId = (lib << 20) | entry;
     return s;
 }
+// The frame table of `pictures` and the animation table of `seqs` added to
+// a library's entries. Each frame's resId names its picture as
+// (index + 1) << 24; the library slot and the frame table's entry are added
+// here. Returns the animation table's resId.
+uint32_t AddFramesAndAnims(std::vector<std::string>* entries, uint32_t lib, const std::vector<std::string>& pictures,
+                           std::vector<AnimSeqSpec> seqs);
 // Table `id` of an animation list, the list grown to hold it.
 inline void PutAnim(std::vector<std::string>& anim, uint32_t id, std::string table) {
     if (anim.size() <= id) anim.resize(id + 1);
