@@ -10,13 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/demo_title.h"
 #include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_controller_x {
@@ -25,8 +19,6 @@ using play_controller::HeroAtCentre;
 using play_controller::SceneShift;
 using play_controller::Shift;
 using play_controller::ShiftIsWalkTo;
-
-using vtest::WaitFor;
 
 class XController : public vtest::XGameTest {};
 

@@ -3,22 +3,13 @@
 // cursor over it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_enter_x {
-
-using vtest::WaitFor;
 
 class XEnterGame : public vtest::XGameTest {};
 

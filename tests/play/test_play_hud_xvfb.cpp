@@ -7,17 +7,9 @@
 #include <string>
 
 #include "datagen/demo_hud.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_hud_x {
-
-using vtest::WaitFor;
 
 class XHud : public vtest::XGameTest {};
 

@@ -3,23 +3,13 @@
 // it up, a click on the belt puts it down) lands on the first belt slot.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_items_ui.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_items_x {
-
-using vtest::WaitFor;
 
 class XItems : public vtest::XGameTest {};
 

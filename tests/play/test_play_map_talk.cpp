@@ -26,10 +26,8 @@ using playtl::StartFromTitle;
 // The elder on the screen once the game has started.
 constexpr int kElderX = 256, kElderY = 108;
 constexpr char kAway[] = "move 600 400";
-constexpr int kTravelX = (640 - datagen::kDemoTravelW) / 2;
-constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
-constexpr int kFieldX = kTravelX + datagen::kDemoTravelField[0] + datagen::kDemoTravelPlaceW / 2;
-constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTravelField[1] + datagen::kDemoTravelPlaceH / 2;
+constexpr int kTravelX = datagen::kDemoTravelScreenX, kTravelY = datagen::kDemoTravelScreenY;
+constexpr int kFieldX = datagen::kDemoTravelFieldScreen[0], kFieldY = datagen::kDemoTravelFieldScreen[1];
 
 class MapTalkPlay : public playtl::DemoFolderTest {
 protected:

@@ -3,23 +3,13 @@
 // the scene, and a second Tab hides it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_maps.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_map_x {
-
-using vtest::WaitFor;
 
 class XMiniMap : public vtest::XGameTest {};
 

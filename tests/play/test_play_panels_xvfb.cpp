@@ -6,24 +6,16 @@
 // to the top, brings the first lines.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datagen/demo_character.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_talk.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_panels_x {

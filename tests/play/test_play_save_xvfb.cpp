@@ -4,23 +4,14 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_save_x {
-
-using vtest::WaitFor;
 
 class XSave : public vtest::XGameTest {
 protected:

@@ -2,25 +2,16 @@
 // click on the title menu's settings button opens it, Escape closes it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_settings.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_settings_x {
-
-using vtest::WaitFor;
 
 class XSettings : public vtest::XGameTest {};
 

@@ -2,24 +2,15 @@
 // its buttons light under the cursor, and its quit button ends the game.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_title_x {
-
-using vtest::WaitFor;
 
 class XTitle : public vtest::XGameTest {};
 

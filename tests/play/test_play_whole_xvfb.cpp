@@ -35,11 +35,6 @@
 #include "play/test_play_controller_shift.h"
 #include "platform/text.h"
 #include "roles/role_hooks.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_whole_x {

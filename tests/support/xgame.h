@@ -17,6 +17,7 @@
 #include "datagen/demo_title.h"
 #include "support/hero_look.h"
 #include "support/image_check.h"
+#include "support/play.h"
 #include "support/process.h"
 #include "support/test_env.h"
 #include "support/xdisplay.h"
