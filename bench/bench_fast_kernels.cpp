@@ -77,56 +77,23 @@ void BM_CmpTableMapGrey(benchmark::State& state) { TableMapWith(state, kGreyTabl
 
 
 void BM_CmpRleCopy(benchmark::State& state) {
-    const int format = int(state.range(0));
-    RleImage img(format);
-    Frame dst;
     auto fn = Fast(state) ? fast::RleCopy : ref::RleCopy;
-    for (auto _ : state) {
-        fn(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, false, false, [&](Frame& d, const RleImage& i) { fn(d.Row(0), i.rows, kW * 2, kH, kPitch, 0); });
 }
 
 void BM_CmpRleTable(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
     auto fn = Fast(state) ? fast::RleTable16 : ref::RleTable16;
-    for (auto _ : state) {
-        fn(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0, g_ColorTables[34]);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, false, [&](Frame& d, const RleImage& i) { fn(d.Row(0), i.rows, kW * 2, kH, kPitch, 0, g_ColorTables[34]); });
 }
 
 void BM_CmpRleBlend(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    dst.Fill(format, 0);
     auto fn = Fast(state) ? fast::RleBlend16 : ref::RleBlend16;
-    for (auto _ : state) {
-        fn(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0, g_BlendTables[10], g_BlendTables[5]);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, true, [&](Frame& d, const RleImage& i) { fn(d.Row(0), i.rows, kW * 2, kH, kPitch, 0, g_BlendTables[10], g_BlendTables[5]); });
 }
 
 void BM_CmpRleAlpha(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    dst.Fill(format, 0);
     auto fn = Fast(state) ? fast::RleAlpha16 : ref::RleAlpha16;
-    for (auto _ : state) {
-        fn(dst.Row(0), img.rows, img.alphaRows, kW * 2, kH, kPitch, kW, 0);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, true, [&](Frame& d, const RleImage& i) { fn(d.Row(0), i.rows, i.alphaRows, kW * 2, kH, kPitch, kW, 0); });
 }
 
 // Small sprites, where the per-call work (walking the rows, checking the

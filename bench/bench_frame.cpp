@@ -29,6 +29,7 @@
 #include "gfx/surface.h"
 #include "gfxdemo/frame_scene.h"
 #include "platform/window.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ double Percentile(std::vector<double> v, double p) {
 // VANTREL_HOME back afterwards, so other benchmarks see no change.
 class SceneScope {
 public:
-    explicit SceneScope(int32_t sprites) : oldCwd_(std::filesystem::current_path()) {
-        if (const char* h = std::getenv("VANTREL_HOME")) oldHome_ = h, hadHome_ = true;
-        char tmpl[] = "/tmp/bench-frame-XXXXXX";
-        if (const char* d = mkdtemp(tmpl)) dir_ = d;
+    explicit SceneScope(int32_t sprites) {
         plat::UseHeadlessBackend();
         gfxdemo::FrameSceneOptions o;
         o.sprites = sprites;
@@ -64,21 +62,14 @@ public:
     }
     ~SceneScope() {
         scene_.Release();
-        std::error_code ec;
-        std::filesystem::current_path(oldCwd_, ec);
-        if (hadHome_) setenv("VANTREL_HOME", oldHome_.c_str(), 1);
-        else unsetenv("VANTREL_HOME");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     gfxdemo::FrameScene& Scene() { return scene_; }
     bool Ok() const { return ok_; }
     const std::string& Error() const { return error_; }
 
 private:
-    std::filesystem::path oldCwd_;
-    std::string oldHome_;
-    bool hadHome_ = false;
-    std::string dir_;
+    benchfs::ScratchFolder scratch_{"bench-frame"};
+    std::string dir_ = scratch_.Path();
     std::string error_;
     bool ok_ = false;
     gfxdemo::FrameScene scene_;

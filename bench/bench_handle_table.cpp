@@ -145,66 +145,65 @@ constexpr int kPairs = 4096;
 
 using Clock = std::chrono::steady_clock;
 
-// Both tables in one loop, alternating stream runs, so that machine load
-// hits both alike; counters are ns per op of each and their ratio.
+// Both tables filled from one stream, and the time each took: a benchmark
+// runs both in one loop, alternating, so that machine load hits both alike.
+struct TablePair {
+    explicit TablePair(const Stream& s) {
+        Prefill(*ref, s, liveRef, nextRef);
+        Prefill(*prod, s, liveProd, nextProd);
+    }
+    // Counters: ns per op of each and their ratio.
+    void Report(benchmark::State& state) const {
+        const double ops = static_cast<double>(state.iterations()) * kPairs;
+        const double ref_ns = std::chrono::duration<double, std::nano>(tRef).count() / ops;
+        const double prod_ns = std::chrono::duration<double, std::nano>(tProd).count() / ops;
+        state.counters["ref_ns"] = ref_ns;
+        state.counters["prod_ns"] = prod_ns;
+        state.counters["speedup"] = prod_ns > 0 ? ref_ns / prod_ns : 0;
+    }
+    std::unique_ptr<RefHandleTable> ref = std::make_unique<RefHandleTable>();
+    std::unique_ptr<CHandleTable> prod = std::make_unique<CHandleTable>();
+    std::vector<ObjHandle> liveRef, liveProd;
+    uint32_t nextRef = 0, nextProd = 0;
+    Clock::duration tRef{}, tProd{};
+};
+
 void BM_Churn(benchmark::State& state) {
     const int high = static_cast<int>(state.range(0));
     const double occ = static_cast<double>(state.range(1)) / 10.0;
     const Stream s = MakeStream(high, occ, kPairs);
     CheckSame(s);
-    auto ref = std::make_unique<RefHandleTable>();
-    auto prod = std::make_unique<CHandleTable>();
-    std::vector<ObjHandle> liveRef, liveProd;
-    uint32_t nextRef = 0, nextProd = 0;
-    Prefill(*ref, s, liveRef, nextRef);
-    Prefill(*prod, s, liveProd, nextProd);
-    Clock::duration tRef{}, tProd{};
+    TablePair t(s);
     for (auto _ : state) {
         auto t0 = Clock::now();
-        Run(*ref, s, nullptr, liveRef, nextRef);
+        Run(*t.ref, s, nullptr, t.liveRef, t.nextRef);
         auto t1 = Clock::now();
-        Run(*prod, s, nullptr, liveProd, nextProd);
+        Run(*t.prod, s, nullptr, t.liveProd, t.nextProd);
         auto t2 = Clock::now();
-        tRef += t1 - t0;
-        tProd += t2 - t1;
+        t.tRef += t1 - t0;
+        t.tProd += t2 - t1;
     }
-    if (liveRef != liveProd) state.SkipWithError("handle tables disagree");
-    const double ops = static_cast<double>(state.iterations()) * kPairs;
-    const double ref_ns = std::chrono::duration<double, std::nano>(tRef).count() / ops;
-    const double prod_ns = std::chrono::duration<double, std::nano>(tProd).count() / ops;
-    state.counters["ref_ns"] = ref_ns;
-    state.counters["prod_ns"] = prod_ns;
-    state.counters["speedup"] = prod_ns > 0 ? ref_ns / prod_ns : 0;
+    if (t.liveRef != t.liveProd) state.SkipWithError("handle tables disagree");
+    t.Report(state);
 }
 
 void BM_Resolve(benchmark::State& state) {
     const Stream s = MakeStream(1, 50.0, kPairs);
-    auto ref = std::make_unique<RefHandleTable>();
-    auto prod = std::make_unique<CHandleTable>();
-    std::vector<ObjHandle> liveRef, liveProd;
-    uint32_t nextRef = 0, nextProd = 0;
-    Prefill(*ref, s, liveRef, nextRef);
-    Prefill(*prod, s, liveProd, nextProd);
-    Clock::duration tRef{}, tProd{};
+    TablePair t(s);
     uintptr_t sum = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        for (uint32_t k : s.picks) sum += reinterpret_cast<uintptr_t>(ref->Resolve(liveRef[k]));
+        for (uint32_t k : s.picks) sum += reinterpret_cast<uintptr_t>(t.ref->Resolve(t.liveRef[k]));
         benchmark::DoNotOptimize(sum);
         auto t1 = Clock::now();
-        for (uint32_t k : s.picks) sum -= reinterpret_cast<uintptr_t>(prod->Resolve(liveProd[k]));
+        for (uint32_t k : s.picks) sum -= reinterpret_cast<uintptr_t>(t.prod->Resolve(t.liveProd[k]));
         benchmark::DoNotOptimize(sum);
         auto t2 = Clock::now();
-        tRef += t1 - t0;
-        tProd += t2 - t1;
+        t.tRef += t1 - t0;
+        t.tProd += t2 - t1;
     }
     if (sum != 0) state.SkipWithError("resolves disagree");
-    const double ops = static_cast<double>(state.iterations()) * kPairs;
-    const double ref_ns = std::chrono::duration<double, std::nano>(tRef).count() / ops;
-    const double prod_ns = std::chrono::duration<double, std::nano>(tProd).count() / ops;
-    state.counters["ref_ns"] = ref_ns;
-    state.counters["prod_ns"] = prod_ns;
-    state.counters["speedup"] = prod_ns > 0 ? ref_ns / prod_ns : 0;
+    t.Report(state);
 }
 
 // Arguments: range (0 lower, 1 upper), occupancy in tenths of a percent.

@@ -113,7 +113,10 @@ struct HitWorld {
     }
 };
 
-void BM_ResolveHit(benchmark::State& state) {
+// One hit on a fresh victim an iteration, `hit(w)` 1 where it landed;
+// counter "landed": the share that did.
+template <class Hit>
+void HitBench(benchmark::State& state, Hit hit) {
     HitWorld w;
     if (!w.ok) {
         state.SkipWithError("no world");
@@ -122,27 +125,22 @@ void BM_ResolveHit(benchmark::State& state) {
     int64_t landed = 0;
     for (auto _ : state) {
         w.Reset();
-        landed += w.victim->ResolveHit(w.magic.get());
+        landed += hit(w);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["landed"] = benchmark::Counter(static_cast<double>(landed) / static_cast<double>(state.iterations()));
 }
+
+void BM_ResolveHit(benchmark::State& state) {
+    HitBench(state, [](HitWorld& w) { return w.victim->ResolveHit(w.magic.get()); });
+}
 BENCHMARK(BM_ResolveHit);
 
 void BM_CanHitRole(benchmark::State& state) {
-    HitWorld w;
-    if (!w.ok) {
-        state.SkipWithError("no world");
-        return;
-    }
-    int64_t landed = 0;
-    for (auto _ : state) {
-        w.Reset();
+    HitBench(state, [](HitWorld& w) {
         w.magic->m_HitList.Clear();
-        landed += w.magic->CanHit(w.victim.get(), 0);
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["landed"] = benchmark::Counter(static_cast<double>(landed) / static_cast<double>(state.iterations()));
+        return w.magic->CanHit(w.victim.get(), 0);
+    });
 }
 BENCHMARK(BM_CanHitRole);
 

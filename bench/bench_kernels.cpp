@@ -117,65 +117,23 @@ void BM_ShadeBlock32(benchmark::State& state) {
 
 
 void BM_RleCopy(benchmark::State& state) {
-    const int format = int(state.range(0));
-    RleImage img(format);
-    Frame dst;
-    for (auto _ : state) {
-        RleCopy(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, false, false, [](Frame& d, const RleImage& i) { RleCopy(d.Row(0), i.rows, kW * 2, kH, kPitch, 0); });
 }
 
 void BM_RleTable(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    for (auto _ : state) {
-        RleTable16(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0, g_ColorTables[33]);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, false, [](Frame& d, const RleImage& i) { RleTable16(d.Row(0), i.rows, kW * 2, kH, kPitch, 0, g_ColorTables[33]); });
 }
 
 void BM_RleBlend(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    dst.Fill(format, 0);
-    for (auto _ : state) {
-        RleBlend16(dst.Row(0), img.rows, kW * 2, kH, kPitch, 0, g_BlendTables[9], g_BlendTables[6]);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, true, [](Frame& d, const RleImage& i) { RleBlend16(d.Row(0), i.rows, kW * 2, kH, kPitch, 0, g_BlendTables[9], g_BlendTables[6]); });
 }
 
 void BM_RleAlpha(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    dst.Fill(format, 0);
-    for (auto _ : state) {
-        RleAlpha16(dst.Row(0), img.rows, img.alphaRows, kW * 2, kH, kPitch, kW, 0);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, true, [](Frame& d, const RleImage& i) { RleAlpha16(d.Row(0), i.rows, i.alphaRows, kW * 2, kH, kPitch, kW, 0); });
 }
 
 void BM_RleAlphaFaded(benchmark::State& state) {
-    const int format = int(state.range(0));
-    UseLayout(format);
-    RleImage img(format);
-    Frame dst;
-    dst.Fill(format, 0);
-    for (auto _ : state) {
-        RleAlphaFaded16(dst.Row(0), img.rows, img.alphaRows, kW * 2, kH, kPitch, kW, 0, 3);
-        benchmark::ClobberMemory();
-    }
-    Report(state);
+    RleBench(state, true, true, [](Frame& d, const RleImage& i) { RleAlphaFaded16(d.Row(0), i.rows, i.alphaRows, kW * 2, kH, kPitch, kW, 0, 3); });
 }
 
 void BM_BuildColorTables(benchmark::State& state) {

@@ -27,6 +27,7 @@
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 #include "world/sky/weather.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ constexpr int32_t kW = 800, kH = 600;
 // "Start" built with 200 roles; torn down with the benchmark.
 class PaintScene {
 public:
-    PaintScene() : oldCwd_(std::filesystem::current_path()) {
-        if (const char* h = std::getenv("VANTREL_HOME")) oldHome_ = h, hadHome_ = true;
-        char tmpl[] = "/tmp/bench-painter-XXXXXX";
-        if (const char* d = mkdtemp(tmpl)) dir_ = d;
+    PaintScene() {
         datagen::DemoOptions o;
         o.music = o.sounds = false;
         std::string error;
@@ -82,13 +80,6 @@ public:
         if (ok_) g_WorldHooks = saved_;
         g_GameMain.Shutdown();
         g_GameApp.ExitInstance();
-        // The game's start moved the working folder into the demo: step out
-        // before the folder goes, or every later benchmark has no cwd.
-        std::error_code ec;
-        std::filesystem::current_path(oldCwd_, ec);
-        if (hadHome_) setenv("VANTREL_HOME", oldHome_.c_str(), 1);
-        else unsetenv("VANTREL_HOME");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool Ok() const { return ok_; }
     int Paint() { return painter_.Paint(frame_.get(), world_.get(), &weather_); }
@@ -97,10 +88,8 @@ public:
     int roles_ = 0;
 
 private:
-    std::filesystem::path oldCwd_;
-    std::string oldHome_;
-    bool hadHome_ = false;
-    std::string dir_;
+    benchfs::ScratchFolder scratch_{"bench-painter"};
+    std::string dir_ = scratch_.Path();
     bool ok_ = false;
     CWorldHooks saved_;
     CWeather weather_;

@@ -38,6 +38,7 @@
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -56,12 +57,9 @@ CGameObj* g_BenchPlayer = nullptr;
 // world reads, and builds "Start" with the objects above.
 class BusyScene {
 public:
-    BusyScene() : oldCwd_(std::filesystem::current_path()) {
-        if (const char* h = std::getenv("VANTREL_HOME")) oldHome_ = h, hadHome_ = true;
+    BusyScene() {
         savedHooks_ = g_WorldHooks;
         savedSound_ = g_WorldSound;
-        char tmpl[] = "/tmp/bench-scene-XXXXXX";
-        if (const char* d = mkdtemp(tmpl)) dir_ = std::string(d) + "/";
         ok_ = !dir_.empty() && Build();
     }
     ~BusyScene() {
@@ -76,11 +74,6 @@ public:
         g_ScnInfoMdl.Clear();
         g_WorldHooks = savedHooks_;
         g_WorldSound = savedSound_;
-        std::error_code ec;
-        std::filesystem::current_path(oldCwd_, ec);
-        if (hadHome_) setenv("VANTREL_HOME", oldHome_.c_str(), 1);
-        else unsetenv("VANTREL_HOME");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool Ok() const { return ok_; }
     const std::string& Error() const { return error_; }
@@ -207,10 +200,8 @@ private:
                                     (26 + (i * 7) % 19) * 64 + 32);
     }
 
-    std::filesystem::path oldCwd_;
-    std::string oldHome_;
-    bool hadHome_ = false;
-    std::string dir_;
+    benchfs::ScratchFolder scratch_{"bench-scene"};
+    std::string dir_ = scratch_.Path().empty() ? "" : scratch_.Path() + "/";
     std::string error_;
     bool ok_ = false;
     CWorldHooks savedHooks_;

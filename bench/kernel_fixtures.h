@@ -85,4 +85,21 @@ struct RleImage {
     }
 };
 
+// A run-length kernel over the whole frame, `draw(dst, img)` once an
+// iteration: `layout` builds the format's tables first, `cleared` fills the
+// destination first.
+template <class Draw>
+void RleBench(benchmark::State& state, bool layout, bool cleared, Draw draw) {
+    const int format = int(state.range(0));
+    if (layout) UseLayout(format);
+    RleImage img(format);
+    Frame dst;
+    if (cleared) dst.Fill(format, 0);
+    for (auto _ : state) {
+        draw(dst, img);
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+
 } // namespace kbench

@@ -12,6 +12,7 @@
 #include "datagen/demo_data.h"
 #include "gfx/res_lib.h"
 #include "host/game_host.h"
+#include "host/host_fixture.h"
 #include "host/player_record.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
@@ -27,51 +28,21 @@
 
 namespace {
 
-class HostClientPassTest : public vtest::TempDirTest {
+class HostClientPassTest : public vtest::DemoHostTest {
 protected:
+    HostClientPassTest() {
+        m_LoadResources = true;
+        m_LoadBeasties = true;
+    }
     void SetUp() override {
-        TempDirTest::SetUp();
-        datagen::DemoOptions options;
-        options.sounds = false;
-        options.music = false;
-        std::string error;
-        ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, &error)) << error;
-        SetProgramDirectory(0);
-        ASSERT_EQ(g_ResList.Init("Zy\\idx.lib"), 1);
-        ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_BeastieMdlTable.Load("mb\\BeastieMdl.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnSoundMdl.Load("mb\\ScnSoundMdl.txt", 0, 1, 1), 1);
-        // A new game enters the revive scene of its act.
-        ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
-        m_Hooks = g_WorldHooks;
-        m_SceneHooks = g_SceneHooks;
-        InstallRoleHooks();
-        InstallHostSceneHooks();
-        g_GameHost = CGameHost{};
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-        plat::ClearRecordedMessageBoxes();
+        DemoHostTest::SetUp();
         plat::SRand(5);
     }
     void TearDown() override {
-        g_GameHost.Shutdown();
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-        g_RoleMdlTable.Clear();
-        g_BeastieMdlTable.Clear();
-        g_ScnInfoMdl.Clear();
-        g_ScnSoundMdl.Clear();
-        g_ActMdlTable.Clear();
-        g_ResList.Destroy();
-        g_WorldHooks = m_Hooks;
-        g_SceneHooks = m_SceneHooks;
         ResetGameClock();
         plat::ResetRand();
-        TempDirTest::TearDown();
+        DemoHostTest::TearDown();
     }
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
 };
 
 TEST_F(HostClientPassTest, FlyingCreaturesOfStartFlyInTheRunningGame) {

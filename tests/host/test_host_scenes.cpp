@@ -12,6 +12,7 @@
 #include "core/txt_table.h"
 #include "datagen/demo_data.h"
 #include "datagen/demo_world.h"
+#include "host/host_fixture.h"
 #include "host/game_host.h"
 #include "host/player_record.h"
 #include "platform/msgbox.h"
@@ -33,43 +34,15 @@ using testsupport::ClockBytes;
 using testsupport::DecodePackets;
 using testsupport::JoinBytes;
 
-class HostScenesTest : public vtest::TempDirTest {
+class HostScenesTest : public vtest::DemoHostTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        datagen::DemoOptions options;
-        options.sounds = false;
-        options.music = false;
-        std::string error;
-        ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, &error)) << error;
-        SetProgramDirectory(0);
-        ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnSoundMdl.Load("mb\\ScnSoundMdl.txt", 0, 1, 1), 1);
-        // A new game enters the revive scene of its act.
-        ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
-        m_Hooks = g_WorldHooks;
-        m_SceneHooks = g_SceneHooks;
-        InstallRoleHooks();
-        InstallHostSceneHooks();
-        g_GameHost = CGameHost{};
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-        plat::ClearRecordedMessageBoxes();
+        DemoHostTest::SetUp();
         SetKeepReceived(1);  // the tests read the client's packet log
     }
     void TearDown() override {
         SetKeepReceived(0);
-        g_GameHost.Shutdown();
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-        g_RoleMdlTable.Clear();
-        g_ScnInfoMdl.Clear();
-        g_ScnSoundMdl.Clear();
-        g_ActMdlTable.Clear();
-        g_WorldHooks = m_Hooks;
-        g_SceneHooks = m_SceneHooks;
-        TempDirTest::TearDown();
+        DemoHostTest::TearDown();
     }
     CScnMng* Server() { return g_GameHost.m_pServer; }
     CRecordingClient* Client() { return g_GameHost.m_pClient; }
@@ -146,8 +119,6 @@ protected:
         return Client()->GetScene();
     }
 
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
 };
 
 TEST_F(HostScenesTest, NewGameEntersStartAndTravelsToTheFieldAndBack) {

@@ -20,6 +20,7 @@
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
 #include "host/game_host.h"
+#include "host/host_fixture.h"
 #include "host/player_record.h"
 #include "roles/role_hooks.h"
 #include "world/map/line_walk.h"
@@ -113,46 +114,12 @@ TEST_F(PlayerRecordHooksTest, FollowersSheetValuesFlagsAndPortalsReachTheRecord)
     EXPECT_EQ(g_SceneHooks.isLocalPlayerDead(), 1);
 }
 
-class PlayerRecordPortalTest : public vtest::TempDirTest {
+class PlayerRecordPortalTest : public vtest::DemoHostTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        datagen::DemoOptions options;
-        options.sounds = false;
-        options.music = false;
-        std::string error;
-        ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, &error)) << error;
-        SetProgramDirectory(0);
-        ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
-        ASSERT_EQ(g_ScnSoundMdl.Load("mb\\ScnSoundMdl.txt", 0, 1, 1), 1);
-        ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
-        m_World = g_WorldHooks;
-        m_Scene = g_SceneHooks;
-        InstallRoleHooks();
-        InstallHostSceneHooks();
-        g_GameHost = CGameHost{};
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-    }
-    void TearDown() override {
-        g_GameHost.Shutdown();
-        g_ClientMsgList.RemoveAll();
-        g_ServerCmdList.RemoveAll();
-        g_RoleMdlTable.Clear();
-        g_ScnInfoMdl.Clear();
-        g_ScnSoundMdl.Clear();
-        g_ActMdlTable.Clear();
-        g_WorldHooks = m_World;
-        g_SceneHooks = m_Scene;
-        TempDirTest::TearDown();
-    }
     CScene* Step() {
         g_GameHost.FrameStep();
         return g_GameHost.m_pClient ? g_GameHost.m_pClient->GetScene() : nullptr;
     }
-    CWorldHooks m_World;
-    CSceneHooks m_Scene;
 };
 
 TEST_F(PlayerRecordPortalTest, AReturnPortalJoinsTheFieldToTheParkedReviveSceneAndCloses) {

@@ -19,40 +19,26 @@ namespace play_belt {
 using playtl::At;
 using playtl::StartFromTitle;
 
-class BeltPlay : public playtl::DemoFolderTest {
-protected:
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using BeltPlay = playtl::DemoFolderTest;
 
 constexpr int kInGame = 5000;
 constexpr int kHudY = 480 - datagen::kDemoHudHeight;
 const vtest::Rgb kPotion{220, 30, 40}, kLabel{255, 255, 80};
 
-std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key) + At(ms + 80, "keyup " + key); }
+using playtl::Key;
 // A line typed into the input line.
 std::string Line(int ms, const std::string& text) {
     return Key(ms, "enter") + At(ms + 200, "text " + text) + Key(ms + 400, "enter");
 }
 
-int Count(const vtest::RgbImage& im, int x0, int y0, int w, int h, vtest::Rgb want, int tol) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (vtest::PixelNear(im, x, y, want, tol)) ++n;
-    return n;
-}
 // Belt slot k (0-5) of the first row.
 int SlotX(int k) { return datagen::kDemoHudSlots1.x + datagen::kDemoHudSlots1.w * k; }
 constexpr int kSlotY = kHudY + datagen::kDemoHudSlots1.y;
-int PotionPixels(const vtest::RgbImage& im, int k) { return Count(im, SlotX(k), kSlotY, 24, 24, kPotion, 24); }
+int PotionPixels(const vtest::RgbImage& im, int k) { return vtest::CountPixelsNear(im, SlotX(k), kSlotY, 24, 24, kPotion, 24); }
 // The filled columns of the health bar.
 int Health(const vtest::RgbImage& im) {
     const vtest::Rgb red{datagen::kDemoHudHealthRgb[0], datagen::kDemoHudHealthRgb[1], datagen::kDemoHudHealthRgb[2]};
-    return Count(im, datagen::kDemoHudHealth.x, kHudY + datagen::kDemoHudHealth.y + 2, datagen::kDemoHudHealth.w, 1, red, 16);
+    return vtest::CountPixelsNear(im, datagen::kDemoHudHealth.x, kHudY + datagen::kDemoHudHealth.y + 2, datagen::kDemoHudHealth.w, 1, red, 16);
 }
 
 TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlot) {
@@ -83,8 +69,8 @@ TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlot) {
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_GT(PotionPixels(belt, k), 40);
-        EXPECT_GT(Count(belt, SlotX(k) + 21, kSlotY, 10, 16, kLabel, 30), 4) << "its label";
-        if (k < 5) reaching += Count(belt, SlotX(k + 1), kSlotY, 8, 16, kLabel, 30);
+        EXPECT_GT(vtest::CountPixelsNear(belt, SlotX(k) + 21, kSlotY, 10, 16, kLabel, 30), 4) << "its label";
+        if (k < 5) reaching += vtest::CountPixelsNear(belt, SlotX(k + 1), kSlotY, 8, 16, kLabel, 30);
     }
     EXPECT_GT(reaching, 0) << "the labels' right parts lie over the next slots";
 

@@ -8,18 +8,9 @@
 #include <string>
 
 #include "datagen/demo_character.h"
-#include "datagen/demo_title.h"
-#include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_character_x {
-
-using vtest::WaitFor;
 
 class XCharacter : public vtest::XGameTest {
 protected:
@@ -31,11 +22,7 @@ protected:
 };
 
 TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     vtest::RgbImage screen;
@@ -49,16 +36,10 @@ TEST_F(XCharacter, VAndNOpenThePageAndTheJournalAndEscapeClosesEach) {
         return x->Xdotool({"keyup", key}) && ok;
     };
 
-    // Title, class, form, start; the cursor then rests in the corner.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    // The cursor rests in the corner; the keys act once the hero stands in
+    // the scene.
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(630)), std::to_string(sy(10))}));
-    // The keys act once the hero stands in the scene (his blue body at the
-    // view's centre).
-    const auto heroShown = [&] {
-        if (!x->Screenshot(&screen, &why)) return false;
-        return play_controller::HeroAtCentreOn(screen, sx, sy);
-    };
-    ASSERT_TRUE(WaitShown(heroShown)) << why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
 
     struct Panel {
         const char* key;

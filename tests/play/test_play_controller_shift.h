@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "support/hero_look.h"
 #include "support/image_check.h"
 
 namespace play_controller {
@@ -44,26 +45,8 @@ inline Shift SceneShift(const vtest::RgbImage& before, const vtest::RgbImage& af
     return best;
 }
 
-// Grass in a corner and the hero's blue tunic around the centre of the
-// 640 x 480 frame, its points placed on the picture by `sx` and `sy` (a
-// screenshot of the scaled window).
-template <class MapX, class MapY>
-inline bool HeroAtCentreOn(const vtest::RgbImage& image, MapX sx, MapY sy) {
-    // The corners may hold a tree: grass in one of them will do.
-    const auto isGrass = [](vtest::Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; };
-    const bool grass = isGrass(image.At(sx(40), sy(40))) || isGrass(image.At(sx(600), sy(40))) ||
-                       isGrass(image.At(sx(40), sy(380))) || isGrass(image.At(sx(600), sy(380)));
-    int tunic = 0;
-    for (int y = 180; y < 215; ++y)
-        for (int x = 305; x < 335; ++x) {
-            const vtest::Rgb c = image.At(sx(x), sy(y));
-            tunic += c.b > 150 && c.r < 100 && c.g < 120;
-        }
-    return grass && tunic >= 10;
-}
-inline bool HeroAtCentre(const vtest::RgbImage& frame) {
-    return HeroAtCentreOn(frame, [](int v) { return v; }, [](int v) { return v; });
-}
+using vtest::HeroAtCentre;
+using vtest::HeroAtCentreOn;
 
 // A walk to the ground under (x, y) ends with that ground at about the
 // hero's feet (320, 214), within half a cell: the walk ends at the cell's

@@ -10,13 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/demo_title.h"
 #include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_controller_x {
@@ -26,18 +20,10 @@ using play_controller::SceneShift;
 using play_controller::Shift;
 using play_controller::ShiftIsWalkTo;
 
-using vtest::WaitFor;
-
 class XController : public vtest::XGameTest {};
 
 TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
-
-    // Title, class, start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
 
     // The scene with the hero's blue body at the centre, settled: two
     // screenshots four ticks of the game apart show the scene at the same

@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "play/play_timeline.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/test_env.h"
 
 namespace play_cursor {
 
-class PlayCursor : public vtest::TempDirTest {
+class PlayCursor : public playtl::DemoFolderTest {
 protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
-    vtest::GameRun Run(const std::string& timeline) { return vtest::RunGame(VANTREL_EXE, Dir(), timeline); }
     // The frames the headless presenter received, from its closing line.
     static int Presented(const vtest::GameRun& run) {
         const auto lines = run.ErrLines("headless presenter: ");

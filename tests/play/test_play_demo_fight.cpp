@@ -47,6 +47,16 @@ protected:
         }
         return nullptr;
     }
+    // The demo started on `seed`, its hero walked on until the wolf came.
+    void MeetTheWolf(uint32_t seed, CRole** hero, CRole** wolf) {
+        ASSERT_TRUE(run.StartDemo());
+        run.Seed(seed);
+        run.Tick(1);
+        *hero = AsRole(run.Hero());
+        ASSERT_NE(*hero, nullptr);
+        *wolf = WalkUntilTheWolfComes(*hero);
+        ASSERT_NE(*wolf, nullptr) << "the wolf never came";
+    }
 };
 
 TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKillsItAndLives) {
@@ -56,13 +66,8 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
     for (const int pace : {kTicksPerSecond, 2 * kTicksPerSecond}) {
         for (uint32_t seed = 1; seed <= seeds; ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", a click every " + std::to_string(pace) + " ticks");
-            ASSERT_TRUE(run.StartDemo());
-            run.Seed(seed);
-            run.Tick(1);
-            CRole* hero = AsRole(run.Hero());
-            ASSERT_NE(hero, nullptr);
-            CRole* wolf = WalkUntilTheWolfComes(hero);
-            ASSERT_NE(wolf, nullptr) << "the wolf never came";
+            CRole *hero = nullptr, *wolf = nullptr;
+            ASSERT_NO_FATAL_FAILURE(MeetTheWolf(seed, &hero, &wolf));
             const ObjHandle handle = wolf->m_Handle;
             const float wolfMax = wolf->m_Hp;
 
@@ -118,13 +123,8 @@ TEST_F(DemoFight, TheRightSkillLoosesAnArrowThatHurtsTheWolfFromRange) {
     int fromRange = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ASSERT_TRUE(run.StartDemo());
-        run.Seed(seed);
-        run.Tick(1);
-        CRole* hero = AsRole(run.Hero());
-        ASSERT_NE(hero, nullptr);
-        CRole* wolf = WalkUntilTheWolfComes(hero);
-        ASSERT_NE(wolf, nullptr) << "the wolf never came";
+        CRole *hero = nullptr, *wolf = nullptr;
+        ASSERT_NO_FATAL_FAILURE(MeetTheWolf(seed, &hero, &wolf));
         const ObjHandle handle = wolf->m_Handle;
         ASSERT_GT(ObjectDistance(hero, wolf), 128) << "the wolf is still far off";
         const float before = wolf->m_Hp;

@@ -41,13 +41,8 @@ std::string Notice(int textRow) {
 }
 std::string NoticeOnStderr(int textRow) { return plat::GbkToUtf8(Notice(textRow)); }
 
-class DemoQuestPlay : public vtest::TempDirTest {
+class DemoQuestPlay : public playtl::DemoFolderTest {
 protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
     std::string SaveFile(const std::string& ext) { return Dir() + "Save/" + kName + ext; }
 };
 

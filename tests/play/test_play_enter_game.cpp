@@ -13,19 +13,7 @@
 
 namespace play_enter_game {
 
-class EnterGame : public vtest::TempDirTest {
-protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using EnterGame = playtl::DemoFolderTest;
 
 using playtl::At;
 using playtl::Click;

@@ -3,31 +3,18 @@
 // cursor over it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_enter_x {
 
-using vtest::WaitFor;
-
 class XEnterGame : public vtest::XGameTest {};
 
 TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     const auto yellowAt = [&](const vtest::RgbImage& s, int fx, int fy) {
@@ -36,9 +23,6 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
 
     vtest::RgbImage screen;
     std::string why;
-
-    // Title, class, form, start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
 
     // The scene: grass, the hero's blue tunic above the centre (the view
     // keeps its feet at (320, 215)), the cursor at the start button's point.

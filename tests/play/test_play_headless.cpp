@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "play/play_timeline.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/random_input.h"
@@ -12,22 +13,7 @@
 
 namespace {
 
-class PlayRun : public vtest::TempDirTest {
-protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
-    vtest::GameRun Run(const std::string& timeline, const vtest::GameRunOptions& o = {}) {
-        return vtest::RunGame(VANTREL_EXE, Dir(), timeline, o);
-    }
-    static void ExpectEndsCleanly(const vtest::GameRun& run) {
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        ASSERT_GE(run.log.size(), 11u);
-        EXPECT_EQ(run.log.substr(run.log.size() - 11), "tamiro end\n") << run.log;
-    }
-};
+using PlayRun = playtl::DemoFolderTest;
 
 // The demo cursor's shape 1: a 16 x 16 right triangle of orange-yellow
 // below and right of its hot-spot.

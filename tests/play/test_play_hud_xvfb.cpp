@@ -7,34 +7,19 @@
 #include <string>
 
 #include "datagen/demo_hud.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_hud_x {
 
-using vtest::WaitFor;
-
 class XHud : public vtest::XGameTest {};
 
 TEST_F(XHud, TheRightSkillIconOpensTheSkillListAndEscapeClosesIt) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     vtest::RgbImage screen;
     std::string why;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-
-    // Title, class, form, start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     const vtest::Rgb body{datagen::kDemoHudRgb[0], datagen::kDemoHudRgb[1], datagen::kDemoHudRgb[2]};
     const int hudY = 480 - datagen::kDemoHudHeight;
     ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, sx(20), sy(450), body, 24); }))

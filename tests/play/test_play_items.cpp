@@ -26,19 +26,12 @@ using playtl::At;
 using playtl::Click;
 using playtl::StartFromTitle;
 
-class ItemsPlay : public playtl::DemoFolderTest {
-protected:
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using ItemsPlay = playtl::DemoFolderTest;
 
 // The game starts at 3500; the elder talks from about 5 s after a click.
 constexpr int kInGame = 5000;
 
-std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key) + At(ms + 80, "keyup " + key); }
+using playtl::Key;
 std::string RightClick(int ms, int x, int y) {
     return At(ms, "move " + std::to_string(x) + " " + std::to_string(y)) + At(ms + 50, "rdown") + At(ms + 150, "rup");
 }
@@ -94,16 +87,9 @@ std::string ClickTrade(int ms, const TradeLines& t) {
     return Click(ms, t.trade.x, t.trade.y) + Click(ms + 500, t.line.x, t.line.y);
 }
 
-int Count(const vtest::RgbImage& im, int x0, int y0, int w, int h, vtest::Rgb want, int tol) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (vtest::PixelNear(im, x, y, want, tol)) ++n;
-    return n;
-}
 // Light text pixels where a cell's pile count stands.
 int CountPixels(const vtest::RgbImage& im, int cell) {
-    return Count(im, CellX(cell) - 11, CellY(cell) - 1, 10, 12, vtest::Rgb{255, 255, 255}, 40);
+    return vtest::CountPixelsNear(im, CellX(cell) - 11, CellY(cell) - 1, 10, 12, vtest::Rgb{255, 255, 255}, 40);
 }
 const vtest::Rgb kPotion{220, 30, 40}, kWeapon{200, 140, 60}, kGem{60, 140, 255};
 
@@ -143,14 +129,14 @@ TEST_F(ItemsPlay, BOpensTheBagWithIconsAndCountsAndAPotionGoesOntoTheBelt) {
 
     // Carried: the potion's picture rides on the cursor, its cell is empty.
     const vtest::RgbImage carried = Frame("carried.png");
-    EXPECT_GT(Count(carried, kBeltX - 12, kBeltY - 12, 24, 24, kPotion, 24), 20);
-    EXPECT_EQ(Count(carried, CellX(1) - 12, CellY(1) - 12, 24, 24, kPotion, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(carried, kBeltX - 12, kBeltY - 12, 24, 24, kPotion, 24), 20);
+    EXPECT_EQ(vtest::CountPixelsNear(carried, CellX(1) - 12, CellY(1) - 12, 24, 24, kPotion, 24), 0);
     // Put down on the belt: nothing on the cursor any more, the cell stays
     // empty and the first pile is still in the bag.
     const vtest::RgbImage belt = Frame("belt.png");
-    EXPECT_EQ(Count(belt, 100 - 16, 300 - 16, 32, 32, kPotion, 24), 0);
-    EXPECT_EQ(Count(belt, CellX(1) - 12, CellY(1) - 12, 24, 24, kPotion, 24), 0);
-    EXPECT_GT(Count(belt, CellX(0) - 12, CellY(0) - 12, 24, 24, kPotion, 24), 20);
+    EXPECT_EQ(vtest::CountPixelsNear(belt, 100 - 16, 300 - 16, 32, 32, kPotion, 24), 0);
+    EXPECT_EQ(vtest::CountPixelsNear(belt, CellX(1) - 12, CellY(1) - 12, 24, 24, kPotion, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(belt, CellX(0) - 12, CellY(0) - 12, 24, 24, kPotion, 24), 20);
 }
 
 TEST_F(ItemsPlay, AHurtHeroDrinksAPotionFromTheBagWithARightClick) {
@@ -189,10 +175,10 @@ TEST_F(ItemsPlay, AWeaponOverAnEquipmentSlotOpensTheComparisonInItsColours) {
     // The box over the slot: its header in the plain yellow, the level and
     // fee lines in "$W" white, the gains (attack, smash, hit) in "$B" blue.
     const int x0 = 300, y0 = 0, w = 140, h = 180;
-    EXPECT_GT(Count(im, x0, y0, w, h, vtest::Rgb{255, 255, 80}, 30), 30);
-    EXPECT_GT(Count(im, x0, y0, w, h, vtest::Rgb{255, 255, 255}, 20), 30);
-    EXPECT_GT(Count(im, x0, y0, w, h, vtest::Rgb{120, 120, 255}, 30), 60);
-    EXPECT_EQ(Count(im, x0, y0, w, h, vtest::Rgb{255, 50, 50}, 20), 0) << "no losses against an empty slot";
+    EXPECT_GT(vtest::CountPixelsNear(im, x0, y0, w, h, vtest::Rgb{255, 255, 80}, 30), 30);
+    EXPECT_GT(vtest::CountPixelsNear(im, x0, y0, w, h, vtest::Rgb{255, 255, 255}, 20), 30);
+    EXPECT_GT(vtest::CountPixelsNear(im, x0, y0, w, h, vtest::Rgb{120, 120, 255}, 30), 60);
+    EXPECT_EQ(vtest::CountPixelsNear(im, x0, y0, w, h, vtest::Rgb{255, 50, 50}, 20), 0) << "no losses against an empty slot";
     EXPECT_TRUE(vtest::MatchesGolden(im, x0, y0, w, h, "items_compare"));
 }
 
@@ -220,11 +206,11 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
                                               "JM show 152\n", "JM hide 152\n", "JM show 152\n", "JM hide 152\n"}))
         << run.err;
     // The stock's first cell held a potion; bought, it is empty.
-    EXPECT_GT(Count(Frame("shop.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 20);
-    EXPECT_EQ(Count(Frame("bought.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(Frame("shop.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 20);
+    EXPECT_EQ(vtest::CountPixelsNear(Frame("bought.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 0);
     // The bought potion in the bag's first free cell, a single one.
     const vtest::RgbImage stored = Frame("stored.png");
-    EXPECT_GT(Count(stored, CellX(4) - 12, CellY(4) - 12, 24, 24, kPotion, 24), 20);
+    EXPECT_GT(vtest::CountPixelsNear(stored, CellX(4) - 12, CellY(4) - 12, 24, 24, kPotion, 24), 20);
     EXPECT_EQ(CountPixels(stored, 4), 0);
     // Stored: the purse shows "0" and the storage the money; taken out:
     // the other way round.
@@ -232,8 +218,8 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
     const vtest::Rgb light{255, 255, 255};
     const int purseX = datagen::kDemoBagX + 20, purseY = datagen::kDemoBagY + 170;
     const int bankX = 20 + 30, bankY = 40 + 200;
-    EXPECT_LT(Count(stored, purseX, purseY, 40, 14, light, 40), Count(taken, purseX, purseY, 40, 14, light, 40));
-    EXPECT_GT(Count(stored, bankX, bankY, 40, 14, light, 40), Count(taken, bankX, bankY, 40, 14, light, 40));
+    EXPECT_LT(vtest::CountPixelsNear(stored, purseX, purseY, 40, 14, light, 40), vtest::CountPixelsNear(taken, purseX, purseY, 40, 14, light, 40));
+    EXPECT_GT(vtest::CountPixelsNear(stored, bankX, bankY, 40, 14, light, 40), vtest::CountPixelsNear(taken, bankX, bankY, 40, 14, light, 40));
 }
 
 TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
@@ -251,7 +237,7 @@ TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
     EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
     const vtest::RgbImage plain = Frame("plain.png"), im = Frame("described.png");
     // The description's white text above the cell.
-    EXPECT_GT(Count(im, datagen::kDemoStockX, cellY - 60, 200, 48, vtest::Rgb{255, 255, 255}, 30), 20);
+    EXPECT_GT(vtest::CountPixelsNear(im, datagen::kDemoStockX, cellY - 60, 200, 48, vtest::Rgb{255, 255, 255}, 30), 20);
     // 直接购买 and 出售 look the same with and without it.
     for (const int bx : {30, 90}) {
         SCOPED_TRACE(bx);
@@ -288,15 +274,15 @@ TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithTe
         << run.err;
     // Worn: the weapon in the first slot, its cell in the bag empty.
     const vtest::RgbImage worn = Frame("worn.png");
-    EXPECT_GT(Count(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10);
-    EXPECT_EQ(Count(worn, CellX(2) - 12, CellY(2) - 12, 24, 24, kWeapon, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10);
+    EXPECT_EQ(vtest::CountPixelsNear(worn, CellX(2) - 12, CellY(2) - 12, 24, 24, kWeapon, 24), 0);
     // Refused: the red result over the second slot; the second slot stays
     // empty and the weapon stays on the cursor.
     const vtest::RgbImage refused = Frame("refused.png");
-    EXPECT_GT(Count(refused, slotX - 10, slotY + 30, 120, 30, vtest::Rgb{255, 60, 60}, 30), 20);
-    EXPECT_GT(Count(refused, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10);
-    EXPECT_EQ(Count(refused, slotX + 40 - 12, slotY - 12, 24, 24, kWeapon, 24), 0);
-    EXPECT_GT(Count(refused, slotX + 40 - 12, yesY - 12, 24, 24, kWeapon, 24), 5);
+    EXPECT_GT(vtest::CountPixelsNear(refused, slotX - 10, slotY + 30, 120, 30, vtest::Rgb{255, 60, 60}, 30), 20);
+    EXPECT_GT(vtest::CountPixelsNear(refused, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10);
+    EXPECT_EQ(vtest::CountPixelsNear(refused, slotX + 40 - 12, slotY - 12, 24, 24, kWeapon, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(refused, slotX + 40 - 12, yesY - 12, 24, 24, kWeapon, 24), 5);
 }
 
 // Pixels that differ between two frames inside a rectangle.
@@ -326,7 +312,7 @@ TEST_F(ItemsPlay, ANewHeroWearsTheStickAndTheAttributeSheetShowsItsAttack) {
                                               "JM show 85\n", "JM hide 85\n", "JM show 92\n"}))
         << run.err;
     const vtest::RgbImage worn = Frame("worn.png");
-    EXPECT_GT(Count(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10) << "the stick in the weapon slot";
+    EXPECT_GT(vtest::CountPixelsNear(worn, slotX - 12, slotY - 12, 24, 24, kWeapon, 24), 10) << "the stick in the weapon slot";
     // On the sheet the attack (11 to 19) and the hit rate change, the
     // defence stays.
     const vtest::RgbImage before = Frame("before.png"), after = Frame("after.png");

@@ -3,43 +3,25 @@
 // it up, a click on the belt puts it down) lands on the first belt slot.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_items_ui.h"
-#include "datagen/demo_title.h"
-#include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_items_x {
 
-using vtest::WaitFor;
-
 class XItems : public vtest::XGameTest {};
 
 TEST_F(XItems, BOpensTheBagAndThePotionGoesOntoTheBelt) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     // The keys act once the hero stands in the scene.
     vtest::RgbImage screen;
     std::string why;
-    ASSERT_TRUE(WaitShown([&] {
-        return x->Screenshot(&screen, &why) && play_controller::HeroAtCentreOn(screen, sx, sy);
-    })) << why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
 
     // B, held until the game has read the keyboard.
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(sx(100)), std::to_string(sy(300))}));

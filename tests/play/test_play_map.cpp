@@ -24,10 +24,8 @@ using playtl::StartFromTitle;
 constexpr int kMiniX = 640 - datagen::kDemoMiniMapW;
 constexpr int kAreaH = datagen::kDemoMiniMapH - 20;
 // The travel map's place (centred) and Field's button on it.
-constexpr int kTravelX = (640 - datagen::kDemoTravelW) / 2;
-constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
-constexpr int kFieldX = kTravelX + datagen::kDemoTravelField[0] + datagen::kDemoTravelPlaceW / 2;
-constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTravelField[1] + datagen::kDemoTravelPlaceH / 2;
+constexpr int kTravelX = datagen::kDemoTravelScreenX, kTravelY = datagen::kDemoTravelScreenY;
+constexpr int kFieldX = datagen::kDemoTravelFieldScreen[0], kFieldY = datagen::kDemoTravelFieldScreen[1];
 
 class MapPlay : public playtl::DemoFolderTest {
 protected:

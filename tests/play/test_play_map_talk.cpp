@@ -26,10 +26,8 @@ using playtl::StartFromTitle;
 // The elder on the screen once the game has started.
 constexpr int kElderX = 256, kElderY = 108;
 constexpr char kAway[] = "move 600 400";
-constexpr int kTravelX = (640 - datagen::kDemoTravelW) / 2;
-constexpr int kTravelY = (480 - datagen::kDemoTravelH) / 2;
-constexpr int kFieldX = kTravelX + datagen::kDemoTravelField[0] + datagen::kDemoTravelPlaceW / 2;
-constexpr int kFieldY = kTravelY + datagen::kDemoTravelMapTop + datagen::kDemoTravelField[1] + datagen::kDemoTravelPlaceH / 2;
+constexpr int kTravelX = datagen::kDemoTravelScreenX, kTravelY = datagen::kDemoTravelScreenY;
+constexpr int kFieldX = datagen::kDemoTravelFieldScreen[0], kFieldY = datagen::kDemoTravelFieldScreen[1];
 
 class MapTalkPlay : public playtl::DemoFolderTest {
 protected:
@@ -43,10 +41,16 @@ protected:
         t += Click(6300, kElderX, kElderY) + At(7900, kAway);
         int tradeX = 0, tradeY = 0, lineX = 0, lineY = 0;
         *err = LineOf(t + At(8000, "close"), datagen::kDemoTalkTradeStep, &tradeX, &tradeY);
-        if (!err->empty()) return "";
+        if (!err->empty()) {
+            *err = "no business line in the elder's talk\n" + *err;
+            return "";
+        }
         t += Click(8200, tradeX, tradeY) + At(8500, kAway);
         *err = LineOf(t + At(8600, "close"), datagen::kDemoTravelTalkStep, &lineX, &lineY);
-        if (!err->empty()) return "";
+        if (!err->empty()) {
+            *err = "no travel line among the elder's business\n" + *err;
+            return "";
+        }
         return t + Click(8700, lineX, lineY);
     }
     std::string LineOf(const std::string& timeline, int step, int* x, int* y) {
@@ -97,26 +101,10 @@ TEST_F(MapTalkPlay, TheGateInFieldTakesTheHeroHomeAndTheSafeSignGoesWithField) {
 }
 
 TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
-    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
-    t += Click(6300, kElderX, kElderY) + At(7900, kAway);
-    const auto lineOf = [&](const std::string& timeline, int step, int* x, int* y) {
-        const vtest::GameRun r = vtest::RunGame(VANTREL_EXE, Dir(), timeline);
-        std::filesystem::remove_all(Dir() + "Save");
-        *x = *y = -1;
-        for (const std::string& l : r.ErrLines("talk ")) {
-            int id = 0, lx = 0, ly = 0;
-            if (l.rfind("talk box ", 0) == 0) *x = *y = -1;
-            else if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly;
-        }
-        return *x >= 0 ? std::string() : r.err;
-    };
-    int tradeX = 0, tradeY = 0, lineX = 0, lineY = 0;
-    std::string err = lineOf(t + At(8000, "close"), datagen::kDemoTalkTradeStep, &tradeX, &tradeY);
-    ASSERT_TRUE(err.empty()) << "no business line in the elder's talk\n" << err;
-    t += Click(8200, tradeX, tradeY) + At(8500, kAway);
-    err = lineOf(t + At(8600, "close"), datagen::kDemoTravelTalkStep, &lineX, &lineY);
-    ASSERT_TRUE(err.empty()) << "no travel line among the elder's business\n" << err;
-    t += Click(8700, lineX, lineY) + At(9000, kAway) + At(9300, "frame tm.png");
+    std::string err;
+    std::string t = ToTravelMap(&err);
+    ASSERT_TRUE(err.empty()) << err;
+    t += At(9000, kAway) + At(9300, "frame tm.png");
     t += Click(9500, kFieldX, kFieldY);
     t += At(11500, "keydown tab") + At(11600, "keyup tab") + At(11900, "frame tf.png") + At(12000, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);

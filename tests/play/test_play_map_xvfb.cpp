@@ -3,46 +3,26 @@
 // the scene, and a second Tab hides it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_maps.h"
-#include "datagen/demo_title.h"
-#include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_map_x {
 
-using vtest::WaitFor;
-
 class XMiniMap : public vtest::XGameTest {};
 
 TEST_F(XMiniMap, TabShowsTheMinimapAndASecondTabHidesIt) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
-
-    // Title, class, form, start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     // The loading window gone and the hero in the scene: the keys reach
     // the HUD.
     ASSERT_TRUE(WaitShown([&] { return Err().find("JM hide 27\n") != std::string::npos; })) << Err();
     vtest::RgbImage screen;
     std::string why;
-    ASSERT_TRUE(WaitShown([&] {
-        return x->Screenshot(&screen, &why) && play_controller::HeroAtCentreOn(screen, sx, sy);
-    })) << why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
 
     // The minimap's gold frame at the top right, and the name strip.
     const int left = 640 - datagen::kDemoMiniMapW;

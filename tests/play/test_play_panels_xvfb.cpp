@@ -6,43 +6,22 @@
 // to the top, brings the first lines.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datagen/demo_character.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_talk.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_panels_x {
 
-using vtest::WaitFor;
-
 class XPanels : public vtest::XGameTest {
 protected:
-    // The talk's layout once it stands still and holds the step's line.
-    bool StillLayoutWith(int step, vtest::TalkLayout* out) {
-        return WaitFor(
-            [&] {
-                const vtest::TalkLayout a = vtest::LastTalkLayout(Err());
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                *out = vtest::LastTalkLayout(Err());
-                return out->lines.count(step) && a.by == out->by && a.bx == out->bx;
-            },
-            20000);
-    }
     // The debugger output's last line that starts with `prefix`.
     std::string LastLine(const std::string& prefix) {
         const std::string err = Err();
@@ -53,37 +32,33 @@ protected:
 };
 
 TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second and a half of the game's time, however long it takes here.
+    ASSERT_TRUE(WaitTicks(*x, 42)) << Err();
 
     // The elder, his "other business" line, then his shop's.
     ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
     vtest::TalkLayout talk;
-    ASSERT_TRUE(StillLayoutWith(datagen::kDemoTalkTradeStep, &talk)) << Err();
+    ASSERT_TRUE(WaitStillTalkLayout(*x, datagen::kDemoTalkTradeStep, &talk)) << Err();
     const vtest::TalkLine trade = talk.lines.at(datagen::kDemoTalkTradeStep);
     ASSERT_TRUE(click(trade.x, trade.y)) << Err();
-    ASSERT_TRUE(StillLayoutWith(datagen::kDemoTalkShopStep, &talk)) << Err();
+    ASSERT_TRUE(WaitStillTalkLayout(*x, datagen::kDemoTalkShopStep, &talk)) << Err();
     const vtest::TalkLine shop = talk.lines.at(datagen::kDemoTalkShopStep);
     ASSERT_TRUE(click(shop.x, shop.y)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 86\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 86\n") != std::string::npos; })) << Err();
 
     // A left click on the first stock cell asks before it buys.
     const int cellX = datagen::kDemoStockX + datagen::kDemoStockCellX + 12;
     const int cellY = datagen::kDemoStockY + datagen::kDemoStockCellY + 12;
     ASSERT_TRUE(click(cellX, cellY)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM focus 85\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM focus 85\n") != std::string::npos; })) << Err();
     vtest::RgbImage screen;
     std::string why;
     // The box as it stands once drawn: two looks in a row that agree (the
     // focus line comes before the frame that shows the box).
     vtest::RgbImage asking;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitShown([&] {
         vtest::RgbImage s;
         if (!x->Screenshot(&s, &why)) return false;
         const vtest::RgbImage f = FrameOf(s);
@@ -93,7 +68,7 @@ TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
         asking = f;
         screen = s;
         return still;
-    }, 20000)) << why;
+    })) << why;
     ASSERT_TRUE(screen.Save(Dir() + "confirmation.png"));
 
     // Escape held through a right click the game saw: at least one tick
@@ -101,9 +76,9 @@ TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
     ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
     const size_t from = Err().size();
     ASSERT_TRUE(x->Xdotool({"mousedown", "3"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("input: rdown", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: rdown", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"mouseup", "3"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("input: rup", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: rup", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
     EXPECT_EQ(Err().find("JM show 45\n"), std::string::npos) << "the system menu opened over the confirmation";
     EXPECT_EQ(LastLine("JM focus "), "JM focus 85") << "the confirmation keeps the focus";
@@ -118,7 +93,7 @@ TEST_F(XPanels, EscapeOverTheShopsPurchaseConfirmationLeavesItInCharge) {
 
     // Its "no" line, the last, just under the point it opened at.
     ASSERT_TRUE(click(cellX, cellY + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM hide 85\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM hide 85\n") != std::string::npos; })) << Err();
     EXPECT_EQ(Err().find("JM show 45\n"), std::string::npos);
 
     game.Signal(SIGTERM);
@@ -174,16 +149,12 @@ TEST_F(XPanels, TheSkillListsTooltipDescribesTheSkillUnderThePointer) {
     ASSERT_TRUE(changed) << "no strike row in " << path;
     std::ofstream(path, std::ios::binary) << out;
 
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     // The left-skill icon opens the left list: the strike (group 1, the
     // first row) stands at the left edge, one icon in.
     const int hudY = 480 - datagen::kDemoHudHeight;
     ASSERT_TRUE(ClickFrame(*x, datagen::kDemoHudLeftIcon.x + 12, hudY + datagen::kDemoHudLeftIcon.y + 12)) << Err();
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 44\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 44\n") != std::string::npos; })) << Err();
     const int s = datagen::kDemoSkillIconSize;
     const int ex = s, ey = 480 - 102 - s;
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(ex + s / 2)), std::to_string(FrameY(ey + s / 2))}));
@@ -193,14 +164,13 @@ TEST_F(XPanels, TheSkillListsTooltipDescribesTheSkillUnderThePointer) {
     // The name and the two values: three lines by the icon (a centred
     // block grows upwards from its first line, and the tip is kept on the
     // screen, over the head-up display here).
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitShown(
         [&] {
             if (!CursorAt(*x, ex + s / 2, ey + s / 2) || !x->Screenshot(&screen, &why)) return false;
             lines = WhiteTextLines(FrameOf(screen), 0, ey - 60, 240, 480 - (ey - 60));
             why = std::to_string(lines) + " lines";
             return lines >= 3;
-        },
-        20000))
+        }))
         << why;
     ASSERT_TRUE(screen.Save(Dir() + "skill-tooltip.png"));
 
@@ -215,21 +185,16 @@ TEST_F(XPanels, ALongJournalScrollsWithTheThumbOfItsBar) {
         ASSERT_TRUE(quests);
         for (int i = 0; i < 30; ++i) quests << "Q" << i << "\t" << 100 + i << "\r\n";
     }
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     // The head-up display, which takes the key, shows once the loading
     // window is gone.
     vtest::RgbImage screen;
     std::string why;
     const vtest::Rgb body{datagen::kDemoHudRgb[0], datagen::kDemoHudRgb[1], datagen::kDemoHudRgb[2]};
-    ASSERT_TRUE(WaitFor([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(20), FrameY(450), body, 24); },
-                        30000))
+    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(20), FrameY(450), body, 24); }))
         << why;
     ASSERT_TRUE(x->Xdotool({"keydown", "n"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("JM show 99\n") != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 99\n") != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"keyup", "n"}));
 
     // The bar beside the list; its thumb at the foot (the last line is
@@ -239,8 +204,7 @@ TEST_F(XPanels, ALongJournalScrollsWithTheThumbOfItsBar) {
     const int th = datagen::kDemoJournalThumbH;
     const vtest::Rgb thumb{200, 190, 150};
     const auto thumbAt = [&](int fy) {
-        return WaitFor([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(barX), FrameY(fy), thumb, 24); },
-                       20000);
+        return WaitShown([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, FrameX(barX), FrameY(fy), thumb, 24); });
     };
     ASSERT_TRUE(thumbAt(barFoot - th / 2)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "journal-last-lines.png"));
@@ -248,14 +212,14 @@ TEST_F(XPanels, ALongJournalScrollsWithTheThumbOfItsBar) {
 
     // Dragged up past the bar's head.
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(barX)), std::to_string(FrameY(barFoot - th / 2))}));
-    ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, barX, barFoot - th / 2); }, 20000));
+    ASSERT_TRUE(WaitShown([&] { return CursorAt(*x, barX, barFoot - th / 2); }));
     const size_t from = Err().size();
     ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("input: ldown", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(barX)), std::to_string(FrameY(barTop - 40))}));
     EXPECT_TRUE(thumbAt(barTop + th / 2)) << why;
     ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Err().find("input: lup", from) != std::string::npos; }, 20000)) << Err();
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(600)), std::to_string(FrameY(20))}));
     ASSERT_TRUE(thumbAt(barTop + th / 2)) << why;
     ASSERT_TRUE(screen.Save(Dir() + "journal-first-lines.png"));

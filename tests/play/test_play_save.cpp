@@ -37,11 +37,6 @@ constexpr int kQuitY = (480 - 240) / 2 + datagen::kDemoMenuButtons[1].y + 12;
 
 class PlaySave : public playtl::DemoFolderTest {
 protected:
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
     // Escape, then "save and quit", from `ms` on.
     static std::string SaveAndQuit(int ms) {
         return At(ms, "keydown esc") + At(ms + 100, "keyup esc") + At(ms + 400, "frame menu.png") +

@@ -4,24 +4,14 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
-#include "play/test_play_controller_shift.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_save_x {
-
-using vtest::WaitFor;
 
 class XSave : public vtest::XGameTest {
 protected:
@@ -33,11 +23,7 @@ protected:
 };
 
 TEST_F(XSave, SaveAndQuitThenTheListsLoadButtonBringsTheGameBack) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     vtest::RgbImage screen;
@@ -45,14 +31,7 @@ TEST_F(XSave, SaveAndQuitThenTheListsLoadButtonBringsTheGameBack) {
 
     // One click, held until the input pass saw each half.
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-
-    // A new game: title, class, form's start.
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
-    const auto sceneShown = [&] {
-        if (!x->Screenshot(&screen, &why)) return false;
-        return play_controller::HeroAtCentreOn(screen, sx, sy);
-    };
-    ASSERT_TRUE(WaitShown(sceneShown)) << why << Err();
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why << Err();
 
     // Escape, held until the game has read the keyboard: the system menu.
     ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
@@ -80,7 +59,7 @@ TEST_F(XSave, SaveAndQuitThenTheListsLoadButtonBringsTheGameBack) {
     ASSERT_TRUE(WaitShown([&] { return Count(Log(), "BeforeStrategy() End\n") >= 2; })) << Log() << Err();
     EXPECT_NE(Err().find("JM hide 148\n"), std::string::npos);
     EXPECT_EQ(Log().find("LoadSavedGame"), std::string::npos) << Log();
-    ASSERT_TRUE(WaitShown(sceneShown)) << why << Err();
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "game-back.png"));
 
     game.Signal(SIGTERM);

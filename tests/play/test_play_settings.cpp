@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "play/play_timeline.h"
 #include "datagen/demo_settings.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
@@ -16,21 +17,9 @@
 
 namespace play_settings {
 
-class PlaySettings : public vtest::TempDirTest {
-protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-};
+using PlaySettings = playtl::DemoFolderTest;
 
-std::string At(int ms, const std::string& event) { return "at " + std::to_string(ms) + " " + event + "\n"; }
+using playtl::At;
 std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // A press on (x, y) dragged to the left by `dx`, then released.

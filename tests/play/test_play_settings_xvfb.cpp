@@ -2,34 +2,22 @@
 // click on the title menu's settings button opens it, Escape closes it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_settings.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_settings_x {
-
-using vtest::WaitFor;
 
 class XSettings : public vtest::XGameTest {};
 
 TEST_F(XSettings, TheSettingsButtonOpensTheWindowAndEscapeClosesIt) {
     // 1280 x 960: the 640 x 480 frame is scaled exactly twice.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 960);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 960);
 
     const auto screenOf = [](int v) { return std::to_string(2 * v + 1); };
     int bx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2, by = 0;

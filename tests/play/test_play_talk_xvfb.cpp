@@ -4,37 +4,21 @@
 // on the screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "datagen/demo_talk.h"
-#include "datagen/demo_title.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_talk_x {
 
-using vtest::WaitFor;
-
 class XTalk : public vtest::XGameTest {};
 
 TEST_F(XTalk, AClickOnTheElderThenOnALineLeavesTheNextLinesOnScreen) {
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_IN_NEW_GAME(x, game);
     const auto sx = &FrameX;
     const auto sy = &FrameY;
     const auto click = [&](int fx, int fy) { return ClickFrame(*x, fx, fy); };
-
-    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
     // A second and a half of the game's time, however long it takes here.
     ASSERT_TRUE(WaitTicks(*x, 42)) << Err();
 
@@ -44,14 +28,7 @@ TEST_F(XTalk, AClickOnTheElderThenOnALineLeavesTheNextLinesOnScreen) {
     // The box follows the elder while the view settles; then it stands:
     // it has not moved while the game ran 20 ticks.
     vtest::TalkLayout opening;
-    ASSERT_TRUE(WaitShown(
-        [&] {
-            const vtest::TalkLayout a = vtest::LastTalkLayout(Err());
-            if (!WaitTicks(*x, 20)) return false;
-            opening = vtest::LastTalkLayout(Err());
-            return opening.lines.count(datagen::kDemoTalkGroupStep) && a.by == opening.by && a.bx == opening.bx;
-        }))
-        << Err();
+    ASSERT_TRUE(WaitStillTalkLayout(*x, datagen::kDemoTalkGroupStep, &opening)) << Err();
 
     // The village question: its group's lines under it.
     const vtest::TalkLine ask = opening.lines.at(datagen::kDemoTalkGroupStep);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "play/play_timeline.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_ui.h"
 #include "support/image_check.h"
@@ -14,42 +15,12 @@
 
 namespace play_through {
 
-class PlayThrough : public vtest::TempDirTest {
-protected:
-    void SetUp() override {
-        vtest::TempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(vtest::WriteDemoFolder(Dir(), &error)) << error;
-    }
-    vtest::GameRun Run(const std::string& timeline) { return vtest::RunGame(VANTREL_EXE, Dir(), timeline); }
-    vtest::RgbImage Frame(const std::string& name) {
-        vtest::RgbImage image;
-        EXPECT_TRUE(image.Load(Dir() + name)) << name;
-        return image;
-    }
-    static void ExpectEndsCleanly(const vtest::GameRun& run) {
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        ASSERT_GE(run.log.size(), 11u);
-        EXPECT_EQ(run.log.substr(run.log.size() - 11), "tamiro end\n") << run.log;
-    }
-};
+using PlayThrough = playtl::DemoFolderTest;
 
 const vtest::Rgb kCursorFill{255, 200, 0};
-vtest::Rgb Of(const uint8_t (&c)[3]) { return {c[0], c[1], c[2]}; }
 
-// Screen points (640 x 480) of the demo's controls.
-struct Pt {
-    int x, y;
-};
-Pt TitleButton(int id) {
-    for (const datagen::DemoTitleButton& b : datagen::kDemoTitleButtons)
-        if (b.id == id) return {datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2, b.y + datagen::kDemoTitleButtonH / 2};
-    return {0, 0};
-}
-Pt Portrait(int k) { return {datagen::DemoPortraitX(k) + 48, datagen::kDemoPortraitY + 64}; }
-std::string At(int ms, const std::string& event) { return "at " + std::to_string(ms) + " " + event + "\n"; }
-std::string Move(int ms, Pt p) { return At(ms, "move " + std::to_string(p.x) + " " + std::to_string(p.y)); }
-std::string Click(int ms, Pt p) { return Move(ms, p) + At(ms + 50, "ldown") + At(ms + 120, "lup"); }
+// The timeline's points and events.
+using namespace playtl;
 
 TEST_F(PlayThrough, TitleClassChineseNameAndStart) {
     const Pt start = {datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12};

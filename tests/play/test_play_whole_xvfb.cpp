@@ -35,11 +35,6 @@
 #include "play/test_play_controller_shift.h"
 #include "platform/text.h"
 #include "roles/role_hooks.h"
-#include "support/image_check.h"
-#include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace play_whole_x {
@@ -125,11 +120,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     GTEST_SKIP() << "the whole path runs a minute of real time in a real window; under the sanitizers it would "
                     "cost the CI several minutes, and its stages each have a real-window test of their own";
 #endif
-    // 1280 x 1024: the 640 x 480 frame twice, bars of 32 above and below.
-    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
-    vtest::ChildProcess game;
-    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
-    ASSERT_TRUE(WaitForTitle()) << Log();
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 1024);
     ASSERT_TRUE(MoveTo(*x, 100, 440));
 
     // The title: its body, the Chinese captions on the buttons.

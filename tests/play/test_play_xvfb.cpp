@@ -20,16 +20,10 @@
 #include <vector>
 
 #include "datagen/demo_ui.h"
-#include "support/image_check.h"
 #include "support/play.h"
-#include "support/process.h"
-#include "support/test_env.h"
-#include "support/xdisplay.h"
 #include "support/xgame.h"
 
 namespace {
-
-using vtest::WaitFor;
 
 class XPlay : public vtest::XGameTest {};
 class XWindowKills : public vtest::XGameTest {};

@@ -71,6 +71,14 @@ RgbImage RgbImage::Crop(int32_t x, int32_t y, int32_t w, int32_t h) const {
                                          << Describe(want) << " +-" << tolerance;
 }
 
+int CountPixelsNear(const RgbImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h, Rgb want, int tolerance) {
+    int n = 0;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x)
+            if (PixelNear(image, x, y, want, tolerance)) ++n;
+    return n;
+}
+
 void ExpectPixelNear(const RgbImage& image, int32_t x, int32_t y, Rgb want, int tolerance) {
     EXPECT_TRUE(PixelNear(image, x, y, want, tolerance));
 }

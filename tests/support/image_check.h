@@ -39,6 +39,9 @@ struct RgbImage {
 // `tolerance` of `want`.
 void ExpectPixelNear(const std::string& png, int32_t x, int32_t y, Rgb want, int tolerance);
 void ExpectPixelNear(const RgbImage& image, int32_t x, int32_t y, Rgb want, int tolerance);
+// Pixels of the rectangle (x0, y0, w, h) whose every channel is within
+// `tolerance` of `want`.
+int CountPixelsNear(const RgbImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h, Rgb want, int tolerance);
 
 struct GoldenTolerance {
     int channelTolerance = 0;

@@ -15,7 +15,9 @@
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
+#include "support/hero_look.h"
 #include "support/image_check.h"
+#include "support/play.h"
 #include "support/process.h"
 #include "support/test_env.h"
 #include "support/xdisplay.h"
@@ -101,6 +103,12 @@ protected:
     }
     bool WaitForTitle() {
         return WaitShown([&] { return Log().find("End JM_BeginOut()\n") != std::string::npos; });
+    }
+    // Waits until the scene shows the hero at its centre (a new game's keys
+    // act from then on); `screen` holds that look, `why` why a screenshot
+    // failed.
+    bool WaitHeroShown(VirtualDisplay& x, RgbImage& screen, std::string& why) {
+        return WaitShown([&] { return x.Screenshot(&screen, &why) && HeroAtCentreOn(screen, &FrameX, &FrameY); });
     }
     // The logic tick the game has run, as it shows it: the pointer steps to
     // the frame point (fx, fy) or (fx + 8, fy), whichever it is not on, and
@@ -274,6 +282,17 @@ protected:
                ClickFrame(x, listX + load.x + 40, listY + datagen::kDemoSaveButtonY + 12) &&
                WaitShown([&] { return Err().find("JM hide 148\n") != std::string::npos; });
     }
+    // The talk window's layout once it holds `step`'s line and stands
+    // still: the box follows its speaker while the view settles, so it is
+    // taken once it has not moved while the game ran 20 ticks.
+    bool WaitStillTalkLayout(VirtualDisplay& x, int step, TalkLayout* out) {
+        return WaitShown([&] {
+            const TalkLayout a = LastTalkLayout(Err());
+            if (!WaitTicks(x, 20)) return false;
+            *out = LastTalkLayout(Err());
+            return out->lines.count(step) && a.by == out->by && a.bx == out->bx;
+        });
+    }
     // Where on the debugger output the next click looks for its press.
     size_t m_SeenDown = 0;
     // The game StartGame started, its input record and where TickNow's
@@ -308,3 +327,17 @@ protected:
 };
 
 }  // namespace vtest
+
+// In the body of an XGameTest's test: `game`, the game started on `x`, a
+// new virtual display of `width` x `height`, and shown its title.
+#define VTEST_XGAME_AT_TITLE(x, game, width, height)            \
+    VTEST_VIRTUAL_DISPLAY(x, width, height);                    \
+    ::vtest::ChildProcess game;                                 \
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();         \
+    ASSERT_TRUE(WaitForTitle()) << Log()
+// The same on 1280 x 1024 (the 640 x 480 frame twice, bars of 32 above and
+// below), gone on from the title into a new game (EnterGameFromTitle).
+#define VTEST_XGAME_IN_NEW_GAME(x, game)                        \
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 1024);                  \
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err()
+

@@ -5,6 +5,7 @@
 
 #include "datagen/demo_texts.h"
 #include "datagen/demo_ui.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
 
@@ -89,40 +90,10 @@ enum CharFrame : uint32_t {
     kCharFrameCount
 };
 
-ImageFrame CharCanvas(int w, int h) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    f.pixels.assign(static_cast<size_t>(w) * h, kKey565);
-    return f;
-}
-
-void CharRect(ImageFrame& f, int x, int y, int w, int h, uint16_t c) {
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx)
-            if (xx >= 0 && yy >= 0 && xx < f.width && yy < f.height)
-                f.pixels[static_cast<size_t>(yy) * f.width + xx] = c;
-}
-
-void CharOutline(ImageFrame& f, int x, int y, int w, int h, int t, uint16_t c) {
-    CharRect(f, x, y, w, t, c);
-    CharRect(f, x, y + h - t, w, t, c);
-    CharRect(f, x, y, t, h, c);
-    CharRect(f, x + w - t, y, t, h, c);
-}
-
 PanelRow CharControl(int id, const char* kind, uint32_t picture, int x, int y, int w, int h) {
-    PanelRow r;
-    r.name = "Char" + std::to_string(id);
-    r.id = std::to_string(id);
-    r.kind = kind;
-    if (picture) r.picture = std::to_string(picture);
-    r.x = std::to_string(x);
-    r.y = std::to_string(y);
+    PanelRow r = ShownRow("Char" + std::to_string(id), id, kind, picture ? std::to_string(picture) : "", x, y);
     if (w > 0) r.width = std::to_string(w);
     if (h > 0) r.height = std::to_string(h);
-    r.shown = "1";
     return r;
 }
 
@@ -302,68 +273,60 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
 std::vector<std::string> BuildDemoCharacterFrames() {
     std::vector<std::string> out;
     for (int k = 0; k < 2; ++k) {
-        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
-        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 3, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
+        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
+        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 3, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
         out.push_back(EncodeFrame(f));
     }
     for (int flash = 0; flash < 2; ++flash)
         for (int k = 0; k < 8; ++k) {
             // A ring opening out from the centre.
-            ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
+            ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
             const int s = 8 + 4 * k, o = (kDemoCharIconSize - s) / 2;
-            CharOutline(f, o, o, s, s, 3, flash ? Rgb16(90, 230, 255) : Rgb16(255, 160, 40));
+            PaintOutline(f, o, o, s, s, 3, flash ? Rgb16(90, 230, 255) : Rgb16(255, 160, 40));
             out.push_back(EncodeFrame(f));
         }
     for (int n = 0; n < kDemoCharIconCount; ++n) {
         int rgb[3];
         DemoCharIconRgb(n, rgb);
-        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
-        CharRect(f, 4, 4, 32, 32, Rgb16(rgb[0], rgb[1], rgb[2]));
-        CharOutline(f, 4, 4, 32, 32, 2, Rgb16(240, 240, 240));
+        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
+        PaintRect(f, 4, 4, 32, 32, Rgb16(rgb[0], rgb[1], rgb[2]));
+        PaintOutline(f, 4, 4, 32, 32, 2, Rgb16(240, 240, 240));
         // n + 1 marks, so icons differ in shape too.
-        for (int m = 0; m <= n && m < 6; ++m) CharRect(f, 9 + 5 * m, 28, 3, 4, Rgb16(20, 20, 20));
+        for (int m = 0; m <= n && m < 6; ++m) PaintRect(f, 9 + 5 * m, 28, 3, 4, Rgb16(20, 20, 20));
         out.push_back(EncodeFrame(f));
     }
     {
-        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
-        CharRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(20, 25, 45));
-        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 1, Rgb16(120, 130, 170));
+        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
+        PaintRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(20, 25, 45));
+        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 1, Rgb16(120, 130, 170));
         out.push_back(EncodeFrame(f));
     }
     for (int k = 0; k < 4; ++k) {
-        ImageFrame f = CharCanvas(kDemoCharIconSize, kDemoCharIconSize);
-        CharRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(50, 70, 50));
-        CharOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 2, Rgb16(160, 220, 160));
-        for (int m = 0; m <= k; ++m) CharRect(f, 8 + 7 * m, 16, 4, 8, Rgb16(230, 250, 230));
+        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
+        PaintRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(50, 70, 50));
+        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 2, Rgb16(160, 220, 160));
+        for (int m = 0; m <= k; ++m) PaintRect(f, 8 + 7 * m, 16, 4, 8, Rgb16(230, 250, 230));
         out.push_back(EncodeFrame(f));
     }
     // The journal's scroll bars: the list's and the text's tracks, and the
     // thumb they share.
     for (int h : {kDemoJournalListBarH, kDemoJournalTextBarH}) {
-        ImageFrame f = CharCanvas(kDemoJournalBarW, h);
-        CharRect(f, 0, 0, kDemoJournalBarW, h, Rgb16(30, 30, 40));
-        CharOutline(f, 0, 0, kDemoJournalBarW, h, 1, Rgb16(110, 110, 130));
+        ImageFrame f = BlankFrame(kDemoJournalBarW, h);
+        PaintRect(f, 0, 0, kDemoJournalBarW, h, Rgb16(30, 30, 40));
+        PaintOutline(f, 0, 0, kDemoJournalBarW, h, 1, Rgb16(110, 110, 130));
         out.push_back(EncodeFrame(f));
     }
     {
-        ImageFrame f = CharCanvas(kDemoJournalBarW, kDemoJournalThumbH);
-        CharRect(f, 0, 0, kDemoJournalBarW, kDemoJournalThumbH, Rgb16(200, 190, 150));
+        ImageFrame f = BlankFrame(kDemoJournalBarW, kDemoJournalThumbH);
+        PaintRect(f, 0, 0, kDemoJournalBarW, kDemoJournalThumbH, Rgb16(200, 190, 150));
         out.push_back(EncodeFrame(f));
     }
     return out;
 }
 
 void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
-    const auto frame = [lib, firstEntry](uint32_t entry, uint32_t delay) {
-        AnimFrameSpec s;
-        s.delay = delay;
-        s.resId = (lib << 20) | (firstEntry + entry);
-        return s;
-    };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto frame = [lib, firstEntry](uint32_t entry, uint32_t delay) { return LibFrame(lib, firstEntry + entry, delay); };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoCharHoverAnim, BuildAnimTable({{0, {frame(kCharHover0, 4), frame(kCharHover1, 4)}}}));
     AnimSeqSpec slot, group;
     for (uint32_t k = 0; k < 8; ++k) {

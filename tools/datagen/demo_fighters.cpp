@@ -154,13 +154,7 @@ uint32_t AddFighter(std::vector<std::string>* entries, uint32_t lib, const std::
                 fr.y = -76;
                 seqs[size_t(g * 8 + d)].frames.push_back(fr);
             }
-    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildFrameTable(pictures));
-    for (AnimSeqSpec& s : seqs)
-        for (AnimFrameSpec& fr : s.frames) fr.resId |= (lib & 0xF) << 20 | frameEntry;
-    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildAnimTable(seqs));
-    return (lib & 0xF) << 20 | animEntry;
+    return AddFramesAndAnims(entries, lib, pictures, std::move(seqs));
 }
 
 } // namespace

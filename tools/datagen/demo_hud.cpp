@@ -4,6 +4,7 @@
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_texts.h"
 #include "datagen/fixture_game.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
 
@@ -13,23 +14,11 @@ namespace {
 
 uint16_t HudPx(int r, int g, int b) { return Rgb16(r, g, b); }
 
-ImageFrame HudBox(int w, int h, uint16_t body, uint16_t edge, int border) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    f.pixels.assign(static_cast<size_t>(w) * h, body);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < border || y < border || x >= w - border || y >= h - border) f.pixels[static_cast<size_t>(y) * w + x] = edge;
-    return f;
-}
-
-ImageFrame HudSolid(int w, int h, int r, int g, int b) { return HudBox(w, h, HudPx(r, g, b), HudPx(r, g, b), 0); }
+ImageFrame HudSolid(int w, int h, int r, int g, int b) { return BorderedFrame(w, h, HudPx(r, g, b), HudPx(r, g, b), 0); }
 
 // Lighter border, as the other panels.
 ImageFrame HudFramed(int w, int h, int r, int g, int b) {
-    return HudBox(w, h, HudPx(r, g, b), HudPx(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2), 2);
+    return BorderedFrame(w, h, HudPx(r, g, b), HudPx(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2), 2);
 }
 
 // An icon: a coloured square with a lighter diagonal, so icons differ.
@@ -42,7 +31,7 @@ ImageFrame HudIcon(int i) {
 
 // A digit picture: a bar whose height grows with the digit (10: a plus).
 ImageFrame HudDigit(int d, int r, int g, int b) {
-    ImageFrame f = HudBox(14, 20, kKey565, kKey565, 0);
+    ImageFrame f = BorderedFrame(14, 20, kKey565, kKey565, 0);
     const int top = d == 10 ? 8 : 18 - d * 18 / 9;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 14; ++x) {
@@ -63,7 +52,7 @@ enum HudFrame : uint32_t {
 std::vector<std::string> BuildDemoHudFrames() {
     std::vector<ImageFrame> f;
     f.push_back(HudFramed(640, kDemoHudHeight, kDemoHudRgb[0], kDemoHudRgb[1], kDemoHudRgb[2]));
-    f.push_back(HudBox(kDemoHudSlots1.w + 2, kDemoHudSlots1.h + 2, kKey565, HudPx(255, 255, 80), 1));
+    f.push_back(BorderedFrame(kDemoHudSlots1.w + 2, kDemoHudSlots1.h + 2, kKey565, HudPx(255, 255, 80), 1));
     {
         // The sign of a scene of type 1, where a death costs no money:
         // "安全" (safe) in the HUD's corner.
@@ -99,17 +88,9 @@ std::vector<std::string> BuildDemoHudFrames() {
 }
 
 void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
-    const auto frame = [lib, firstEntry](uint32_t entry) {
-        AnimFrameSpec s;
-        s.delay = 4;
-        s.resId = (lib << 20) | (firstEntry + entry);
-        return s;
-    };
+    const auto frame = [lib, firstEntry](uint32_t entry) { return LibFrame(lib, firstEntry + entry); };
     const auto one = [&](uint32_t entry) { return AnimSeqSpec{0, {frame(entry)}}; };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoHudAnim, BuildAnimTable({one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfMarker), one(kHfSceneSign)}));
     put(kDemoHudFlashAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
     put(kDemoComboBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1)}}}));
@@ -164,13 +145,7 @@ void AddDemoHudRows(std::vector<PanelRow>& rows, int) {
         }
     }
     auto child = [&rows](int id, const char* kind, uint32_t picture, int x, int y, int w, int h, int tip, bool shown) {
-        PanelRow r;
-        r.name = "Hud" + std::to_string(id);
-        r.id = std::to_string(id);
-        r.kind = kind;
-        if (picture) r.picture = std::to_string(picture);
-        r.x = std::to_string(x);
-        r.y = std::to_string(y);
+        PanelRow r = ShownRow("Hud" + std::to_string(id), id, kind, picture ? std::to_string(picture) : "", x, y);
         r.width = std::to_string(w);
         r.height = std::to_string(h);
         r.shown = shown ? "1" : "0";

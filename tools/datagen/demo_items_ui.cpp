@@ -4,6 +4,7 @@
 
 #include "datagen/demo_texts.h"
 #include "datagen/demo_world.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 
@@ -16,36 +17,13 @@ enum ItemFrameIndex : uint32_t {
     kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemFrameCount
 };
 
-ImageFrame ItemCanvas(int w, int h, uint16_t fill) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    f.pixels.assign(static_cast<size_t>(w) * h, fill);
-    return f;
-}
-
-void ItemRect(ImageFrame& f, int x0, int y0, int w, int h, uint16_t c) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (x >= 0 && y >= 0 && x < f.width && y < f.height &&
-                (x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1))
-                f.pixels[static_cast<size_t>(y) * f.width + x] = c;
-}
-
-void ItemFill(ImageFrame& f, int x0, int y0, int w, int h, uint16_t c) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (x >= 0 && y >= 0 && x < f.width && y < f.height) f.pixels[static_cast<size_t>(y) * f.width + x] = c;
-}
-
 // A panel body with a light border and a grid of cols x rows 24-pixel cells.
 ImageFrame ItemPanel(int w, int h, int r, int g, int b, int cellX, int cellY, int cols, int rowsN) {
-    ImageFrame f = ItemCanvas(w, h, Rgb16(r, g, b));
-    ItemRect(f, 0, 0, w, h, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
-    ItemRect(f, 1, 1, w - 2, h - 2, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
+    ImageFrame f = BlankFrame(w, h, Rgb16(r, g, b));
+    PaintOutline(f, 0, 0, w, h, 1, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
+    PaintOutline(f, 1, 1, w - 2, h - 2, 1, Rgb16(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2));
     for (int row = 0; row < rowsN; ++row)
-        for (int col = 0; col < cols; ++col) ItemRect(f, cellX + 24 * col, cellY + 24 * row, 24, 24, Rgb16(20, 20, 30));
+        for (int col = 0; col < cols; ++col) PaintOutline(f, cellX + 24 * col, cellY + 24 * row, 24, 24, 1, Rgb16(20, 20, 30));
     return f;
 }
 
@@ -56,14 +34,7 @@ PanelRow* FindItemRow(std::vector<PanelRow>& rows, int id) {
 }
 
 PanelRow ItemControl(int id, const char* kind, uint32_t picture, int x, int y, int caption = -1) {
-    PanelRow r;
-    r.name = "Item" + std::to_string(id);
-    r.id = std::to_string(id);
-    r.kind = kind;
-    r.picture = std::to_string(picture);
-    r.x = std::to_string(x);
-    r.y = std::to_string(y);
-    r.shown = "1";
+    PanelRow r = ShownRow("Item" + std::to_string(id), id, kind, std::to_string(picture), x, y);
     r.centred = "1";
     if (caption >= 0) r.caption = std::to_string(caption);
     return r;
@@ -135,15 +106,15 @@ std::vector<std::string> BuildDemoItemFrames() {
     std::vector<std::string> f(kItemFrameCount);
     const uint16_t key = kKey565;
     for (int i = 0; i < 4; ++i) {
-        ImageFrame g = ItemCanvas(24, 24, key);
+        ImageFrame g = BlankFrame(24, 24, key);
         const int cx = 4 + 5 * i, cy = 18 - 4 * i;
-        ItemFill(g, cx - 2, cy, 5, 1, Rgb16(255, 240, 120));
-        ItemFill(g, cx, cy - 2, 1, 5, Rgb16(255, 240, 120));
+        PaintRect(g, cx - 2, cy, 5, 1, Rgb16(255, 240, 120));
+        PaintRect(g, cx, cy - 2, 1, 5, Rgb16(255, 240, 120));
         f[kItemGlint0 + i] = EncodeFrame(g);
     }
     for (int i = 0; i < 3; ++i) {
         const uint16_t c = Rgb16(kDemoIconRgb[i][0], kDemoIconRgb[i][1], kDemoIconRgb[i][2]);
-        ImageFrame icon = ItemCanvas(22, 22, key);
+        ImageFrame icon = BlankFrame(22, 22, key);
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 22; ++x) {
                 bool on = false;
@@ -154,17 +125,17 @@ std::vector<std::string> BuildDemoItemFrames() {
             }
         f[kItemIcon0 + i] = EncodeFrame(icon);
     }
-    ImageFrame normal = ItemCanvas(48, 18, Rgb16(60, 90, 160));
-    ItemRect(normal, 0, 0, 48, 18, Rgb16(160, 180, 230));
-    ImageFrame pressed = ItemCanvas(48, 18, Rgb16(30, 50, 110));
-    ItemRect(pressed, 0, 0, 48, 18, Rgb16(230, 200, 90));
-    ImageFrame lit = ItemCanvas(48, 18, Rgb16(90, 130, 210));
-    ItemRect(lit, 0, 0, 48, 18, Rgb16(255, 255, 255));
+    ImageFrame normal = BlankFrame(48, 18, Rgb16(60, 90, 160));
+    PaintOutline(normal, 0, 0, 48, 18, 1, Rgb16(160, 180, 230));
+    ImageFrame pressed = BlankFrame(48, 18, Rgb16(30, 50, 110));
+    PaintOutline(pressed, 0, 0, 48, 18, 1, Rgb16(230, 200, 90));
+    ImageFrame lit = BlankFrame(48, 18, Rgb16(90, 130, 210));
+    PaintOutline(lit, 0, 0, 48, 18, 1, Rgb16(255, 255, 255));
     f[kItemButtonNormal] = EncodeFrame(normal);
     f[kItemButtonPressed] = EncodeFrame(pressed);
     f[kItemButtonLit] = EncodeFrame(lit);
-    ImageFrame slot = ItemCanvas(24, 24, Rgb16(25, 25, 35));
-    ItemRect(slot, 0, 0, 24, 24, Rgb16(150, 150, 170));
+    ImageFrame slot = BlankFrame(24, 24, Rgb16(25, 25, 35));
+    PaintOutline(slot, 0, 0, 24, 24, 1, Rgb16(150, 150, 170));
     f[kItemSlot] = EncodeFrame(slot);
     f[kItemBag] = EncodeFrame(ItemPanel(280, 200, 40, 40, 60, kDemoBagCellX, kDemoBagCellY, 10, 5));
     f[kItemStock] = EncodeFrame(ItemPanel(300, 320, 60, 50, 40, kDemoStockCellX, kDemoStockCellY, 10, 5));
@@ -177,24 +148,16 @@ std::vector<std::string> BuildDemoItemFrames() {
         f[kItemEquip] = EncodeFrame(equip);
     }
     for (int i = 0; i < 3; ++i) {
-        ImageFrame fl = ItemCanvas(28, 28, key);
-        ItemRect(fl, 4 - 2 * i, 4 - 2 * i, 20 + 4 * i, 20 + 4 * i, Rgb16(255, 255 - 60 * i, 120));
+        ImageFrame fl = BlankFrame(28, 28, key);
+        PaintOutline(fl, 4 - 2 * i, 4 - 2 * i, 20 + 4 * i, 20 + 4 * i, 1, Rgb16(255, 255 - 60 * i, 120));
         f[kItemFlash0 + i] = EncodeFrame(fl);
     }
     return f;
 }
 
 void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
-    const auto frame = [lib, firstEntry](uint32_t entry) {
-        AnimFrameSpec s;
-        s.delay = 4;
-        s.resId = (lib << 20) | (firstEntry + entry);
-        return s;
-    };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto frame = [lib, firstEntry](uint32_t entry) { return LibFrame(lib, firstEntry + entry); };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoGlintAnim, BuildAnimTable({{0, {frame(kItemGlint0), frame(kItemGlint1), frame(kItemGlint2), frame(kItemGlint3)}}}));
     put(kDemoItemIconAnim, BuildAnimTable({{0, {frame(kItemIcon0)}}, {0, {frame(kItemIcon1)}}, {0, {frame(kItemIcon2)}}}));
     put(kDemoItemButtonAnim,

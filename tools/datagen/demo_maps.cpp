@@ -5,6 +5,7 @@
 
 #include "datagen/demo_texts.h"
 #include "datagen/demo_world.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 #include "datagen/map_writer.h"
@@ -38,28 +39,10 @@ uint16_t MapCellColour(char c) {
     }
 }
 
-ImageFrame MapFrameOf(int w, int h, uint16_t fill) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.pixels.assign(static_cast<size_t>(w) * h, fill);
-    return f;
-}
-
-void MapFillRect(ImageFrame& f, int x, int y, int w, int h, uint16_t c) {
-    for (int yy = std::max(0, y); yy < std::min(f.height, y + h); ++yy)
-        for (int xx = std::max(0, x); xx < std::min(f.width, x + w); ++xx)
-            f.pixels[static_cast<size_t>(yy) * f.width + xx] = c;
-}
-
 // A keyed frame with a two-pixel border.
 ImageFrame MapBorder(int w, int h, uint16_t edge) {
-    ImageFrame f = MapFrameOf(w, h, kKey565);
-    f.rle = true;
-    MapFillRect(f, 0, 0, w, 2, edge);
-    MapFillRect(f, 0, h - 2, w, 2, edge);
-    MapFillRect(f, 0, 0, 2, h, edge);
-    MapFillRect(f, w - 2, 0, 2, h, edge);
+    ImageFrame f = BlankFrame(w, h);
+    PaintOutline(f, 0, 0, w, h, 2, edge);
     return f;
 }
 
@@ -67,7 +50,7 @@ ImageFrame MapBorder(int w, int h, uint16_t edge) {
 // brightness at the rim by `phase`.
 ImageFrame MapGlow(int r, int phase) {
     const int d = 2 * r + 1;
-    ImageFrame f = MapFrameOf(d, d, Rgb16(255, 230, 120));
+    ImageFrame f = BlankFrame(d, d, Rgb16(255, 230, 120), false);
     // Only run-length frames with a compressed alpha plane draw blended.
     f.rle = true;
     f.compressAlpha = true;
@@ -97,14 +80,10 @@ ImageFrame MapFromPicture(const MiniMapPicture& p) {
 
 ImageFrame MapIcon(int kind) {
     const int size = kind == 6 ? 7 : 5;
-    ImageFrame f = MapFrameOf(size, size, Rgb16(kDemoMarkerRgb[kind][0], kDemoMarkerRgb[kind][1], kDemoMarkerRgb[kind][2]));
-    f.rle = true;
+    ImageFrame f = BlankFrame(size, size, Rgb16(kDemoMarkerRgb[kind][0], kDemoMarkerRgb[kind][1], kDemoMarkerRgb[kind][2]));
     // A dark rim keeps the icon readable on grass and road alike.
     const uint16_t rim = Rgb16(0, 0, 0);
-    MapFillRect(f, 0, 0, size, 1, rim);
-    MapFillRect(f, 0, size - 1, size, 1, rim);
-    MapFillRect(f, 0, 0, 1, size, rim);
-    MapFillRect(f, size - 1, 0, 1, size, rim);
+    PaintOutline(f, 0, 0, size, size, 1, rim);
     // Round the corners off.
     for (int i : {0, size - 1})
         for (int j : {0, size - 1}) f.pixels[static_cast<size_t>(i) * size + j] = kKey565;
@@ -114,7 +93,7 @@ ImageFrame MapIcon(int kind) {
 // The travel map: parchment with the town, the field and the road between.
 ImageFrame MapTravelPicture() {
     const int h = kDemoTravelH - kDemoTravelMapTop;
-    ImageFrame f = MapFrameOf(kDemoTravelW, h, Rgb16(214, 196, 150));
+    ImageFrame f = BlankFrame(kDemoTravelW, h, Rgb16(214, 196, 150), false);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < kDemoTravelW; ++x)
             if ((x * 7 + y * 13) % 29 == 0) f.pixels[static_cast<size_t>(y) * kDemoTravelW + x] = Rgb16(196, 176, 130);
@@ -133,7 +112,7 @@ ImageFrame MapTravelPicture() {
     blob(400, 260, 50, 30, Rgb16(80, 120, 190));  // a lake
     for (int i = 0; i <= 100; ++i) {
         const int x = sx + (fx - sx) * i / 100, y = sy + (fy - sy) * i / 100;
-        MapFillRect(f, x - 2, y - 2, 5, 5, Rgb16(150, 110, 70));
+        PaintRect(f, x - 2, y - 2, 5, 5, Rgb16(150, 110, 70));
     }
     // The places' names under their houses.
     DrawDemoLabel(f, 14, sx, sy + 14, kDemoMapTexts[0].gbk, 80, 40, 20, true);
@@ -178,28 +157,28 @@ std::vector<std::string> BuildDemoMapFrames() {
     f[kMapStartPicture] = EncodeFrame(MapFromPicture(BuildMiniMapPicture(DemoMapArt(), kDemoMiniMapW, kDemoMiniMapH)));
     f[kMapFieldPicture] = EncodeFrame(MapFromPicture(BuildMiniMapPicture(DemoFieldArt(), kDemoMiniMapW, kDemoMiniMapH)));
     ImageFrame frame = MapBorder(kDemoMiniMapW, kDemoMiniMapH, Rgb16(200, 170, 90));
-    MapFillRect(frame, 2, kDemoMiniMapH - 20, kDemoMiniMapW - 4, 18, Rgb16(30, 26, 20));
-    MapFillRect(frame, 2, kDemoMiniMapH - 21, kDemoMiniMapW - 4, 1, Rgb16(200, 170, 90));
+    PaintRect(frame, 2, kDemoMiniMapH - 20, kDemoMiniMapW - 4, 18, Rgb16(30, 26, 20));
+    PaintRect(frame, 2, kDemoMiniMapH - 21, kDemoMiniMapW - 4, 1, Rgb16(200, 170, 90));
     f[kMapMiniFrame] = EncodeFrame(frame);
     for (int k = 1; k <= 6; ++k) f[kMapIcon1 + k - 1] = EncodeFrame(MapIcon(k));
     f[kMapTravelMap] = EncodeFrame(MapTravelPicture());
     ImageFrame tf = MapBorder(kDemoTravelW, kDemoTravelH, Rgb16(120, 80, 40));
-    MapFillRect(tf, 2, 2, kDemoTravelW - 4, kDemoTravelMapTop - 2, Rgb16(70, 46, 26));
+    PaintRect(tf, 2, 2, kDemoTravelW - 4, kDemoTravelMapTop - 2, Rgb16(70, 46, 26));
     f[kMapTravelFrame] = EncodeFrame(tf);
     const auto tab = [](int r, int g, int b) {
-        ImageFrame t = MapFrameOf(kDemoTravelTabW, kDemoTravelTabH, Rgb16(r, g, b));
-        MapFillRect(t, 0, kDemoTravelTabH - 2, kDemoTravelTabW, 2, Rgb16(230, 200, 120));
+        ImageFrame t = BlankFrame(kDemoTravelTabW, kDemoTravelTabH, Rgb16(r, g, b), false);
+        PaintRect(t, 0, kDemoTravelTabH - 2, kDemoTravelTabW, 2, Rgb16(230, 200, 120));
         return t;
     };
     f[kMapTabNormal] = EncodeFrame(tab(110, 76, 40));
     f[kMapTabPressed] = EncodeFrame(tab(190, 140, 60));
     f[kMapTabLit] = EncodeFrame(tab(150, 110, 50));
     // A house with a red roof.
-    ImageFrame place = MapFrameOf(kDemoTravelPlaceW, kDemoTravelPlaceH, kKey565);
+    ImageFrame place = BlankFrame(kDemoTravelPlaceW, kDemoTravelPlaceH, kKey565, false);
     place.rle = true;
-    MapFillRect(place, 8, 10, 24, 14, Rgb16(230, 220, 200));
-    MapFillRect(place, 18, 16, 5, 8, Rgb16(90, 60, 30));
-    for (int y = 0; y < 10; ++y) MapFillRect(place, 20 - 2 * y, y, 4 * y + 1, 1, Rgb16(190, 40, 30));
+    PaintRect(place, 8, 10, 24, 14, Rgb16(230, 220, 200));
+    PaintRect(place, 18, 16, 5, 8, Rgb16(90, 60, 30));
+    for (int y = 0; y < 10; ++y) PaintRect(place, 20 - 2 * y, y, 4 * y + 1, 1, Rgb16(190, 40, 30));
     f[kMapPlace] = EncodeFrame(place);
     for (int i = 0; i < 12; ++i) f[kMapGlow0 + i] = EncodeFrame(MapGlow(14, i));
     return f;
@@ -207,17 +186,12 @@ std::vector<std::string> BuildDemoMapFrames() {
 
 void AddDemoMapAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
     const auto frame = [lib, firstEntry](uint32_t entry, int hot = 0, uint32_t delay = 4) {
-        AnimFrameSpec s;
-        s.delay = delay;
-        s.resId = (lib << 20) | (firstEntry + entry);
+        AnimFrameSpec s = LibFrame(lib, firstEntry + entry, delay);
         s.hotX = hot;
         s.hotY = hot;
         return s;
     };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoMiniMapAnim, BuildAnimTable({{0, {frame(kMapStartPicture)}}, {0, {frame(kMapFieldPicture)}}}));
     std::vector<AnimSeqSpec> icons = {{0, {frame(kMapMiniFrame)}}};
     for (int k = 1; k <= 6; ++k) icons.push_back({0, {frame(kMapIcon1 + k - 1, k == 6 ? 3 : 2)}});
@@ -255,14 +229,7 @@ void AddDemoMapRows(std::vector<PanelRow>& rows, int) {
         }
     }
     const auto control = [](int id, const std::string& kind, uint32_t picture, int x, int y) {
-        PanelRow r;
-        r.name = "Travel" + std::to_string(id);
-        r.id = std::to_string(id);
-        r.kind = kind;
-        r.picture = std::to_string(picture);
-        r.x = std::to_string(x);
-        r.y = std::to_string(y);
-        r.shown = "1";
+        PanelRow r = ShownRow("Travel" + std::to_string(id), id, kind, std::to_string(picture), x, y);
         r.font = "2";
         r.centred = "1";
         return r;

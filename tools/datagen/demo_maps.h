@@ -57,6 +57,13 @@ constexpr int kDemoTravelStart[2] = {140, 190};
 constexpr int kDemoTravelField[2] = {300, 110};
 // The close button's panel-relative position (80 x 24).
 constexpr int kDemoTravelClose[2] = {392, 3};
+// On a 640 x 480 screen: the panel's corner and the middle of Field's
+// button.
+constexpr int kDemoTravelScreenX = (640 - kDemoTravelW) / 2;
+constexpr int kDemoTravelScreenY = (480 - kDemoTravelH) / 2;
+constexpr int kDemoTravelFieldScreen[2] = {kDemoTravelScreenX + kDemoTravelField[0] + kDemoTravelPlaceW / 2,
+                                           kDemoTravelScreenY + kDemoTravelMapTop + kDemoTravelField[1] +
+                                               kDemoTravelPlaceH / 2};
 
 // The flag that opens "Field" on the travel map.
 inline constexpr char kDemoFieldFlag[] = "fieldmap";

@@ -15,50 +15,44 @@
 
 namespace datagen {
 
-uint32_t AddRolePartEntries(std::vector<std::string>* entries, uint32_t libSlot, const RolePartArt& art) {
-    ImageFrame box;
-    box.width = art.width;
-    box.height = art.height;
-    box.pixels.assign(static_cast<size_t>(art.width) * art.height, art.colour);
-    box.rle = true;
-    if (art.alpha) {
-        box.compressAlpha = true;
-        box.alpha.assign(box.pixels.size(), art.alpha);
-    }
-    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildFrameTable({EncodeFrame(box)}));
+namespace {
 
+// A run-length box of one colour, with an alpha plane of `alpha` when
+// non-zero.
+std::string PartBox(int32_t w, int32_t h, uint16_t colour, uint8_t alpha) {
+    ImageFrame box;
+    box.width = w;
+    box.height = h;
+    box.pixels.assign(static_cast<size_t>(w) * h, colour);
+    box.rle = true;
+    if (alpha) {
+        box.compressAlpha = true;
+        box.alpha.assign(box.pixels.size(), alpha);
+    }
+    return EncodeFrame(box);
+}
+
+} // namespace
+
+uint32_t AddRolePartEntries(std::vector<std::string>* entries, uint32_t libSlot, const RolePartArt& art) {
     std::vector<AnimSeqSpec> seqs(static_cast<size_t>(art.sequences));
     for (AnimSeqSpec& s : seqs)
         for (int32_t f = 0; f < art.frames; ++f) {
             AnimFrameSpec fr;
             fr.delay = 1;
-            fr.resId = (libSlot & 0xF) << 20 | frameEntry | 1u << 24;
+            fr.resId = 1u << 24;
             fr.x = art.x;
             fr.y = art.y;
             s.frames.push_back(fr);
         }
-    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildAnimTable(seqs));
-    return (libSlot & 0xF) << 20 | animEntry;
+    return AddFramesAndAnims(entries, libSlot, {PartBox(art.width, art.height, art.colour, art.alpha)}, std::move(seqs));
 }
 
 uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t libSlot, const RolePartPoses& art) {
     std::vector<std::string> pictures;
     for (const RolePartBox& b : art.boxes) {
-        ImageFrame box;
-        box.width = b.width;
-        box.height = b.height;
-        box.pixels.assign(static_cast<size_t>(b.width) * b.height, art.colour);
-        box.rle = true;
-        if (art.alpha) {
-            box.compressAlpha = true;
-            box.alpha.assign(box.pixels.size(), art.alpha);
-        }
-        pictures.push_back(EncodeFrame(box));
+        pictures.push_back(PartBox(b.width, b.height, art.colour, art.alpha));
     }
-    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildFrameTable(pictures));
 
     std::vector<AnimSeqSpec> seqs;
     for (const std::vector<int32_t>& frames : art.sequences) {
@@ -67,16 +61,14 @@ uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t lib
             const RolePartBox& b = art.boxes.at(static_cast<size_t>(i));
             AnimFrameSpec fr;
             fr.delay = art.delay;
-            fr.resId = (libSlot & 0xF) << 20 | frameEntry | static_cast<uint32_t>(i + 1) << 24;
+            fr.resId = static_cast<uint32_t>(i + 1) << 24;
             fr.x = b.x;
             fr.y = b.y;
             s.frames.push_back(fr);
         }
         seqs.push_back(s);
     }
-    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildAnimTable(seqs));
-    return (libSlot & 0xF) << 20 | animEntry;
+    return AddFramesAndAnims(entries, libSlot, pictures, std::move(seqs));
 }
 
 namespace {
@@ -297,13 +289,7 @@ uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, 
             fr.y = at[i].second;
             seqs[size_t(s)].frames.push_back(fr);
         }
-    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildFrameTable(pictures));
-    for (AnimSeqSpec& s : seqs)
-        for (AnimFrameSpec& fr : s.frames) fr.resId |= (lib & 0xF) << 20 | frameEntry;
-    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
-    entries->push_back(BuildAnimTable(seqs));
-    return (lib & 0xF) << 20 | animEntry;
+    return AddFramesAndAnims(entries, lib, pictures, std::move(seqs));
 }
 
 std::vector<std::string> ReadListNames(const std::string& path) {

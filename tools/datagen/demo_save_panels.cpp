@@ -24,16 +24,9 @@ const DemoText kDemoSaveTexts[13] = {
 namespace {
 
 PanelRow Button(int id, int x, int y, int caption) {
-    PanelRow r;
-    r.name = "SaveButton" + std::to_string(id);
-    r.id = std::to_string(id);
-    r.kind = "6";
-    r.picture = std::to_string(kDemoButtonAnim);
-    r.x = std::to_string(x);
-    r.y = std::to_string(y);
+    PanelRow r = ShownRow("SaveButton" + std::to_string(id), id, "6", std::to_string(kDemoButtonAnim), x, y);
     r.width = "80";
     r.height = "24";
-    r.shown = "1";
     r.caption = std::to_string(caption);
     r.centred = "1";
     return r;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datagen/bytes.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/ini_writer.h"
 
@@ -22,30 +23,10 @@ const DemoText kDemoSettingsTexts[9] = {
 
 namespace {
 
-ImageFrame Fill(int w, int h, uint16_t body, uint16_t edge, bool rle) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = rle;
-    f.pixels.assign(static_cast<size_t>(w) * h, body);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) f.pixels[static_cast<size_t>(y) * w + x] = edge;
-    return f;
-}
-
 enum SettingsFrame : uint32_t { kWindow, kTrack, kThumb, kLoadingBox, kSegment, kFrameCount };
 
 PanelRow Control(int id, const char* kind, uint32_t picture, int x, int y) {
-    PanelRow r;
-    r.name = "Settings" + std::to_string(id);
-    r.id = std::to_string(id);
-    r.kind = kind;
-    r.picture = std::to_string(picture);
-    r.x = std::to_string(x);
-    r.y = std::to_string(y);
-    r.shown = "1";
-    return r;
+    return ShownRow("Settings" + std::to_string(id), id, kind, std::to_string(picture), x, y);
 }
 
 } // namespace
@@ -53,28 +34,23 @@ PanelRow Control(int id, const char* kind, uint32_t picture, int x, int y) {
 std::vector<std::string> BuildDemoSettingsFrames() {
     std::vector<std::string> f(kFrameCount);
     const uint16_t body = Rgb16(kDemoSettingsRgb[0], kDemoSettingsRgb[1], kDemoSettingsRgb[2]);
-    f[kWindow] = EncodeFrame(Fill(640, 480, body, Rgb16(120, 140, 160), true));
-    f[kTrack] = EncodeFrame(Fill(kDemoTrackWidth, 16, Rgb16(20, 20, 20), Rgb16(90, 90, 90), false));
-    f[kThumb] = EncodeFrame(Fill(kDemoThumbWidth, 16, Rgb16(230, 230, 230), Rgb16(255, 255, 255), false));
-    f[kLoadingBox] = EncodeFrame(Fill(320, 240, Rgb16(10, 10, 30), Rgb16(130, 130, 150), true));
+    f[kWindow] = EncodeFrame(BorderedFrame(640, 480, body, Rgb16(120, 140, 160), 2, true));
+    f[kTrack] = EncodeFrame(BorderedFrame(kDemoTrackWidth, 16, Rgb16(20, 20, 20), Rgb16(90, 90, 90), 2, false));
+    f[kThumb] = EncodeFrame(BorderedFrame(kDemoThumbWidth, 16, Rgb16(230, 230, 230), Rgb16(255, 255, 255), 2, false));
+    f[kLoadingBox] = EncodeFrame(BorderedFrame(320, 240, Rgb16(10, 10, 30), Rgb16(130, 130, 150), 2, true));
     const uint16_t seg = Rgb16(kDemoLoadingSegmentRgb[0], kDemoLoadingSegmentRgb[1], kDemoLoadingSegmentRgb[2]);
-    f[kSegment] = EncodeFrame(Fill(36, 20, seg, seg, false));
+    f[kSegment] = EncodeFrame(BorderedFrame(36, 20, seg, seg, 2, false));
     return f;
 }
 
 void AddDemoSettingsAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
     const auto frame = [lib, firstEntry](uint32_t entry, int x = 0, int y = 0) {
-        AnimFrameSpec s;
-        s.delay = 4;
-        s.resId = (lib << 20) | (firstEntry + entry);
+        AnimFrameSpec s = LibFrame(lib, firstEntry + entry);
         s.x = x;
         s.y = y;
         return s;
     };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoSettingsAnim, BuildAnimTable({{0, {frame(kWindow)}}}));
     put(kDemoSliderAnim, BuildAnimTable({{0, {frame(kTrack)}}, {0, {frame(kThumb)}}}));
     std::vector<AnimSeqSpec> layers = {{0, {frame(kLoadingBox)}}};

@@ -166,16 +166,8 @@ std::vector<std::string> BuildDemoTitleFrames() {
 }
 
 void AddDemoTitleAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
-    const auto frame = [lib, firstEntry](uint32_t entry, uint32_t delay) {
-        AnimFrameSpec s;
-        s.delay = delay;
-        s.resId = (lib << 20) | (firstEntry + entry);
-        return s;
-    };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto frame = [lib, firstEntry](uint32_t entry, uint32_t delay) { return LibFrame(lib, firstEntry + entry, delay); };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoTitleButtonAnim, BuildAnimTable({{0, {frame(kTitleButtonNormal, 4)}}, {0, {frame(kTitleButtonLit, 4)}}}));
     std::vector<AnimSeqSpec> portraits;
     for (uint32_t k = 0; k < kDemoPortraitCount; ++k) {
@@ -225,15 +217,7 @@ void AddDemoTitleRows(std::vector<PanelRow>& rows, int screenWidth) {
         }
     }
     const auto control = [&rows](int id, const char* name, const char* kind, std::string picture, int x, int y) {
-        PanelRow r;
-        r.name = name;
-        r.id = std::to_string(id);
-        r.kind = kind;
-        r.picture = std::move(picture);
-        r.x = std::to_string(x);
-        r.y = std::to_string(y);
-        r.shown = "1";
-        rows.push_back(r);
+        rows.push_back(ShownRow(name, id, kind, std::move(picture), x, y));
         return &rows.back();
     };
     for (const DemoTitleButton& b : kDemoTitleButtons) {

@@ -7,6 +7,7 @@
 #include "datagen/demo_character.h"
 #include "datagen/demo_title.h"
 #include "datagen/demo_settings.h"
+#include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 
 namespace datagen {
@@ -72,17 +73,7 @@ uint16_t Rgb(int r, int g, int b) { return Rgb16(r, g, b); }
 
 // A w x h box with a lighter two-pixel border.
 ImageFrame FramedBox(int w, int h, int r, int g, int b) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    const uint16_t body = Rgb(r, g, b);
-    const uint16_t edge = Rgb(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2);
-    f.pixels.assign(static_cast<size_t>(w) * h, body);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) f.pixels[static_cast<size_t>(y) * w + x] = edge;
-    return f;
+    return BorderedFrame(w, h, Rgb(r, g, b), Rgb(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2), 2);
 }
 
 // The load list's full-screen picture: the title's colour and frame, the
@@ -109,13 +100,7 @@ ImageFrame SaveListPicture(int r, int g, int b) {
     return full;
 }
 
-ImageFrame Solid(int w, int h, int r, int g, int b) {
-    ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.pixels.assign(static_cast<size_t>(w) * h, Rgb(r, g, b));
-    return f;
-}
+ImageFrame Solid(int w, int h, int r, int g, int b) { return BlankFrame(w, h, Rgb(r, g, b), false); }
 
 // Frames of library "jm", in this order; AddDemoUiAnims refers to them by
 // index.
@@ -157,16 +142,8 @@ std::vector<std::string> BuildDemoUiFrames() {
 }
 
 void AddDemoUiAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firstEntry) {
-    const auto frame = [lib, firstEntry](uint32_t entry) {
-        AnimFrameSpec s;
-        s.delay = 4;
-        s.resId = (lib << 20) | (firstEntry + entry);
-        return s;
-    };
-    const auto put = [&anim](uint32_t id, std::string table) {
-        if (anim.size() <= id) anim.resize(id + 1);
-        anim[id] = std::move(table);
-    };
+    const auto frame = [lib, firstEntry](uint32_t entry) { return LibFrame(lib, firstEntry + entry); };
+    const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoFrameAnim, BuildAnimTable({{0, {frame(kFrameTop)}},
                                         {0, {frame(kFrameBottom)}},
                                         {0, {frame(kFrameLeft)}},

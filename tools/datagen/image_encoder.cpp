@@ -187,4 +187,15 @@ std::string BuildAnimTable(const std::vector<AnimSeqSpec>& seqs) {
     return b.str();
 }
 
+uint32_t AddFramesAndAnims(std::vector<std::string>* entries, uint32_t lib, const std::vector<std::string>& pictures,
+                           std::vector<AnimSeqSpec> seqs) {
+    const uint32_t frameEntry = static_cast<uint32_t>(entries->size());
+    entries->push_back(BuildFrameTable(pictures));
+    for (AnimSeqSpec& s : seqs)
+        for (AnimFrameSpec& fr : s.frames) fr.resId |= (lib & 0xF) << 20 | frameEntry;
+    const uint32_t animEntry = static_cast<uint32_t>(entries->size());
+    entries->push_back(BuildAnimTable(seqs));
+    return (lib & 0xF) << 20 | animEntry;
+}
+
 } // namespace datagen

@@ -16,6 +16,7 @@
 // an alpha skip.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -80,5 +81,23 @@ struct AnimSeqSpec {
 // Sequence count, then per sequence: frame count, attribute, record size 7,
 // the 7-word frame records.
 std::string BuildAnimTable(const std::vector<AnimSeqSpec>& seqs);
+// Picture `entry` of library `lib`, shown `delay` ticks.
+inline AnimFrameSpec LibFrame(uint32_t lib, uint32_t entry, uint32_t delay = 4) {
+    AnimFrameSpec s;
+    s.delay = delay;
+    s.resId = (lib << 20) | entry;
+    return s;
+}
+// The frame table of `pictures` and the animation table of `seqs` added to
+// a library's entries. Each frame's resId names its picture as
+// (index + 1) << 24; the library slot and the frame table's entry are added
+// here. Returns the animation table's resId.
+uint32_t AddFramesAndAnims(std::vector<std::string>* entries, uint32_t lib, const std::vector<std::string>& pictures,
+                           std::vector<AnimSeqSpec> seqs);
+// Table `id` of an animation list, the list grown to hold it.
+inline void PutAnim(std::vector<std::string>& anim, uint32_t id, std::string table) {
+    if (anim.size() <= id) anim.resize(id + 1);
+    anim[id] = std::move(table);
+}
 
 } // namespace datagen

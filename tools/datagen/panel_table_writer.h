@@ -3,6 +3,7 @@
 // keyed by column 1) and of the font table "Font.txt". Cells are text so a
 // row can hold '*'-separated values; an empty cell reads as missing (65535).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datagen/table_writer.h"
@@ -31,6 +32,20 @@ struct PanelRow {
     std::string caption;         // 18
     std::vector<std::string> extra;  // 19 on: read by single panels
 };
+
+// A shown row: its name and id, of `kind`, drawing animation `picture` ("":
+// none) at (x, y).
+inline PanelRow ShownRow(std::string name, int id, std::string kind, std::string picture, int x, int y) {
+    PanelRow r;
+    r.name = std::move(name);
+    r.id = std::to_string(id);
+    r.kind = std::move(kind);
+    r.picture = std::move(picture);
+    r.x = std::to_string(x);
+    r.y = std::to_string(y);
+    r.shown = "1";
+    return r;
+}
 
 Table BuildPanelTable(const std::vector<PanelRow>& rows);
 bool WritePanelTable(const std::string& nativePath, const std::vector<PanelRow>& rows);

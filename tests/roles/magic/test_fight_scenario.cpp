@@ -15,6 +15,7 @@
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
+#include "roles/role/hero_scenario_fixture.h"
 #include "scenario/scenario.h"
 #include "world/objects/obj_mng.h"
 #include "world/objects/proximity.h"
@@ -51,7 +52,7 @@ struct Fight {
     uint64_t draws = 0;
 };
 
-class FightScenarioTest : public ScenarioTest {
+class FightScenarioTest : public hero_scenario::HeroScenarioTest {
 protected:
     bool Begin() {
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
@@ -78,30 +79,10 @@ protected:
         g.classes.push_back(hero);
         g.rolePrivates[1].Set(2, 4).Set(9, 150).Set(11, 20).Set(16, 400);
         for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);
-        if (!run.Start(g)) return false;
-        quiet_roles::SilenceAi();
-        run.Seed(1);
-        run.Tick(1);
-        ServerSide();
-        m_Hero = AsRole(run.Hero());
-        if (!m_Hero) return false;
+        if (!StartWithHero(g)) return false;
         m_Hero->SetPathCapacity(200);
         SetGameTickCount(GetGameTickCount() + 100);
         return true;
-    }
-    void ServerSide() {
-        CScene* scene = run.Scene();
-        ASSERT_NE(scene, nullptr);
-        scene->m_pWorld->MakeCurrent();
-        SetCurrentScene(scene);
-    }
-    CRole* AddRole(int model, int x, int y) {
-        CRole* r = AsRole(g_CurObjMng->AddRole(static_cast<uint16_t>(model), x, y, 0, 0, 0, -1, -1));
-        if (r) r->SetPathCapacity(200);
-        return r;
-    }
-    void Send(const CGameObj* role, int code, int32_t a, int32_t b = 0, int32_t c = 0) {
-        run.SendOrder(role, code, a, b, c);
     }
 
     Fight RunFight() {
@@ -165,7 +146,6 @@ protected:
         f.draws = run.Draws();
         return f;
     }
-    CRole* m_Hero = nullptr;
 };
 
 TEST_F(FightScenarioTest, TheHeroChasesStrikesAndKills) {

@@ -10,6 +10,7 @@
 #include "roles/ai/quiet_roles.h"
 #include "roles/magic/attached_magic.h"
 #include "roles/role/role.h"
+#include "roles/role/hero_scenario_fixture.h"
 #include "scenario/scenario.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"
@@ -28,7 +29,7 @@ constexpr int kChargeSkill = 4, kGrabSkill = 5;
 constexpr int kEndSound = 12, kReleaseSound = 13;
 constexpr int kGemProp = 3;  // stacks
 
-class ReleaseScenarioTest : public ScenarioTest {
+class ReleaseScenarioTest : public hero_scenario::HeroScenarioTest {
 protected:
     void TearDown() override {
         plat::SetKeyDown(plat::VK_RBUTTON, false);
@@ -59,21 +60,9 @@ protected:
         g.classes.push_back(hero);
         g.rolePrivates[1].Set(2, 4).Set(9, 150).Set(11, 20).Set(16, 400);
         for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);
-        if (!run.Start(g)) return false;
-        quiet_roles::SilenceAi();
-        run.Seed(1);
-        run.Tick(1);
-        ServerSide();
-        m_Hero = AsRole(run.Hero());
-        if (!m_Hero) return false;
+        if (!StartWithHero(g)) return false;
         SetGameTickCount(GetGameTickCount() + 100);
         return true;
-    }
-    void ServerSide() {
-        CScene* scene = run.Scene();
-        ASSERT_NE(scene, nullptr);
-        scene->m_pWorld->MakeCurrent();
-        SetCurrentScene(scene);
     }
     void Tick() {
         run.Tick(1);
@@ -84,7 +73,6 @@ protected:
         for (const scenario::SoundCall& c : run.Sounds()) n += c.kind == "at" && c.id == id;
         return n;
     }
-    CRole* m_Hero = nullptr;
 };
 
 TEST_F(ReleaseScenarioTest, AChargeHeldWithTheRightButtonStrikesWhenTheButtonComesUp) {

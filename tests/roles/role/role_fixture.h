@@ -25,6 +25,7 @@
 #include "roles/save/save_mgr.h"
 #include "roles/tables/model_tables.h"
 #include "roles/tables/role_effect_table.h"
+#include "roles/role/small_world_fixture.h"
 #include "support/test_env.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"
@@ -61,7 +62,7 @@ inline datagen::RoleMdlRow BoxRow(const std::string& name, int id) {
         .LyingClass(0);
 }
 
-class RoleFixture : public vtest::TempDirTest {
+class RoleFixture : public vtest::TempDirTest, protected small_world::SmallWorld {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
@@ -87,19 +88,10 @@ protected:
         ASSERT_TRUE(datagen::WritePli(datagen::PliNativePath(Dir(), "BOX"), {"BOX", "BD", {"BD"}, {{{0}}}}));
         ASSERT_EQ(LoadSprRoleHeader((Dir() + "slr/SprRole.h").c_str()), 1);
 
-        m_Table = std::make_unique<CHandleTable>();
-        m_Grid = std::make_unique<CMapGrid>();
-        ASSERT_EQ(m_Grid->Create(8, 8), 1);
-        g_CurHandleTable = m_Table.get();
-        g_CurMapGrid = m_Grid.get();
-        m_Mng = std::make_unique<CObjMng>();
-        g_CurObjMng = m_Mng.get();
+        CreateWorld(8, 8);
     }
     void TearDown() override {
-        m_Mng.reset();
-        m_Grid.reset();
-        m_Table.reset();
-        ClearCurrentWorld();
+        DestroyWorld();
         g_RoleMdlTable.Clear();
         g_RolePrivateTable.Clear();
         g_RoleSkillListTable.Clear();
@@ -154,9 +146,6 @@ protected:
     CWorldHooks m_Hooks;
     CSceneHooks m_SceneHooks;
     int32_t m_Difficulty = 1;
-    std::unique_ptr<CHandleTable> m_Table;
-    std::unique_ptr<CMapGrid> m_Grid;
-    std::unique_ptr<CObjMng> m_Mng;
 };
 
 } // namespace role_fixture

@@ -15,6 +15,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/ai/quiet_roles.h"
+#include "roles/role/hero_scenario_fixture.h"
 #include "scenario/scenario.h"
 #include "world/objects/obj_mng.h"
 #include "world/objects/proximity.h"
@@ -42,7 +43,7 @@ std::vector<std::string>& Notices() {
 constexpr int kTalkX = 11, kTalkY = 8;
 constexpr int kLetter = 4;
 
-class OrderScenarioTest : public ScenarioTest {
+class OrderScenarioTest : public hero_scenario::HeroScenarioTest {
 protected:
     bool Begin() {
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
@@ -61,13 +62,7 @@ protected:
         hero.classId = 0;  // the class a scenario's new game takes
         hero.sp = 24;
         g.classes.push_back(hero);
-        if (!run.Start(g)) return false;
-        quiet_roles::SilenceAi();
-        run.Seed(1);
-        run.Tick(1);
-        ServerSide();
-        m_Hero = AsRole(run.Hero());
-        if (!m_Hero) return false;
+        if (!StartWithHero(g)) return false;
         // Role set-up gives no path buffer yet; the walkers get one here.
         m_Hero->SetPathCapacity(200);
         SetGameTickCount(GetGameTickCount() + 100);
@@ -80,24 +75,10 @@ protected:
         g_WorldHooks.showNotice = [](const char* text) { Notices().push_back(text ? text : ""); };
         return true;
     }
-    void ServerSide() {
-        CScene* scene = run.Scene();
-        ASSERT_NE(scene, nullptr);
-        scene->m_pWorld->MakeCurrent();
-        SetCurrentScene(scene);
-    }
     CRole* FindAuto() {
         for (CObjNode* n = g_CurObjMng->m_Roles.Head(); n; n = n->Next())
             if (CRole* r = AsRole(static_cast<CGameObj*>(n)); r && r->m_Scripted) return r;
         return nullptr;
-    }
-    CRole* AddRole(int model, int x, int y) {
-        CRole* r = AsRole(g_CurObjMng->AddRole(static_cast<uint16_t>(model), x, y, 0, 0, 0, -1, -1));
-        if (r) r->SetPathCapacity(200);
-        return r;
-    }
-    void Send(const CGameObj* role, int code, int32_t a, int32_t b = 0, int32_t c = 0) {
-        run.SendOrder(role, code, a, b, c);
     }
     // Ticks until done() or `limit` ticks; the ticks run.
     template <class F>
@@ -112,7 +93,6 @@ protected:
     }
     static int Cheb(const CGamePoint& a, const CGamePoint& b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
-    CRole* m_Hero = nullptr;
 };
 
 TEST_F(OrderScenarioTest, CommandPacketsWalkAndRunTheHero) {

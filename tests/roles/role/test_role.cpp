@@ -9,6 +9,7 @@
 #include "roles/role/player_role.h"
 #include "roles/role/role.h"
 #include "roles/role/role_world_hooks.h"
+#include "roles/role/small_world_fixture.h"
 #include "support/test_env.h"
 #include "world/objects/handle_table.h"
 #include "world/map/map_grid.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class RoleTest : public vtest::TempDirTest {
+class RoleTest : public vtest::TempDirTest, protected small_world::SmallWorld {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
@@ -34,19 +35,10 @@ protected:
                                          {"Guard", "7", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                           "", "", "", "", "", "", "", "", "", "", "1"}}));
         ASSERT_EQ(g_RoleMdlTable.Load("Role.txt", 1, 1, 1), 1);
-        m_Table = std::make_unique<CHandleTable>();
-        m_Grid = std::make_unique<CMapGrid>();
-        ASSERT_EQ(m_Grid->Create(6, 6), 1);
-        g_CurHandleTable = m_Table.get();
-        g_CurMapGrid = m_Grid.get();
-        m_Mng = std::make_unique<CObjMng>();
-        g_CurObjMng = m_Mng.get();
+        CreateWorld(6, 6);
     }
     void TearDown() override {
-        m_Mng.reset();
-        m_Grid.reset();
-        m_Table.reset();
-        ClearCurrentWorld();
+        DestroyWorld();
         g_RoleMdlTable.Clear();
         g_WorldHooks = m_Hooks;
         g_SceneHooks = m_SceneHooks;
@@ -56,9 +48,6 @@ protected:
 
     CWorldHooks m_Hooks;
     CSceneHooks m_SceneHooks;
-    std::unique_ptr<CHandleTable> m_Table;
-    std::unique_ptr<CMapGrid> m_Grid;
-    std::unique_ptr<CObjMng> m_Mng;
 };
 
 TEST_F(RoleTest, ClassesTakeTheirCellAndStand) {

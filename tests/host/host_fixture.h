@@ -1,0 +1,76 @@
+#pragma once
+// A game host over the demo data set: the tables a new game reads loaded,
+// the roles' and the host's hooks installed, and all of it put back after.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/directories.h"
+#include "core/msg_lists.h"
+#include "core/txt_table.h"
+#include "datagen/demo_data.h"
+#include "gfx/res_lib.h"
+#include "host/game_host.h"
+#include "host/player_record.h"
+#include "platform/msgbox.h"
+#include "roles/role/role.h"
+#include "support/test_env.h"
+#include "world/scene/scene_hooks.h"
+#include "world/scene/world_hooks.h"
+
+namespace vtest {
+
+class DemoHostTest : public TempDirTest {
+protected:
+    // What a fixture needs beyond the tables every game reads: set in its
+    // constructor.
+    bool m_LoadResources = false;  // the resource list (images of the world)
+    bool m_LoadBeasties = false;   // the creatures' table
+
+    void SetUp() override {
+        TempDirTest::SetUp();
+        datagen::DemoOptions options;
+        options.sounds = false;
+        options.music = false;
+        std::string error;
+        ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, &error)) << error;
+        SetProgramDirectory(0);
+        if (m_LoadResources) {
+            ASSERT_EQ(g_ResList.Init("Zy\\idx.lib"), 1);
+        }
+        ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
+        if (m_LoadBeasties) {
+            ASSERT_EQ(g_BeastieMdlTable.Load("mb\\BeastieMdl.txt", 1, 1, 1), 1);
+        }
+        ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
+        ASSERT_EQ(g_ScnSoundMdl.Load("mb\\ScnSoundMdl.txt", 0, 1, 1), 1);
+        // A new game enters the revive scene of its act.
+        ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
+        m_Hooks = g_WorldHooks;
+        m_SceneHooks = g_SceneHooks;
+        InstallRoleHooks();
+        InstallHostSceneHooks();
+        g_GameHost = CGameHost{};
+        g_ClientMsgList.RemoveAll();
+        g_ServerCmdList.RemoveAll();
+        plat::ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        g_GameHost.Shutdown();
+        g_ClientMsgList.RemoveAll();
+        g_ServerCmdList.RemoveAll();
+        g_RoleMdlTable.Clear();
+        if (m_LoadBeasties) g_BeastieMdlTable.Clear();
+        g_ScnInfoMdl.Clear();
+        g_ScnSoundMdl.Clear();
+        g_ActMdlTable.Clear();
+        if (m_LoadResources) g_ResList.Destroy();
+        g_WorldHooks = m_Hooks;
+        g_SceneHooks = m_SceneHooks;
+        TempDirTest::TearDown();
+    }
+    CWorldHooks m_Hooks;
+    CSceneHooks m_SceneHooks;
+};
+
+} // namespace vtest
