@@ -14,6 +14,7 @@
 #include "host/player_record.h"
 #include "platform/msgbox.h"
 #include "roles/role/role.h"
+#include "roles/role/role_world_hooks.h"
 #include "support/test_env.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_hooks.h"
