@@ -152,7 +152,9 @@ struct FontCore {
         Glyph g;
         if (c >= 0x20) {
             ++Sys().renders;
-            if (FT_Load_Char(mono, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            // Unhinted: the face's hints snap thin bars away at small sizes (the
+            // bar of a 12 px "H", the middle of an "E"); the advances are the same.
+            if (FT_Load_Char(mono, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) == 0) {
                 g.advance = static_cast<int32_t>((mono->glyph->advance.x + 32) >> 6);
                 ToGlyph(mono->glyph, g);
                 // Full-width characters look best from the pixel font's strike.

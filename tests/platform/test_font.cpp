@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -89,6 +90,33 @@ TEST_F(FontTest, GbkDrawsTheSameGlyphsAsItsUtf8Twin) {
     f.Draw(b.mem.data(), b.pitch, b.w, b.h, 1, 1, fromUtf8, 0xFFFF);
     EXPECT_EQ(a.mem, b.mem);
     EXPECT_EQ(f.MeasureGbk(gbk).cx, f.Measure(fromUtf8).cx);
+}
+
+// Small sizes keep their thin horizontal strokes: the bar of "H" (the hero's
+// 12 px label read "llero" without it) and the three arms of "E".
+TEST_F(FontTest, SmallLatinKeepsItsBars) {
+    for (int size : {12, 13, 14, 16}) {
+        Font f(size, FW_NORMAL, "");
+        for (const char* letter : {"H", "E"}) {
+            Canvas c(40, 30, 0);
+            ASSERT_TRUE(c.Draw(f, 2, 2, letter, 0xFFFF));
+            // Rows whose ink runs unbroken over at least 3 columns.
+            int barRows = 0, bars = 0;
+            bool inBar = false;
+            for (int y = 0; y < c.h; ++y) {
+                int run = 0, best = 0;
+                for (int x = 0; x < c.w; ++x) {
+                    run = c.At(x, y) == 0xFFFF ? run + 1 : 0;
+                    best = std::max(best, run);
+                }
+                const bool bar = best >= 3;
+                barRows += bar;
+                bars += bar && !inBar;
+                inBar = bar;
+            }
+            EXPECT_EQ(bars, letter[0] == 'H' ? 1 : 3) << letter << " at " << size << " px (" << barRows << " bar rows)";
+        }
+    }
 }
 
 TEST_F(FontTest, RepeatedLinesRenderNoNewGlyphsAndClipAtTheEdges) {

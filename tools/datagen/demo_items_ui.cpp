@@ -119,7 +119,8 @@ std::vector<std::string> BuildDemoItemFrames() {
             for (int x = 0; x < 22; ++x) {
                 bool on = false;
                 if (i == 0) on = std::abs(x - y) <= 2 && x > 2 && x < 20;              // a blade
-                if (i == 1) on = (y >= 8 && (x - 11) * (x - 11) + (y - 14) * (y - 14) <= 49) || (y < 8 && x >= 8 && x <= 13);
+                // A potion, right of the lower left corner where a pile's count is drawn.
+                if (i == 1) on = (y >= 8 && (x - 14) * (x - 14) + (y - 14) * (y - 14) <= 36) || (y < 9 && x >= 12 && x <= 16);
                 if (i == 2) on = std::abs(x - 11) + std::abs(y - 11) <= 9;             // a gem
                 if (on) icon.pixels[static_cast<size_t>(y) * 22 + x] = c;
             }
