@@ -676,11 +676,20 @@ struct RowMapper {
 };
 
 // Copies n bytes of a run (source and destination never overlap). Sprite
-// runs are mostly a few pixels: those are copied inline as two overlapping
-// moves of a fixed size rather than through a library call each.
+// and ground runs are mostly a few to a hundred pixels: those are copied
+// inline, in fixed-size moves with the last one overlapping, rather than
+// through a library call each.
 inline void CopyRun(uint8_t* d, const uint8_t* s, int32_t n) {
-    if (n > 32) {
+    if (n > 256) {
         std::memcpy(d, s, static_cast<size_t>(n));
+    } else if (n > 32) {
+        uint8_t a[32];
+        for (int32_t i = 0; i < n - 32; i += 32) {
+            std::memcpy(a, s + i, 32);
+            std::memcpy(d + i, a, 32);
+        }
+        std::memcpy(a, s + n - 32, 32);
+        std::memcpy(d + n - 32, a, 32);
     } else if (n >= 16) {
         uint8_t a[16], b[16];
         std::memcpy(a, s, 16);
@@ -736,10 +745,14 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
     uint16_t* const* T = g_BlendTables;
     bool is565 = true;
     const bool scaleSet = BlendSetIsScale(&is565);
-    rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes,
-                      [&](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) {
-                          AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
-                      });
+    const auto span = [&](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) {
+        AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
+    };
+    // Pictures carry their alpha pieces decoded: no alpha row is read here.
+    if (rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0)
+        rle::WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
+    else
+        rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, span);
 }
 
 // Blend of a row: d = dt[d] + st[s] where s != key.

@@ -88,6 +88,14 @@ void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t row
     for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
         const RleRun* r = all + first[i];
         const RleRun* const e = all + first[i + 1];
+        if (r == e) continue;
+        // A row the window does not cut (as most sprite rows are): every run
+        // goes whole, with nothing to clamp.
+        if (r->start >= lo && e[-1].end <= hi) {
+            uint8_t* const d = dst - lo;
+            for (; r < e; ++r) run(d + r->start, data + r->at, r->end - r->start, r->start);
+            continue;
+        }
         if (e - r > 8) {
             r = std::partition_point(r, e, [lo](const RleRun& x) { return x.end <= lo; });
         } else {
@@ -106,6 +114,36 @@ void WalkRowsFast(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t
                   int32_t skipBytes, RunFn&& run) {
     if (rows.runs) WalkRuns(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
     else WalkRle(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+
+// The alpha pieces of rows decoded by BuildRleAlphaSpans (rows.runs, from row
+// rows.firstRow), cut to the window [skipBytes, skipBytes + widthBytes) (both
+// even): calls span(dst, src, alphaBytes, pixels) for each visible piece,
+// the same pixels with the same alpha bytes as WalkRleAlpha visits.
+template <class SpanFn>
+void WalkAlphaSpans(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
+                    int32_t rowCount, int32_t dstPitch, int32_t skipBytes, SpanFn&& span) {
+    if (widthBytes <= 0 || rowCount <= 0) return;
+    const int32_t lo = std::max(skipBytes, 0), hi = lo + widthBytes;
+    const uint8_t* const data = rows.data;
+    const RleAlphaSpan* const all = rows.runs->alphaSpans.data();
+    const uint32_t* const first = rows.runs->alphaFirst.data() + rows.firstRow;
+    for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
+        const RleAlphaSpan* r = all + first[i];
+        const RleAlphaSpan* const e = all + first[i + 1];
+        if (r == e) continue;
+        if (r->start >= lo && e[-1].end <= hi) {
+            uint8_t* const d = dst - lo;
+            for (; r < e; ++r) span(d + r->start, data + r->at, alphaData + r->alphaAt, (r->end - r->start) / 2);
+            continue;
+        }
+        while (r < e && r->end <= lo) ++r;
+        for (; r < e && r->start < hi; ++r) {
+            const int32_t s = std::max(r->start, lo), t = std::min(r->end, hi);
+            span(dst + (s - lo), data + r->at + (s - r->start), alphaData + r->alphaAt + (s - r->start) / 2,
+                 (t - s) / 2);
+        }
+    }
 }
 
 // Position in one compressed alpha row, advanced in step with the pixels.
