@@ -675,6 +675,13 @@ struct RowMapper {
     }
 };
 
+// The mapper RleTable16 keeps for the table it last used in a stable scope.
+struct KeptMapper {
+    RowMapper mapper;
+    uint32_t epoch = 0;
+    bool vec = false;
+} g_keptMapper;
+
 // Copies n bytes of a run (source and destination never overlap). Sprite
 // and ground runs are mostly a few to a hundred pixels: those are copied
 // inline, in fixed-size moves with the last one overlapping, rather than
@@ -810,6 +817,7 @@ StableTablesScope::StableTablesScope() {
         if (++g_epochCounter == 0) {
             for (Slot& s : g_slots) s.stableEpoch = 0;
             g_blendSetAnswer = {};
+            g_keptMapper.epoch = 0;
             g_epochCounter = 1;
         }
         g_stableEpoch = g_epochCounter;
@@ -878,10 +886,25 @@ void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCoun
 void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
                 int32_t skipBytes, const uint16_t* table) {
     if (!table) return;
-    RowMapper map;
-    map.Init(table);
+    // The parts of a lit sprite share one table: while the tables are held
+    // stable its mapper is made once, not once a part.
+    RowMapper& kept = g_keptMapper.mapper;
+    uint32_t& keptEpoch = g_keptMapper.epoch;
+    bool& keptVec = g_keptMapper.vec;
+    RowMapper local;
+    const RowMapper* map = &local;
+    if (g_stableEpoch != 0) {
+        if (kept.table != table || keptEpoch != g_stableEpoch || keptVec != g_avx2) {
+            kept.Init(table);
+            keptEpoch = g_stableEpoch;
+            keptVec = g_avx2;
+        }
+        map = &kept;
+    } else {
+        local.Init(table);
+    }
     rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
-            [&map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map.Row(d, s, n / 2); });
+            [map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map->Row(d, s, n / 2); });
 }
 
 void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,8 +274,16 @@ std::string OddRlePlane(Gen& g, int32_t w, int32_t h) {
 TEST_P(FastKernelTest, RleRunTablesMatchTheReferenceInAnyWindow) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 57 + GetParam());
+        // Rounds between table rebuilds share one stable-tables scope, as a
+        // frame's draws do: kernels that keep what they made of a table
+        // across calls meet the same and other tables in turn.
+        std::optional<fast::StableTablesScope> stable;
         for (int32_t round = 0; round < 1500; ++round) {
-            if (round % 100 == 0) Build(l, g.In(0, 5));
+            if (round % 100 == 0) {
+                stable.reset();
+                Build(l, g.In(0, 5));
+                stable.emplace();
+            }
             const bool wide = g.Chance(30);
             const int32_t w = g.In(1, wide ? 400 : 90), h = g.In(1, 6);
             // Long runs (copied in blocks, past 16 pixels also past 128).
