@@ -13,6 +13,8 @@
 // (median over the copy's median). The median time of each part of the
 // frame is printed after the run. VANTREL_BENCH_FRAMES sets the frames per
 // set (default 200). The run fails when the two sets draw different bytes.
+// VANTREL_BENCH_ONLY=fast (or reference) draws that set alone in the timed
+// loop, so that a profile shows one set's costs; the ratios are then 0.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,6 +77,15 @@ private:
     gfxdemo::FrameScene scene_;
 };
 
+// The set drawn alone under VANTREL_BENCH_ONLY: 0 reference, 1 fast, -1 both.
+int OnlySet() {
+    const char* v = std::getenv("VANTREL_BENCH_ONLY");
+    if (!v) return -1;
+    if (std::string(v) == "fast") return 1;
+    if (std::string(v) == "reference") return 0;
+    return -1;
+}
+
 int FramesPerSet() {
     const char* v = std::getenv("VANTREL_BENCH_FRAMES");
     const int n = v ? std::atoi(v) : 0;
@@ -105,6 +116,7 @@ void BM_Frame(benchmark::State& state) {
     }
 
     const int frames = FramesPerSet();
+    const int only = OnlySet();
     std::vector<double> refMs, fastMs, copyMs, refWall, fastWall;
     std::vector<double> phases[2][gfxdemo::kPhaseCount];
     for (auto _ : state) {
@@ -114,6 +126,7 @@ void BM_Frame(benchmark::State& state) {
             // other's frame in the caches.
             for (int k = 0; k < 2; ++k) {
                 const bool fast = (i + k) % 2 == 1;
+                if (only >= 0 && only != static_cast<int>(fast)) continue;
                 SelectKernels(fast ? KernelSet::Fast : KernelSet::Reference);
                 double phaseMs[gfxdemo::kPhaseCount];
                 const double c0 = ThreadCpuMs();

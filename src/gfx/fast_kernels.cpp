@@ -675,12 +675,28 @@ struct RowMapper {
     }
 };
 
+// The mapper RleTable16 keeps for the table it last used in a stable scope.
+struct KeptMapper {
+    RowMapper mapper;
+    uint32_t epoch = 0;
+    bool vec = false;
+} g_keptMapper;
+
 // Copies n bytes of a run (source and destination never overlap). Sprite
-// runs are mostly a few pixels: those are copied inline as two overlapping
-// moves of a fixed size rather than through a library call each.
+// and ground runs are mostly a few to a hundred pixels: those are copied
+// inline, in fixed-size moves with the last one overlapping, rather than
+// through a library call each.
 inline void CopyRun(uint8_t* d, const uint8_t* s, int32_t n) {
-    if (n > 32) {
+    if (n > 256) {
         std::memcpy(d, s, static_cast<size_t>(n));
+    } else if (n > 32) {
+        uint8_t a[32];
+        for (int32_t i = 0; i < n - 32; i += 32) {
+            std::memcpy(a, s + i, 32);
+            std::memcpy(d + i, a, 32);
+        }
+        std::memcpy(a, s + n - 32, 32);
+        std::memcpy(d + n - 32, a, 32);
     } else if (n >= 16) {
         uint8_t a[16], b[16];
         std::memcpy(a, s, 16);
@@ -736,10 +752,14 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
     uint16_t* const* T = g_BlendTables;
     bool is565 = true;
     const bool scaleSet = BlendSetIsScale(&is565);
-    rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes,
-                      [&](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) {
-                          AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
-                      });
+    const auto span = [&](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) {
+        AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
+    };
+    // Pictures carry their alpha pieces decoded: no alpha row is read here.
+    if (rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0)
+        rle::WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
+    else
+        rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, span);
 }
 
 // Blend of a row: d = dt[d] + st[s] where s != key.
@@ -797,6 +817,7 @@ StableTablesScope::StableTablesScope() {
         if (++g_epochCounter == 0) {
             for (Slot& s : g_slots) s.stableEpoch = 0;
             g_blendSetAnswer = {};
+            g_keptMapper.epoch = 0;
             g_epochCounter = 1;
         }
         g_stableEpoch = g_epochCounter;
@@ -865,10 +886,25 @@ void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCoun
 void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
                 int32_t skipBytes, const uint16_t* table) {
     if (!table) return;
-    RowMapper map;
-    map.Init(table);
+    // The parts of a lit sprite share one table: while the tables are held
+    // stable its mapper is made once, not once a part.
+    RowMapper& kept = g_keptMapper.mapper;
+    uint32_t& keptEpoch = g_keptMapper.epoch;
+    bool& keptVec = g_keptMapper.vec;
+    RowMapper local;
+    const RowMapper* map = &local;
+    if (g_stableEpoch != 0) {
+        if (kept.table != table || keptEpoch != g_stableEpoch || keptVec != g_avx2) {
+            kept.Init(table);
+            keptEpoch = g_stableEpoch;
+            keptVec = g_avx2;
+        }
+        map = &kept;
+    } else {
+        local.Init(table);
+    }
     rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
-            [&map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map.Row(d, s, n / 2); });
+            [map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map->Row(d, s, n / 2); });
 }
 
 void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,

@@ -216,6 +216,44 @@ void BuildRleRowRuns(const RleRows& rows, int32_t rowCount, int32_t rowBytes, Rl
     out->first[static_cast<size_t>(std::max(rowCount, 0))] = static_cast<uint32_t>(out->runs.size());
 }
 
+void BuildRleAlphaSpans(const RleRows& alpha, int32_t rowCount, int32_t imageWidth, RleRowRuns* out) {
+    out->alphaFirst.clear();
+    out->alphaSpans.clear();
+    if (rowCount <= 0 || out->first.size() != static_cast<size_t>(rowCount) + 1) return;
+    for (const RleRun& r : out->runs)
+        if ((r.start | r.end) & 1) return;
+    std::vector<uint32_t> first(static_cast<size_t>(rowCount) + 1, 0);
+    std::vector<RleAlphaSpan> spans;
+    for (int32_t i = 0; i < rowCount; ++i) {
+        first[static_cast<size_t>(i)] = static_cast<uint32_t>(spans.size());
+        const RleRun* r = out->runs.data() + out->first[static_cast<size_t>(i)];
+        const RleRun* const e = out->runs.data() + out->first[static_cast<size_t>(i) + 1];
+        if (r == e) continue;
+        // The alpha row is read no further than a whole row's draw reads it.
+        rle::AlphaCursor cursor(alpha.data + Rd32(alpha.offsets + 4 * i), imageWidth);
+        for (; r < e; ++r) {
+            int32_t px = r->start / 2;
+            const int32_t endPx = r->end / 2;
+            while (px < endPx) {
+                cursor.Seek(px);
+                if (cursor.Start() == INT_MAX) break;
+                if (cursor.Start() > px) {
+                    px = std::min(endPx, cursor.Start());
+                    continue;
+                }
+                const int32_t to = std::min(endPx, cursor.End());
+                const uint8_t* al = cursor.Bytes() + (px - cursor.Start());
+                spans.push_back({2 * px, 2 * to, r->at + static_cast<uint32_t>(2 * px - r->start),
+                                 static_cast<uint32_t>(al - alpha.data)});
+                px = to;
+            }
+        }
+    }
+    first[static_cast<size_t>(rowCount)] = static_cast<uint32_t>(spans.size());
+    out->alphaFirst = std::move(first);
+    out->alphaSpans = std::move(spans);
+}
+
 // ---- Validation of run-length planes ----
 
 namespace {

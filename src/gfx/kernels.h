@@ -50,6 +50,10 @@ void ShadeRect_565(void* dst, const uint8_t* mask, int32_t dstPitch, int32_t w, 
 
 // Decodes rowCount rows (checked by RleRowsValid) of rowBytes bytes each.
 void BuildRleRowRuns(const RleRows& rows, int32_t rowCount, int32_t rowBytes, RleRowRuns* out);
+// Adds the alpha pieces of 16-bit rows already in out->runs, with their
+// compressed alpha rows (checked as the alpha kernels need them), imageWidth
+// pixels wide. Left empty when a run has an odd byte position.
+void BuildRleAlphaSpans(const RleRows& alpha, int32_t rowCount, int32_t imageWidth, RleRowRuns* out);
 
 using RleCopyFn = void(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
                        int32_t skipBytes);

@@ -65,19 +65,6 @@ void ShadeKernel(const PixelView& v, int32_t x, int32_t y, int32_t w, int32_t h,
 
 } // namespace
 
-bool IntersectRect(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t rx, int32_t ry, int32_t rw, int32_t rh) {
-    const int64_t x0 = std::max(x, rx);
-    const int64_t y0 = std::max(y, ry);
-    const int64_t x1 = std::min(static_cast<int64_t>(x) + w - 1, static_cast<int64_t>(rx) + rw - 1);
-    const int64_t y1 = std::min(static_cast<int64_t>(y) + h - 1, static_cast<int64_t>(ry) + rh - 1);
-    if (x0 > x1 || y0 > y1) return false;
-    x = static_cast<int32_t>(x0);
-    y = static_cast<int32_t>(y0);
-    w = static_cast<int32_t>(x1 - x0 + 1);
-    h = static_cast<int32_t>(y1 - y0 + 1);
-    return true;
-}
-
 void DRAW_PutPixel(const PixelView& v, uint32_t colour, int32_t x, int32_t y) {
     if (x < v.originX || x > v.originX + v.width - 1 || y < v.originY || y > v.originY + v.height - 1) return;
     const int32_t bytes = StoreBytes(v);
@@ -231,20 +218,6 @@ void DRAW_DimRect(const PixelView& v, int32_t x, int32_t y, int32_t w, int32_t h
     if (!table || v.bitsPerPixel != 16 || !v.base) return;
     if (!IntersectRect(x, y, w, h, v.originX, v.originY, v.width, v.height)) return;
     TableMap16(Addr(v, x, y), w, h, v.rowStride, table);
-}
-
-bool PlanSoftwareBlt(BltPlan& plan, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth, int32_t srcHeight,
-                     int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY, const CGameRect* clip) {
-    int32_t bx = 0, by = 0, bw = dstWidth, bh = dstHeight;
-    if (clip && !IntersectRect(bx, by, bw, bh, clip->x, clip->y, clip->width, clip->height)) return false;
-    int32_t X = x, Y = y, W = w, H = h;
-    if (!IntersectRect(X, Y, W, H, bx, by, bw, bh)) return false;
-    int32_t sx = srcX + (X - x), sy = srcY + (Y - y);
-    // The source rectangle must lie inside the source picture as well.
-    const int32_t sx0 = sx, sy0 = sy;
-    if (!IntersectRect(sx, sy, W, H, 0, 0, srcWidth, srcHeight)) return false;
-    plan = {X + (sx - sx0), Y + (sy - sy0), W, H, sx, sy};
-    return true;
 }
 
 bool DRAW_SoftwareBlt(const PixelView& dst, const PixelView& src, uint32_t srcKey, const BltPlan& plan,

@@ -24,8 +24,23 @@ struct PixelView {
 };
 
 // Inclusive-corner intersection of (x, y, w, h) with (rx, ry, rw, rh), in
-// place; false (and the rectangle unchanged) when empty.
-bool IntersectRect(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t rx, int32_t ry, int32_t rw, int32_t rh);
+// place; false (and the rectangle unchanged) when empty. Inline: every
+// sprite part's blit clips three times.
+inline bool IntersectRect(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t rx, int32_t ry, int32_t rw,
+                          int32_t rh) {
+    const int64_t x0 = x > rx ? x : rx;
+    const int64_t y0 = y > ry ? y : ry;
+    const int64_t xe = static_cast<int64_t>(x) + w - 1, rxe = static_cast<int64_t>(rx) + rw - 1;
+    const int64_t ye = static_cast<int64_t>(y) + h - 1, rye = static_cast<int64_t>(ry) + rh - 1;
+    const int64_t x1 = xe < rxe ? xe : rxe;
+    const int64_t y1 = ye < rye ? ye : rye;
+    if (x0 > x1 || y0 > y1) return false;
+    x = static_cast<int32_t>(x0);
+    y = static_cast<int32_t>(y0);
+    w = static_cast<int32_t>(x1 - x0 + 1);
+    h = static_cast<int32_t>(y1 - y0 + 1);
+    return true;
+}
 
 // Nothing outside the bounds; else one store of the colour at (x, y).
 void DRAW_PutPixel(const PixelView& v, uint32_t colour, int32_t x, int32_t y);
@@ -73,8 +88,20 @@ struct BltPlan {
 // Clips the destination rectangle (x, y, w, h) to dst (0, 0, dstWidth,
 // dstHeight) and clip, and the source rectangle to (0, 0, srcWidth,
 // srcHeight). False when nothing is left.
-bool PlanSoftwareBlt(BltPlan& plan, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth, int32_t srcHeight,
-                     int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY, const CGameRect* clip);
+inline bool PlanSoftwareBlt(BltPlan& plan, int32_t dstWidth, int32_t dstHeight, int32_t srcWidth,
+                            int32_t srcHeight, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY,
+                            const CGameRect* clip) {
+    int32_t bx = 0, by = 0, bw = dstWidth, bh = dstHeight;
+    if (clip && !IntersectRect(bx, by, bw, bh, clip->x, clip->y, clip->width, clip->height)) return false;
+    int32_t X = x, Y = y, W = w, H = h;
+    if (!IntersectRect(X, Y, W, H, bx, by, bw, bh)) return false;
+    int32_t sx = srcX + (X - x), sy = srcY + (Y - y);
+    // The source rectangle must lie inside the source picture as well.
+    const int32_t sx0 = sx, sy0 = sy;
+    if (!IntersectRect(sx, sy, W, H, 0, 0, srcWidth, srcHeight)) return false;
+    plan = {X + (sx - sx0), Y + (sy - sy0), W, H, sx, sy};
+    return true;
+}
 // Draws a planned blit between two locked 16-bit pictures. Mode 3: translucent,
 // destination through T[level], source through T[15 - level], level clamped
 // into 0..15; every other mode: keyed copy. Source pixels equal to srcKey are

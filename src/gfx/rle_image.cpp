@@ -37,6 +37,9 @@ const RleRowRuns* CRleImage::Runs() {
     if (!m_pRuns) {
         m_pRuns = std::make_unique<RleRowRuns>();
         BuildRleRowRuns(RleRows{m_pRowData, m_pRowOffsets}, m_Height, m_Width * (m_BitsPerPixel / 8), m_pRuns.get());
+        if (m_pAlpha && m_AlphaCompressed && m_BitsPerPixel == 16)
+            BuildRleAlphaSpans(RleRows{m_pAlpha + 4 * static_cast<size_t>(m_Height), m_pAlpha}, m_Height, m_Width,
+                               m_pRuns.get());
     }
     return m_pRuns.get();
 }

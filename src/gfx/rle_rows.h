@@ -36,7 +36,20 @@ struct RleRun {
     int32_t end;
     uint32_t at;
 };
+// A piece of a row lying inside both a pixel run and an alpha run: bytes
+// [start, end) of the image row, pixel bytes at data + at, alpha bytes at
+// alpha data + alphaAt (one a pixel).
+struct RleAlphaSpan {
+    int32_t start;
+    int32_t end;
+    uint32_t at;
+    uint32_t alphaAt;
+};
 struct RleRowRuns {
     std::vector<uint32_t> first;  // row i's runs are runs[first[i], first[i + 1])
     std::vector<RleRun> runs;
+    // For a picture with compressed alpha rows (BuildRleAlphaSpans), the
+    // pieces the alpha kernels draw, laid out as the runs; empty otherwise.
+    std::vector<uint32_t> alphaFirst;
+    std::vector<RleAlphaSpan> alphaSpans;
 };

@@ -73,31 +73,49 @@ void WalkRle(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     }
 }
 
-// The same walk over rows decoded into a run table (rows.runs, from row
-// rows.firstRow): each row's first visible run is found by its end, and every
-// visible piece of a run is passed whole, with no header read on the way.
-template <class RunFn>
-void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
-              int32_t skipBytes, RunFn&& run) {
+// Walks rows of decoded pieces (each with a byte range [start, end) of the
+// image row; row i's pieces are all[first[i], first[i + 1])) cut to the
+// window [max(skipBytes, 0), + widthBytes): calls piece(d, p, s, t) for each
+// visible piece p, with [s, t) its visible bytes and d where byte s goes.
+// Each row's first visible piece is found by its end; a row the window does
+// not cut (as most sprite rows are) goes whole, with nothing to clamp.
+template <class Piece, class PieceFn>
+void WalkPieceTable(uint8_t* dst, const uint32_t* first, const Piece* all, int32_t widthBytes, int32_t rowCount,
+                    int32_t dstPitch, int32_t skipBytes, PieceFn&& piece) {
     if (widthBytes <= 0 || rowCount <= 0) return;
     const int32_t lo = std::max(skipBytes, 0), hi = lo + widthBytes;
-    // Locals, so the stores of the pieces do not make them reload.
-    const uint8_t* const data = rows.data;
-    const RleRun* const all = rows.runs->runs.data();
-    const uint32_t* const first = rows.runs->first.data() + rows.firstRow;
     for (int32_t i = 0; i < rowCount; ++i, dst += dstPitch) {
-        const RleRun* r = all + first[i];
-        const RleRun* const e = all + first[i + 1];
+        const Piece* r = all + first[i];
+        const Piece* const e = all + first[i + 1];
+        if (r == e) continue;
+        if (r->start >= lo && e[-1].end <= hi) {
+            uint8_t* const d = dst - lo;
+            for (; r < e; ++r) piece(d + r->start, *r, r->start, r->end);
+            continue;
+        }
         if (e - r > 8) {
-            r = std::partition_point(r, e, [lo](const RleRun& x) { return x.end <= lo; });
+            r = std::partition_point(r, e, [lo](const Piece& x) { return x.end <= lo; });
         } else {
             while (r < e && r->end <= lo) ++r;
         }
         for (; r < e && r->start < hi; ++r) {
             const int32_t s = std::max(r->start, lo), t = std::min(r->end, hi);
-            run(dst + (s - lo), data + r->at + (s - r->start), t - s, s);
+            piece(dst + (s - lo), *r, s, t);
         }
     }
+}
+
+// The same walk as WalkRle over rows decoded into a run table (rows.runs,
+// from row rows.firstRow), with no header read on the way.
+template <class RunFn>
+void WalkRuns(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+              int32_t skipBytes, RunFn&& run) {
+    // A local, so the stores of the pieces do not make it reload.
+    const uint8_t* const data = rows.data;
+    WalkPieceTable(dst, rows.runs->first.data() + rows.firstRow, rows.runs->runs.data(), widthBytes, rowCount,
+                   dstPitch, skipBytes, [&run, data](uint8_t* d, const RleRun& r, int32_t s, int32_t t) {
+                       run(d, data + r.at + (s - r.start), t - s, s);
+                   });
 }
 
 // The run table's walk when the rows carry one, else the header walk.
@@ -106,6 +124,21 @@ void WalkRowsFast(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t
                   int32_t skipBytes, RunFn&& run) {
     if (rows.runs) WalkRuns(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
     else WalkRle(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+
+// The alpha pieces of rows decoded by BuildRleAlphaSpans (rows.runs, from row
+// rows.firstRow), cut to the window [skipBytes, skipBytes + widthBytes) (both
+// even): calls span(dst, src, alphaBytes, pixels) for each visible piece,
+// the same pixels with the same alpha bytes as WalkRleAlpha visits.
+template <class SpanFn>
+void WalkAlphaSpans(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
+                    int32_t rowCount, int32_t dstPitch, int32_t skipBytes, SpanFn&& span) {
+    const uint8_t* const data = rows.data;
+    WalkPieceTable(dst, rows.runs->alphaFirst.data() + rows.firstRow, rows.runs->alphaSpans.data(), widthBytes,
+                   rowCount, dstPitch, skipBytes,
+                   [&span, data, alphaData](uint8_t* d, const RleAlphaSpan& r, int32_t s, int32_t t) {
+                       span(d, data + r.at + (s - r.start), alphaData + r.alphaAt + (s - r.start) / 2, (t - s) / 2);
+                   });
 }
 
 // Position in one compressed alpha row, advanced in step with the pixels.

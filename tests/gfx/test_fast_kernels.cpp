@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,8 @@ TEST_P(FastKernelTest, OverlappingCopiesWithinOnePictureMatchTheReference) {
 struct RlePicture {
     int32_t w, h;
     std::string plane, alpha;
-    RlePicture(Gen& g, const Layout& l, int32_t w_, int32_t h_) : w(w_), h(h_) {
+    // longest: the longest run or gap now and then (in pixels).
+    RlePicture(Gen& g, const Layout& l, int32_t w_, int32_t h_, int32_t longest = 40) : w(w_), h(h_) {
         std::vector<uint16_t> px(static_cast<size_t>(w) * h);
         std::vector<uint8_t> al(px.size());
         // Runs of transparent and opaque pixels of random lengths.
@@ -183,7 +185,7 @@ struct RlePicture {
         for (size_t i = 0; i < px.size(); ++i) {
             if (left-- <= 0) {
                 clear = !clear;
-                left = g.In(0, g.Chance(20) ? 40 : 6);
+                left = g.In(0, g.Chance(20) ? longest : 6);
             }
             px[i] = clear ? l.key : RandomPixel(g, l.is565, l.key, 0);
             al[i] = g.Chance(15) ? 0 : static_cast<uint8_t>(g.Next());
@@ -272,17 +274,33 @@ std::string OddRlePlane(Gen& g, int32_t w, int32_t h) {
 TEST_P(FastKernelTest, RleRunTablesMatchTheReferenceInAnyWindow) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 57 + GetParam());
+        // Rounds between table rebuilds share one stable-tables scope, as a
+        // frame's draws do: kernels that keep what they made of a table
+        // across calls meet the same and other tables in turn.
+        std::optional<fast::StableTablesScope> stable;
         for (int32_t round = 0; round < 1500; ++round) {
-            if (round % 100 == 0) Build(l, g.In(0, 5));
+            if (round % 100 == 0) {
+                stable.reset();
+                Build(l, g.In(0, 5));
+                stable.emplace();
+            }
             const bool wide = g.Chance(30);
             const int32_t w = g.In(1, wide ? 400 : 90), h = g.In(1, 6);
-            RlePicture pic(g, l, w, h);
+            // Long runs (copied in blocks, past 16 pixels also past 128).
+            RlePicture pic(g, l, w, h, wide && g.Chance(50) ? 300 : 40);
             if (round % 5 == 4) pic.plane = OddRlePlane(g, w, h);
             const auto* plane = reinterpret_cast<const uint8_t*>(pic.plane.data());
             ASSERT_TRUE(RleRowsValid(plane, uint32_t(pic.plane.size()), h, 2 * w, 2));
             RleRowRuns runs;
             BuildRleRowRuns(pic.Rows(0), h, 2 * w, &runs);
-            const int32_t sx = g.In(0, w - 1), vw = g.In(1, w - sx);
+            // Most rounds also with the alpha pieces decoded (as pictures
+            // with alpha rows carry them), the rest reading the alpha rows.
+            const bool alphaSpans = g.Chance(70);
+            if (alphaSpans) BuildRleAlphaSpans(pic.AlphaRows(0), h, w, &runs);
+            // Windows that cut no row (a sprite wholly on screen) as well as
+            // windows that cut rows on either side.
+            const bool whole = g.Chance(30);
+            const int32_t sx = whole ? 0 : g.In(0, w - 1), vw = whole ? w : g.In(1, w - sx);
             const int32_t sy = g.In(0, h - 1), vh = g.In(1, h - sy);
             Plane dst(g, vw, vh);
             FillPicture(g, dst, l.is565, l.key, 0);
@@ -296,7 +314,8 @@ TEST_P(FastKernelTest, RleRunTablesMatchTheReferenceInAnyWindow) {
             const int32_t k = g.In(0, 15);
             const int32_t fade = g.In(-2, 17);
             const std::vector<uint8_t> before = dst.mem;
-            const std::string at = "layout " + std::to_string(l.format) + " round " + std::to_string(round);
+            const std::string at = "layout " + std::to_string(l.format) + " round " + std::to_string(round) +
+                                   (alphaSpans ? " alpha pieces" : "");
             uint8_t* d = dst.At(0, 0);
             ExpectSame(before, dst, [&](bool r) {
                 (r ? ref::RleCopy : fast::RleCopy)(d, pick(r), 2 * vw, vh, dst.pitch, 2 * sx);
