@@ -118,7 +118,7 @@ void BM_RoleTick(benchmark::State& state) {
     if (const std::string e = CheckCrowd(roles, c); !e.empty()) state.SkipWithError(e.c_str());
 }
 BENCHMARK(BM_RoleTick)
-    ->ArgsProduct({{100, 500, 2000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 500, 1000, 2000}, {0, 1, 2}})
     ->ArgNames({"roles", "walk"})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // walking along a path and the path search call.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "roles/actor/actor.h"
 #include "roles/actor/actor_util.h"
@@ -14,6 +15,7 @@
 #include "world/map/path_search.h"
 #include "world/objects/proximity.h"
 #include "world/scene/scn_mng.h"
+#include "world/scene/world_hooks.h"
 
 using namespace actor_util;
 
@@ -25,6 +27,11 @@ constexpr int32_t kFriendWaitTicks = 15;
 constexpr int32_t kMaxFriendWaits = 3;
 constexpr int32_t kPushClearance = 65;
 
+// The body radius ObjectDistance takes for an object.
+int32_t BodyRadius(const CGameObj* o) {
+    return o->IsRole() && g_WorldHooks.getBodyRadius ? g_WorldHooks.getBodyRadius(o) : 0;
+}
+
 } // namespace
 
 // ---- idle separation and pushes
@@ -34,12 +41,18 @@ void CActor::IdleSeparation() {
     if (!IsMobile() && !HasState(106)) return;
     if (!IsPosture(0) && !IsTumbled() && !IsPosture(2)) return;
     const int32_t reach = (IsMobile() ? 4 : 2) * 64;
+    const int32_t ownRadius = BodyRadius(this);
     for (CGameObj* o = m_NearRoles.First(m_X, m_Y, reach); o; o = m_NearRoles.Next()) {
         if (o == this) continue;
         CActor* other = ActorOf(o);
         if (!other) continue;
         // Every test is free of effects, so the one that turns most away
-        // (the bodies do not touch) goes first.
+        // (the bodies do not touch) goes first. The distance is at least
+        // the larger of |dx| and |dy| (exactly so while the square sum is
+        // exact in a double), so most bodies are turned away without it.
+        const int64_t far = std::max(std::llabs(int64_t(m_X) - other->m_X), std::llabs(int64_t(m_Y) - other->m_Y));
+        const int64_t touch = int64_t(ownRadius) + BodyRadius(other);
+        if (far < (int64_t(1) << 24) && far >= touch && touch > -(int64_t(1) << 24)) continue;
         const int32_t d = ObjectDistance(this, other);
         if (d >= 0) continue;
         if (!other->IsPosture(0)) continue;

@@ -448,32 +448,66 @@ CRole* CRole::FindFirstRoleNear(int32_t mode, int32_t radius) {
     return FindNextRoleNear();
 }
 
+namespace {
+
+// The next role of the shared spiral search (::FindNextRoleNear) before its
+// rectangle test, which the caller makes itself: the occupant's position
+// lies on another line of its memory than its class and camp, and most
+// candidates fail on the camp. The cell-by-cell comparison run keeps the
+// world's own walk.
+CRole* NextQueryCandidate() {
+    const CMapGrid* grid = g_CurMapGrid;
+    const CHandleTable* table = g_CurHandleTable;
+    if (!grid || !table || g_SpiralCellByCell) {
+        while (CGameObj* o = ::FindNextRoleNear())
+            if (CRole* r = AsRole(o)) return r;
+        return nullptr;
+    }
+    CGamePoint p;
+    while (g_SpiralIter.NextOccupied(*grid, &p)) {
+        CGameObj* o = table->Resolve16(grid->GetCell(p.x, p.y)->m_Occupant);
+        if (o && o->IsRole())
+            if (CRole* r = AsRole(o)) return r;
+    }
+    return nullptr;
+}
+
+bool InQueryRect(const CGameObj* o) {
+    const CCellSearchRect& q = g_CellSearchRect;
+    return o->m_X >= q.x && o->m_X < int64_t(q.x) + q.width && o->m_Y >= q.y && o->m_Y < int64_t(q.y) + q.height;
+}
+
+// The camp part of the mode's test. Mode 0 wants a hostile role: the
+// world's camp hook reads m_Camp (without it every camp reads 0 and no two
+// roles are hostile), so one of the searcher's own camp never passes.
+bool QueryCampPasses(int32_t mode, const CRole* self, const CRole* r) {
+    switch (mode) {
+    case 0: return g_WorldHooks.getRoleCamp && r->m_Camp != self->m_Camp;
+    case 1: return r->m_Camp == self->m_Camp;
+    case 3: return r->m_Camp >= 10000 && r->m_Camp <= 60000;
+    default: return true;
+    }
+}
+
+} // namespace
+
 CRole* CRole::FindNextRoleNear() {
     CRole* self = g_QueryRole;
     if (!self) return nullptr;
-    while (CGameObj* o = ::FindNextRoleNear()) {
-        CRole* r = AsRole(o);
-        if (!r || r == self || r->m_Dead || (r->m_RoleBits & kRoleBitHidden) || r->GetModelClass() == 50 ||
+    // Every test below is free of effects, so the cheapest that turns most
+    // candidates away (a crowd is mostly of one camp) goes first.
+    while (CRole* r = NextQueryCandidate()) {
+        if (!QueryCampPasses(g_QueryMode, self, r) || !InQueryRect(r)) continue;
+        if (r == self || r->m_Dead || (r->m_RoleBits & kRoleBitHidden) || r->GetModelClass() == 50 ||
             r->HasState(kStateHold))
             continue;
-        switch (g_QueryMode) {
-        case 1:
-            if (r->m_Camp != self->m_Camp) continue;
-            break;
-        case 2:
-        {
+        if (g_QueryMode == 2) {
             // Led by this role's pending-talk role.
             const auto* ai = dynamic_cast<const CAiRole*>(r);
             if (!self->m_PendingTalk || !ai || ai->m_LeaderHandle != self->m_PendingTalk) continue;
-        }
-            break;
-        case 3:
-            if (r->m_Camp < 10000 || r->m_Camp > 60000) continue;
-            break;
-        default:
+        } else if (g_QueryMode != 1 && g_QueryMode != 3) {
             if (!AreRolesHostile(self, r)) continue;
             if (r->m_pModelRow && r->m_pModelRow->HasValue(31) && r->m_Camp >= 0 && r->m_Camp <= 99) continue;
-            break;
         }
         if (r->m_Camp >= 10000 && r->m_Camp <= 60000) self->m_PlayerSeen = 1;
         return r;

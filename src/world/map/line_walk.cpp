@@ -236,6 +236,44 @@ uint32_t RowBits(const uint64_t* row, int32_t x0, int32_t n) {
     return static_cast<uint32_t>(v & ((uint64_t(1) << n) - 1));
 }
 
+// The spiral of CSpiralIter out to the widest kept walk, as a table: the
+// spiral of radius r is its first (2r + 1)^2 cells, so one table serves
+// every radius. at[i] is the offset of the i-th cell, index[dy][dx] (both
+// shifted by kMaxRadius) the place of an offset.
+struct SpiralTable {
+    static constexpr int32_t kR = CNearRoleWalk::kMaxRadius;
+    static constexpr int32_t kSide = 2 * kR + 1;
+    static constexpr int32_t kCells = kSide * kSide;
+    CGamePoint at[kCells];
+    uint16_t index[kSide][kSide];
+};
+
+constexpr SpiralTable MakeSpiralTable() {
+    SpiralTable t{};
+    int32_t x = 0, y = 0, leg = 1, legLen = 1, steps = 0;
+    t.at[0] = {0, 0};
+    t.index[SpiralTable::kR][SpiralTable::kR] = 0;
+    // CSpiralIter::Next's legs: +y, +x, -y, -x, one longer every second leg.
+    for (int32_t i = 1; i < SpiralTable::kCells; ++i) {
+        switch (leg) {
+            case 1: ++y; break;
+            case 2: ++x; break;
+            case 3: --y; break;
+            default: --x; break;
+        }
+        t.at[i] = {x, y};
+        t.index[y + SpiralTable::kR][x + SpiralTable::kR] = static_cast<uint16_t>(i);
+        if (++steps == legLen) {
+            steps = 0;
+            leg = leg % 4 + 1;
+            if (leg == 1 || leg == 3) ++legLen;
+        }
+    }
+    return t;
+}
+
+constexpr SpiralTable kSpiral = MakeSpiralTable();
+
 } // namespace
 
 CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
@@ -267,21 +305,46 @@ CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
         m_CX = cx, m_CY = cy, m_Radius = radius;
         m_X0 = x0, m_Y0 = y0, m_X1 = x1, m_Y1 = y1;
         for (int32_t row = y0; row <= y1; ++row) m_Rows[row - y0] = RowBits(grid->OccupiedRow(row), x0, x1 - x0 + 1);
+        // The occupied cells in the spiral's order: each set bit marks its
+        // place in the spiral, and the places are read back in order.
+        constexpr int32_t kWords = (SpiralTable::kCells + 63) / 64;
+        uint64_t places[kWords] = {};
+        for (int32_t row = y0; row <= y1; ++row) {
+            const uint16_t* index = kSpiral.index[row - cy + SpiralTable::kR];
+            for (uint32_t bits = m_Rows[row - y0]; bits; bits &= bits - 1) {
+                const int32_t at = index[x0 + __builtin_ctz(bits) - cx + SpiralTable::kR];
+                places[at >> 6] |= uint64_t(1) << (at & 63);
+            }
+        }
         m_Cells.clear();
-        CSpiralIter it;
-        it.Init(cx, cy, radius);
-        for (CGamePoint p; it.NextOccupied(*grid, &p);) m_Cells.push_back(p);
+        const int32_t side = 2 * radius + 1, words = (side * side + 63) / 64;
+        for (int32_t w = 0; w < words; ++w)
+            for (uint64_t v = places[w]; v; v &= v - 1) {
+                const CGamePoint& d = kSpiral.at[w * 64 + __builtin_ctzll(v)];
+                m_Cells.push_back({cx + d.x, cy + d.y});
+            }
     }
     m_At = 0;
+    // The walk is bound by the roles' memory, read one after another:
+    // ask for every occupant's lines at once, before the walk reads them.
+    if (const CHandleTable* table = g_CurHandleTable)
+        for (const CGamePoint& p : m_Cells)
+            if (const CGameObj* o = table->Resolve16(grid->GetCell(p.x, p.y)->m_Occupant)) {
+                __builtin_prefetch(&o->m_X);
+                __builtin_prefetch(&o->m_Kind);
+            }
     return Next();
 }
 
 CGameObj* CNearRoleWalk::Next() {
     if (m_Spiral) return FindNextRoleNear();
+    const CHandleTable* table = g_CurHandleTable;
+    if (!table) return nullptr;
     while (m_At < m_Cells.size()) {
         const CGamePoint p = m_Cells[m_At++];
-        CGameObj* o = m_pGrid->GetCell(p.x, p.y)->GetRole();
-        if (o && o->m_X >= m_RectX && o->m_X < int64_t(m_RectX) + m_RectW && o->m_Y >= m_RectY &&
+        // CMapCell::GetRole, in line: the walk spends its time here.
+        CGameObj* o = table->Resolve16(m_pGrid->GetCell(p.x, p.y)->m_Occupant);
+        if (o && o->IsRole() && o->m_X >= m_RectX && o->m_X < int64_t(m_RectX) + m_RectW && o->m_Y >= m_RectY &&
             o->m_Y < int64_t(m_RectY) + m_RectH)
             return o;
     }

@@ -95,7 +95,9 @@ void CViewTracker::UpdateView(uint32_t handle) {
     CGameObj* obj = ResolveLow16(handle);
     CGameObj* own = GetOwnerRole();
     if (!obj || !obj->IsRole() || !own) return;
-    CViewEntry* entry = FindEntry(m_SeenRoles, handle);
+    // Most roles that move were never seen: the count by the low 16 bits
+    // says so without walking the list.
+    CViewEntry* entry = HasSeenLow16(static_cast<uint16_t>(handle & 0xFFFF)) ? FindEntry(m_SeenRoles, handle) : nullptr;
     if (CampOf(obj) != CampOf(own) && !ViewHolds(obj->m_X, obj->m_Y)) {
         if (entry) entry->m_State = kOutOfView;
         return;
