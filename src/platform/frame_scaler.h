@@ -44,11 +44,14 @@ private:
     static void PlanAxis(int32_t outSize, int32_t frameSize, bool nearest, Axis* axis);
     // The output columns that sample each chunk of frame columns.
     void PlanChunks(int32_t frameWidth, int32_t chunk);
-    // Frame row y through the palette, then across output columns [o0, o1]:
-    // the slot of rows_ that holds it, never slot `keep` unless it already
-    // did.
-    int Horizontal(const Frame& frame, int32_t y, int32_t o0, int32_t o1, int keep);
-    int Cached(int32_t y, int32_t o0, int32_t o1) const;
+    // f(o0, o1) for the output columns of each run of chunks in `mask`;
+    // the whole width once when the draw has no chunks.
+    template <class F>
+    void ForRuns(uint64_t mask, F&& f) const;
+    // Frame row y through the palette, then across the output columns the
+    // chunks in `need` reach: the slot of rows_ that holds it, never slot
+    // `keep` unless it already did.
+    int Horizontal(const Frame& frame, int32_t y, uint64_t need, int keep);
 
     uint32_t red_[64] = {}, green_[64] = {}, blue_[64] = {};  // each channel's output bits
     bool paletteValid_ = false;
@@ -65,8 +68,8 @@ private:
     std::vector<uint32_t> gatherLo_, gatherHi_;  // its two samples of each output pixel
     std::vector<uint32_t> rows_[2];  // horizontal passes of two frame rows
     int32_t rowOf_[2] = {-1, -1};
-    int32_t spanOf_[2][2] = {{0, -1}, {0, -1}};  // the output columns each slot holds
     int32_t chunk_ = 0;
+    int32_t chunks_ = 0;  // chunks of this draw; 0: whole rows
     std::vector<int32_t> chunkFirst_, chunkLast_;  // per chunk: first and last output column sampling it
 };
 
