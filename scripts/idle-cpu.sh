@@ -2,7 +2,7 @@
 # Share of a core the game costs standing idle in the demo scene, full-screen
 # on a 1024x768 Xvfb screen (no GPU: the game scales its frame itself).
 #   scripts/idle-cpu.sh [vantrel binary] [display number] [seconds]
-#   (PERF=<file> first records a 10 s profile with perf)
+#   (PERF=<file> first records a 10 s profile with perf; PERFARGS replaces -g)
 # Builds a fresh demo folder with mkdemo, starts Xvfb and the game, enters a
 # new game with the mouse (each click given again until the game shows the
 # next screen), lets the scene settle, then samples utime+stime from
@@ -46,7 +46,7 @@ click_until 340 312 "$work/demo/BugLog.ini" "BeforeStrategy() End"
 xdotool mousemove 1000 700  # off the buttons; the cursor stands still
 sleep 5
 # PERF=<file> also records where the game's time goes (10 s, call graphs).
-if [ -n "${PERF:-}" ]; then perf record -g -o "$PERF" -p "$gpid" -- sleep 10 >/dev/null 2>&1; fi
+if [ -n "${PERF:-}" ]; then perf record ${PERFARGS:--g} -o "$PERF" -p "$gpid" -- sleep 10 >/dev/null 2>&1; fi
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14+$15}' "/proc/$gpid/stat"; }
 t0=$(ticks) s0=$(date +%s.%N)
