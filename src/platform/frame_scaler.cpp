@@ -129,68 +129,127 @@ void FrameScaler::PlanAxes(const Frame& frame, const FrameFit& fit) {
     }
     PlanAxis(fit.w, frame.width, fit.whole, &x_);
     PlanAxis(fit.h, frame.height, fit.whole, &y_);
+    chunkFirst_.clear();
     planned_ = true;
     planW_ = frame.width;
     planH_ = frame.height;
     planFit_ = fit;
 }
 
-int FrameScaler::Horizontal(const Frame& frame, int32_t y, int keep) {
+void FrameScaler::PlanChunks(int32_t frameWidth, int32_t chunk) {
+    if (chunk_ == chunk && !chunkFirst_.empty()) return;
+    const int32_t n = (frameWidth + chunk - 1) / chunk, outW = static_cast<int32_t>(x_.lo.size());
+    chunkFirst_.assign(static_cast<size_t>(n), outW);
+    chunkLast_.assign(static_cast<size_t>(n), -1);
+    for (int32_t o = 0; o < outW; ++o) {
+        for (const int32_t fx : {x_.lo[o], x_.hi[o]}) {
+            const size_t c = static_cast<size_t>(fx / chunk);
+            chunkFirst_[c] = std::min(chunkFirst_[c], o);
+            chunkLast_[c] = std::max(chunkLast_[c], o);
+        }
+    }
+    chunk_ = chunk;
+}
+
+template <class F>
+void FrameScaler::ForRuns(uint64_t mask, F&& f) const {
+    if (chunks_ == 0) {
+        f(0, static_cast<int32_t>(x_.lo.size()) - 1);
+        return;
+    }
+    for (int32_t c = 0; c < chunks_; ++c) {
+        if (!(mask >> c & 1)) continue;
+        int32_t e = c;
+        while (e + 1 < chunks_ && (mask >> (e + 1) & 1)) ++e;
+        const int32_t o0 = chunkFirst_[c], o1 = chunkLast_[e];
+        c = e;
+        if (o0 <= o1) f(o0, o1);
+    }
+}
+
+int FrameScaler::Horizontal(const Frame& frame, int32_t y, uint64_t need, int keep) {
     if (rowOf_[0] == y) return 0;
     if (rowOf_[1] == y) return 1;
     const int slot = keep == 0 ? 1 : 0;
     std::vector<uint32_t>& row = rows_[slot];
     row.resize(x_.lo.size());
-    // Through the palette once per frame pixel, then sampled across.
-    const uint8_t* src = frame.pixels + static_cast<size_t>(y) * frame.pitch;
     source_.resize(static_cast<size_t>(frame.width));
+    gatherLo_.resize(row.size());
+    gatherHi_.resize(row.size());
+    const uint8_t* src = frame.pixels + static_cast<size_t>(y) * frame.pitch;
     const bool is565 = paletteLayout_ == PixelLayout::k565;
     const unsigned redShift = is565 ? 11 : 10, greenMask = is565 ? 63 : 31;
-    for (int32_t x = 0; x < frame.width; ++x) {
-        uint16_t p;
-        std::memcpy(&p, src + static_cast<size_t>(x) * 2, 2);
-        source_[static_cast<size_t>(x)] = red_[(p >> redShift) & 31] | green_[(p >> 5) & greenMask] | blue_[p & 31];
-    }
-    const uint32_t* in = source_.data();
     const int32_t* lo = x_.lo.data();
     const int32_t* hi = x_.hi.data();
-    const size_t n = row.size();
-    gatherLo_.resize(n);
-    gatherHi_.resize(n);
-    for (size_t o = 0; o < n; ++o) {
-        gatherLo_[o] = in[lo[o]];
-        gatherHi_[o] = in[hi[o]];
-    }
-    LerpRow(gatherLo_.data(), gatherHi_.data(), x_.w.data(), 0, 0, row.data(), n);
+    ForRuns(need, [&](int32_t o0, int32_t o1) {
+        // Through the palette once per frame pixel the run samples, then
+        // sampled across.
+        for (int32_t x = lo[o0]; x <= hi[o1]; ++x) {
+            uint16_t p;
+            std::memcpy(&p, src + static_cast<size_t>(x) * 2, 2);
+            source_[static_cast<size_t>(x)] =
+                red_[(p >> redShift) & 31] | green_[(p >> 5) & greenMask] | blue_[p & 31];
+        }
+        const uint32_t* in = source_.data();
+        for (int32_t o = o0; o <= o1; ++o) {
+            gatherLo_[o] = in[lo[o]];
+            gatherHi_[o] = in[hi[o]];
+        }
+        LerpRow(gatherLo_.data() + o0, gatherHi_.data() + o0, x_.w.data() + o0, 0, 0, row.data() + o0,
+                static_cast<size_t>(o1 - o0 + 1));
+    });
     rowOf_[slot] = y;
     return slot;
 }
 
 bool FrameScaler::Draw(const Frame& frame, int32_t first, int32_t last, const FrameFit& fit, uint8_t* out,
-                       int32_t outPitch, uint32_t alpha, int32_t* outFirst, int32_t* outLast) {
+                       int32_t outPitch, uint32_t alpha, int32_t* outFirst, int32_t* outLast, const uint64_t* changed,
+                       int32_t chunk) {
     if (!paletteValid_ || fit.w <= 0 || fit.h <= 0 || frame.width <= 0 || frame.height <= 0 || first > last) return false;
     PlanAxes(frame, fit);
+    if (changed && (chunk <= 0 || static_cast<int64_t>(chunk) * 64 < frame.width)) changed = nullptr;
+    if (changed) PlanChunks(frame.width, chunk);
+    chunks_ = changed ? (frame.width + chunk - 1) / chunk : 0;
     // The frame changed since the last call: no cached row holds.
     rowOf_[0] = rowOf_[1] = -1;
+    // Rows outside the band did not change. A frame row is scaled across
+    // once, over every chunk an output row sampling it needs (its own and
+    // its neighbours' changes).
+    const auto rowMask = [&](int32_t y) { return y < first || y > last ? 0 : changed ? changed[y] : ~uint64_t{0}; };
+    const auto need = [&](int32_t y) { return rowMask(y - 1) | rowMask(y) | rowMask(y + 1); };
     int32_t drawnFirst = -1, drawnLast = -1;
     int32_t prevRow = -1;
     const uint8_t* prevOut = nullptr;
     for (int32_t oy = 0; oy < fit.h; ++oy) {
         const int32_t lo = y_.lo[oy], hi = y_.hi[oy];
         if (hi < first || lo > last) continue;
+        const uint32_t w = y_.w[oy];
+        const uint64_t mask = rowMask(lo) | (w ? rowMask(hi) : 0);
+        if (!mask) {
+            prevRow = -1;
+            continue;
+        }
         uint8_t* dst = out + static_cast<size_t>(fit.y + oy) * outPitch + static_cast<size_t>(fit.x) * 4;
         auto* d = reinterpret_cast<uint32_t*>(dst);
-        const uint32_t w = y_.w[oy];
         if (w == 0 && lo == prevRow && prevOut) {
             // The output row above sampled the same frame row.
-            std::memcpy(dst, prevOut, static_cast<size_t>(fit.w) * 4);
+            ForRuns(mask, [&](int32_t o0, int32_t o1) {
+                std::memcpy(dst + static_cast<size_t>(o0) * 4, prevOut + static_cast<size_t>(o0) * 4,
+                            static_cast<size_t>(o1 - o0 + 1) * 4);
+            });
         } else if (w == 0) {
-            const uint32_t* a = rows_[Horizontal(frame, lo, -1)].data();
-            for (int32_t x = 0; x < fit.w; ++x) d[x] = a[x] | alpha;
+            const uint32_t* a = rows_[Horizontal(frame, lo, need(lo), -1)].data();
+            ForRuns(mask, [&](int32_t o0, int32_t o1) {
+                for (int32_t x = o0; x <= o1; ++x) d[x] = a[x] | alpha;
+            });
         } else {
-            const int slotLo = Horizontal(frame, lo, rowOf_[0] == hi ? 0 : (rowOf_[1] == hi ? 1 : -1));
-            const int slotHi = Horizontal(frame, hi, slotLo);
-            LerpRow(rows_[slotLo].data(), rows_[slotHi].data(), nullptr, w, alpha, d, static_cast<size_t>(fit.w));
+            const int slotLo = Horizontal(frame, lo, need(lo), rowOf_[0] == hi ? 0 : (rowOf_[1] == hi ? 1 : -1));
+            const int slotHi = Horizontal(frame, hi, need(hi), slotLo);
+            const uint32_t* a = rows_[slotLo].data();
+            const uint32_t* b = rows_[slotHi].data();
+            ForRuns(mask, [&](int32_t o0, int32_t o1) {
+                LerpRow(a + o0, b + o0, nullptr, w, alpha, d + o0, static_cast<size_t>(o1 - o0 + 1));
+            });
         }
         prevRow = w == 0 ? lo : -1;
         prevOut = dst;

@@ -26,9 +26,14 @@ public:
     // Draws the output rows that frame rows [first, last] reach, inside the
     // fit, into a 32-bit output (pitch in bytes); `alpha` is ORed into every
     // pixel drawn (an output whose format keeps an alpha channel). The rows
-    // drawn are [*outFirst, *outLast]; false when none.
+    // drawn are [*outFirst, *outLast]; false when none. With `changed`
+    // (one mask per frame row, indexed by the row; bit c = frame columns
+    // [c x chunk, (c + 1) x chunk) changed, chunk x 64 >= the frame's width)
+    // only the output pixels that sample a changed column are drawn: the
+    // rest of the output must still hold the previous picture.
     bool Draw(const Frame& frame, int32_t first, int32_t last, const FrameFit& fit, uint8_t* out, int32_t outPitch,
-              uint32_t alpha, int32_t* outFirst, int32_t* outLast);
+              uint32_t alpha, int32_t* outFirst, int32_t* outLast, const uint64_t* changed = nullptr,
+              int32_t chunk = 0);
 
 private:
     struct Axis {
@@ -37,9 +42,16 @@ private:
     };
     void PlanAxes(const Frame& frame, const FrameFit& fit);
     static void PlanAxis(int32_t outSize, int32_t frameSize, bool nearest, Axis* axis);
-    // Frame row y through the palette, then across the fit's width: the
-    // slot of rows_ that holds it, never slot `keep` unless it already did.
-    int Horizontal(const Frame& frame, int32_t y, int keep);
+    // The output columns that sample each chunk of frame columns.
+    void PlanChunks(int32_t frameWidth, int32_t chunk);
+    // f(o0, o1) for the output columns of each run of chunks in `mask`;
+    // the whole width once when the draw has no chunks.
+    template <class F>
+    void ForRuns(uint64_t mask, F&& f) const;
+    // Frame row y through the palette, then across the output columns the
+    // chunks in `need` reach: the slot of rows_ that holds it, never slot
+    // `keep` unless it already did.
+    int Horizontal(const Frame& frame, int32_t y, uint64_t need, int keep);
 
     uint32_t red_[64] = {}, green_[64] = {}, blue_[64] = {};  // each channel's output bits
     bool paletteValid_ = false;
@@ -56,6 +68,9 @@ private:
     std::vector<uint32_t> gatherLo_, gatherHi_;  // its two samples of each output pixel
     std::vector<uint32_t> rows_[2];  // horizontal passes of two frame rows
     int32_t rowOf_[2] = {-1, -1};
+    int32_t chunk_ = 0;
+    int32_t chunks_ = 0;  // chunks of this draw; 0: whole rows
+    std::vector<int32_t> chunkFirst_, chunkLast_;  // per chunk: first and last output column sampling it
 };
 
 } // namespace plat

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <filesystem>
 #include <string_view>
 
@@ -54,6 +59,28 @@ uint32_t MapToSurface(void* user, uint8_t r, uint8_t g, uint8_t b) {
 
 // 32-bit pixels with red, green and blue in the low three bytes (and
 // alpha, if any, in the top one): what the scaler writes.
+// Bit c set: the rows differ in pixels [c x chunk, (c + 1) x chunk) (chunk
+// a multiple of 16, chunk x 64 covering the width).
+uint64_t DifferingChunks(const uint8_t* a, const uint8_t* b, int32_t width, int32_t chunk) {
+    uint64_t mask = 0;
+    const int32_t chunks = (width + chunk - 1) / chunk;
+    for (int32_t c = 0; c < chunks; ++c) {
+        const int32_t x0 = c * chunk, x1 = std::min(width, x0 + chunk);
+        int32_t x = x0;
+        bool differs = false;
+#if defined(__SSE2__)
+        for (; x + 8 <= x1 && !differs; x += 8) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 2));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 2));
+            differs = _mm_movemask_epi8(_mm_cmpeq_epi8(va, vb)) != 0xFFFF;
+        }
+#endif
+        if (!differs && x < x1) differs = std::memcmp(a + x * 2, b + x * 2, static_cast<size_t>(x1 - x) * 2) != 0;
+        if (differs) mask |= uint64_t{1} << c;
+    }
+    return mask;
+}
+
 bool ScalerWrites(const SDL_PixelFormat* f) {
     return f && f->BytesPerPixel == 4 && (f->Rmask | f->Gmask | f->Bmask) == 0x00FFFFFFu &&
            (f->Amask == 0 || f->Amask == 0xFF000000u);
@@ -186,9 +213,21 @@ bool SdlPresenter::PresentToSurface(const Frame& frame) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
     // The bars are painted once, with the first frame of a size.
     if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    // Snow or a walking role changes a few pixels of most rows: only the
+    // chunks of each row that differ from the frame on screen are scaled
+    // again (the surface holds the rest).
+    const int32_t chunk = 16 * ((frame.width + 1023) / 1024);
+    if (!whole) {
+        changedChunks_.resize(static_cast<size_t>(frame.height));
+        const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
+        for (int32_t y = first; y <= last; ++y) {
+            changedChunks_[y] = DifferingChunks(frame.pixels + static_cast<size_t>(y) * frame.pitch,
+                                                shown_.data() + y * rowBytes, frame.width, chunk);
+        }
+    }
     int32_t y0 = 0, y1 = -1;
     const bool drawn = scaler_.Draw(frame, first, last, fit_, static_cast<uint8_t*>(s->pixels), s->pitch,
-                                    s->format->Amask, &y0, &y1);
+                                    s->format->Amask, &y0, &y1, whole ? nullptr : changedChunks_.data(), chunk);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     uploadedRows_ += last - first + 1;
     if (whole) {

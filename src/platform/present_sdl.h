@@ -84,6 +84,7 @@ private:
     int64_t uploadedRows_ = 0;
     // The frame on screen, to skip drawing it again.
     std::vector<uint8_t> shown_;
+    std::vector<uint64_t> changedChunks_;  // per frame row: the chunks that differ from shown_
     bool shownValid_ = false;
     int32_t shownW_ = 0, shownH_ = 0;
     int shownOutW_ = 0, shownOutH_ = 0;

@@ -3,6 +3,7 @@
 // a band of changed frame rows redraws only the output rows it reaches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,60 @@ TEST(FrameScaler, ABandOfChangedRowsRedrawsOnlyTheRowsItReaches) {
         EXPECT_EQ(y1, k.wantY1) << k.outH;
         for (int y = 0; y < k.outH; ++y)
             EXPECT_EQ(c.At(0, y) != 0xDEADBEEFu, y >= k.wantY0 && y <= k.wantY1) << k.outH << " row " << y;
+    }
+}
+
+// Scaling only the changed chunks of each row over the previous picture
+// gives the same output, byte for byte, as scaling the whole new frame:
+// sparse specks (snow) and a block, at whole, blended and barred scales,
+// with and without an alpha byte.
+TEST(FrameScaler, ChangedChunksOverThePreviousPictureMatchAWholeDraw) {
+    struct Case {
+        int32_t frameW, frameH, outW, outH;
+        uint32_t alpha;
+    };
+    const Case cases[] = {{160, 120, 256, 192, 0},           // 1.6, blended
+                          {160, 120, 320, 240, 0xFF000000u},  // 2, nearest
+                          {100, 75, 331, 203, 0},             // odd, bars beside
+                          {1000, 20, 1201, 24, 0xFF000000u}}; // chunks of 16 over 63 bits
+    uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const Case& k : cases) {
+        std::vector<uint16_t> a(static_cast<size_t>(k.frameW) * k.frameH), b;
+        for (uint16_t& p : a) p = static_cast<uint16_t>(next());
+        b = a;
+        for (int i = 0; i < k.frameW * k.frameH / 50; ++i) b[next() % b.size()] = static_cast<uint16_t>(next());
+        for (int y = k.frameH / 3; y < k.frameH / 2; ++y)
+            for (int x = k.frameW / 2; x < k.frameW / 2 + 20; ++x) b[static_cast<size_t>(y) * k.frameW + x] ^= 0x5555;
+        // One changed row ends exactly at a chunk edge, one at the last column.
+        b[static_cast<size_t>(2) * k.frameW + 15] ^= 1;
+        b[static_cast<size_t>(3) * k.frameW + k.frameW - 1] ^= 1;
+        const int32_t chunk = 16;
+        std::vector<uint64_t> mask(static_cast<size_t>(k.frameH));
+        int32_t first = k.frameH, last = -1;
+        for (int32_t y = 0; y < k.frameH; ++y) {
+            for (int32_t x = 0; x < k.frameW; ++x) {
+                const size_t i = static_cast<size_t>(y) * k.frameW + x;
+                if (a[i] != b[i]) mask[y] |= uint64_t{1} << (x / chunk);
+            }
+            if (mask[y]) first = std::min(first, y), last = std::max(last, y);
+        }
+        const FrameFit fit = plat::FitFrame(k.outW, k.outH, k.frameW, k.frameH);
+        FrameScaler s;
+        s.SetPalette(plat::PixelLayout::k565, nullptr, 1, &Xrgb, nullptr);
+        Out32 partial(k.outW, k.outH), whole(k.outW, k.outH);
+        int32_t y0 = 0, y1 = 0;
+        ASSERT_TRUE(s.Draw(FrameOf(a, k.frameW, k.frameH), 0, k.frameH - 1, fit, partial.Bytes(), k.outW * 4, k.alpha,
+                           &y0, &y1));
+        ASSERT_TRUE(s.Draw(FrameOf(b, k.frameW, k.frameH), first, last, fit, partial.Bytes(), k.outW * 4, k.alpha,
+                           &y0, &y1, mask.data(), chunk));
+        FrameScaler t;
+        t.SetPalette(plat::PixelLayout::k565, nullptr, 1, &Xrgb, nullptr);
+        ASSERT_TRUE(t.Draw(FrameOf(b, k.frameW, k.frameH), 0, k.frameH - 1, fit, whole.Bytes(), k.outW * 4, k.alpha,
+                           &y0, &y1));
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.px.size(); ++i) differ += partial.px[i] != whole.px[i];
+        EXPECT_EQ(differ, 0u) << k.outW << "x" << k.outH;
     }
 }
 
