@@ -252,11 +252,17 @@ Table DemoFighterSkills() {
     // Hit the target ahead on frame 1, with a sound there; scales 1.0 (an
     // empty scale reads 65535).
     const std::vector<SkillEffectSpec> blow = {{0, 1, 0, 0, 0, 0}, {0, 1, 1, 10, 0, 0}};
-    auto skill = [&](const char* name, int id, int range) {
+    // A wolf bites the role it is after (sweep 23), not the wedge ahead: a
+    // wedge or circle sweep also meets every flying magic object of the
+    // scene, and each bite of the quest's wolves anywhere would end the
+    // hero's arrows in mid-flight.
+    const std::vector<SkillEffectSpec> bite = {{0, 1, 0, 23, 0, 0}, {0, 1, 1, 10, 0, 0}};
+    auto skill = [&](const char* name, int id, int range, const std::vector<SkillEffectSpec>& effects) {
         return SkillRow().ClassWord(4).Name(name).Kind(0).Id(id).Group(id).AnimBase(kFighterAttackSeq).Range(range)
-            .Scales("1.0", "1.0", "1.0").Effects(blow);
+            .Scales("1.0", "1.0", "1.0").Effects(effects);
     };
-    return RowsOf(std::vector<SkillRow>{skill("Bite", kDemoBiteSkill, 64), skill("Thrust", kDemoThrustSkill, 128)});
+    return RowsOf(std::vector<SkillRow>{skill("Bite", kDemoBiteSkill, 64, bite),
+                                        skill("Thrust", kDemoThrustSkill, 128, blow)});
 }
 
 Table DemoFighterSkillGroups() {
