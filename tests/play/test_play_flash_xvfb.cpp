@@ -121,9 +121,15 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     // Slices of the game's run, a look at each stop: the lid's looks from
     // the moment the pointer is seen off the box until, once it has left
     // its look before the blow, it has held one look for 30 slices (the
-    // flash over), taken while the grass beside it looks as before (no
-    // lightning). The looks the lid shows meanwhile that are neither its
-    // look before the blow nor its look at the end.
+    // flash over). A look is the lid's brightness over the grass beside it
+    // (the day's light may change meanwhile), taken while the grass looks as
+    // it did a slice before (no lightning; a lasting change of the weather
+    // is taken as the new grass after ten slices). The looks the lid shows
+    // meanwhile that are neither its look before the blow nor its look at
+    // the end.
+    const int wasRel = was.sum - grass + 1000;
+    int lastGrass = grass, jumps = 0;
+    bool away = false;
     std::vector<int> looks;
     std::vector<std::pair<int, vtest::RgbImage>> shots;  // a frame of each new look
     int steady = 0, anchor = 0;
@@ -135,10 +141,16 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         game.Signal(SIGSTOP);
         if (!x->Screenshot(&shot, &why)) break;
-        if (!CursorOn(shot, kRestX, kRestY)) continue;
+        // Once the game has drawn its cursor off the box, the box is no
+        // longer drawn as hovered.
+        if (!away && !CursorOn(shot, kRestX, kRestY)) continue;
+        away = true;
         const vtest::RgbImage f = FrameOf(shot);
-        if (std::abs(GrassSum(f) - grass) > 6) continue;
-        const int sum = LidLook(f).sum;
+        const int g = GrassSum(f);
+        if (std::abs(g - lastGrass) > 6 && ++jumps < 10) continue;
+        lastGrass = g;
+        jumps = 0;
+        const int sum = LidLook(f).sum - g + 1000;
         // Held: within 12 of where the run of looks began (the open lid
         // flickers a little under the lamp's light).
         if (steady > 0 && std::abs(sum - anchor) <= 12) {
@@ -151,7 +163,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
             looks.push_back(sum);
             shots.emplace_back(sum, f);
         }
-        farthest = std::max(farthest, std::abs(sum - was.sum));
+        farthest = std::max(farthest, std::abs(sum - wasRel));
     }
     game.Signal(SIGCONT);
     ASSERT_FALSE(looks.empty()) << why << Err();
@@ -159,7 +171,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     std::set<int> between;
     const vtest::RgbImage* flashing = nullptr;
     for (const auto& [s, f] : shots)
-        if (std::abs(s - was.sum) > 10 && std::abs(s - end) > 10) {
+        if (std::abs(s - wasRel) > 10 && std::abs(s - end) > 10) {
             if (between.insert(s / 4).second && between.size() == 2) flashing = &f;
         }
     std::string seen;
@@ -168,8 +180,8 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
         flashing->Save(Dir() + "flash-while.png");
         if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) flashing->Save(std::string(keep) + "/flash-while.png");
     }
-    EXPECT_GE(between.size(), 3u) << "the lid's looks (before " << was.sum << "):" << seen;
-    EXPECT_GT(farthest, 20) << "the lid's looks (before " << was.sum << "):" << seen;
+    EXPECT_GE(between.size(), 3u) << "the lid's looks (before " << wasRel << "):" << seen;
+    EXPECT_GT(farthest, 20) << "the lid's looks (before " << wasRel << "):" << seen;
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
