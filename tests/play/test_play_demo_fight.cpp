@@ -115,12 +115,12 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
     }
 }
 
-// 连射 at the wolf the moment it comes, from where the hero stands: an
-// arrow flies every time, and on some courses of the wolf (the seed decides
-// its path) it hurts the wolf from farther than a blow reaches; on others
-// the wolf runs in under the arrow before it comes down.
+// 连射 at the wolf the moment it comes, from where the hero stands: on
+// every course of the wolf (the seed decides its path) an arrow flies and
+// hurts the wolf from farther than a blow reaches. The quest's wolves fight
+// the guard elsewhere in the scene all the while; their bites must not end
+// the arrow on its way.
 TEST_F(DemoFight, TheRightSkillLoosesAnArrowThatHurtsTheWolfFromRange) {
-    int fromRange = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         CRole *hero = nullptr, *wolf = nullptr;
@@ -149,10 +149,9 @@ TEST_F(DemoFight, TheRightSkillLoosesAnArrowThatHurtsTheWolfFromRange) {
         EXPECT_TRUE(flew) << "no arrow flew";
         EXPECT_EQ(hero->GetCell().x, stood.x) << "the hero shot from where he stood";
         EXPECT_EQ(hero->GetCell().y, stood.y);
-        if (hitAt > 96) ++fromRange;
+        EXPECT_GT(hitAt, 96) << "the arrow did not hurt the wolf from beyond a blow's reach (-1: not at all)";
         run.Reset();
     }
-    EXPECT_GE(fromRange, 3) << "the arrow hurt the wolf from beyond a blow's reach in too few courses";
 }
 
 } // namespace play_demo_fight

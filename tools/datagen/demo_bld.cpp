@@ -369,14 +369,24 @@ BldModelSpec BuildDemoBldModel(uint32_t lib) {
     gate.nameTextId = kDemoWayHomeLabelText;
     gate.labelColour = 0;
 
+    // The chest's lid on paving, used as a chest is (kind 128: it flashes
+    // as it opens).
+    BldPartSpec shrine = chest;
+    shrine.name = BldNameField("shrine");
+    shrine.partId = kDemoShrinePart;
+    shrine.partKind = 128;
+    shrine.subs.insert(shrine.subs.begin(), {"base", 0, Id(lib, 0), -32, -16});
+    shrine.middleStart = 1;
+
     // The offsets above are from the record cell's diamond centre; a
     // building draws from the top-left of the cell's 64 x 32 box, half a
     // diamond up and left of that centre.
-    for (BldPartSpec* p : {&portal, &house, &chest, &door, &lamp, &sign, &oak, &pine, &gate}) {
+    for (BldPartSpec* p : {&portal, &house, &chest, &door, &lamp, &sign, &oak, &pine, &gate, &shrine}) {
         for (BldSubSpec& sub : p->subs) sub.x += 32, sub.y += 16;
         p->rectX += 32, p->rectY += 16;
     }
-    m.records = {{3, portal}, {3, house}, {3, chest}, {1, {}}, {3, door}, {3, lamp}, {3, sign}, {3, oak}, {3, pine}, {3, gate}};
+    m.records = {{3, portal}, {3, house}, {3, chest}, {1, {}}, {3, door}, {3, lamp}, {3, sign}, {3, oak}, {3, pine}, {3, gate},
+                 {3, shrine}};
     return m;
 }
 
@@ -415,6 +425,7 @@ bool WriteDemoBuildings(const std::string& nativeFolder, bool rectsUnset) {
     const uint32_t lib = static_cast<uint32_t>(slot);
     BldInitSpec init = BuildDemoBldInit(kDemoBldModelFile, 20, 20);
     AddDemoTrees(&init);
+    init.records.push_back({3, kDemoShrinePart, kDemoShrineCell[0], kDemoShrineCell[1], 0, "", -1, ""});
     BldModelSpec model = BuildDemoBldModel(lib);
     if (rectsUnset)
         for (BldModelRecord& r : model.records) r.part.rectX = r.part.rectY = r.part.rectW = r.part.rectH = 0;

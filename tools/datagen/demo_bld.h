@@ -39,7 +39,15 @@ enum DemoBldPart : uint16_t {
     // A gate whose script runs when the player uses it (kind 150, the only
     // kind that runs one); labelled 回青石镇 (back to the town).
     kDemoGatePart = 8,
+    // An offering box on paving that flashes when the player strikes it
+    // open (kind 128, a mechanism with no drops); its lid plays the chest's
+    // animation.
+    kDemoShrinePart = 9,
 };
+// The offering box's cell in Start: four cells east of the arrival (22,
+// 26), in sight as the hero arrives and off the ways the recorded runs
+// walk (west to the elder and the lone wolf).
+inline constexpr int kDemoShrineCell[2] = {26, 26};
 inline constexpr int kDemoBldLibEntries = 18;
 inline constexpr int kDemoTreeW = 56, kDemoTreeH = 76;
 // Trees of Start: cell x, y and 1 for a pine; clear of the roads, the

@@ -237,7 +237,7 @@ Table DemoFighterLevelRows() {
 }
 
 Table DemoFighterSkillLists() {
-    return RowsOf(std::vector<RoleSkillListRow>{RoleSkillListRow().Id(kDemoWolfModel).Skills({kDemoBiteSkill}),
+    return RowsOf(std::vector<RoleSkillListRow>{RoleSkillListRow().Id(kDemoWolfModel).Skills({kDemoPackBiteSkill}),
                                                 RoleSkillListRow().Id(kDemoGuardModel).Skills({kDemoThrustSkill}),
                                                 RoleSkillListRow().Id(kDemoStrayWolfModel).Skills({kDemoBiteSkill})});
 }
@@ -246,18 +246,26 @@ Table DemoFighterSkills() {
     // Hit the target ahead on frame 1, with a sound there; scales 1.0 (an
     // empty scale reads 65535).
     const std::vector<SkillEffectSpec> blow = {{0, 1, 0, 0, 0, 0}, {0, 1, 1, 10, 0, 0}};
-    auto skill = [&](const char* name, int id, int range) {
+    // The quest's pack bites the role it is after (sweep 23), not the wedge
+    // ahead: a wedge or circle sweep also meets every flying magic object
+    // of the scene, and each bite of the pack fighting the guard by the
+    // pond would end the hero's arrows in mid-flight anywhere in "Start".
+    const std::vector<SkillEffectSpec> packBite = {{0, 1, 0, 23, 0, 0}, {0, 1, 1, 10, 0, 0}};
+    auto skill = [&](const char* name, int id, int range, const std::vector<SkillEffectSpec>& effects) {
         return SkillRow().ClassWord(4).Name(name).Kind(0).Id(id).Group(id).AnimBase(kFighterAttackSeq).Range(range)
-            .Scales("1.0", "1.0", "1.0").Effects(blow);
+            .Scales("1.0", "1.0", "1.0").Effects(effects);
     };
-    return RowsOf(std::vector<SkillRow>{skill("Bite", kDemoBiteSkill, 64), skill("Thrust", kDemoThrustSkill, 128)});
+    return RowsOf(std::vector<SkillRow>{skill("Bite", kDemoBiteSkill, 64, blow),
+                                        skill("Thrust", kDemoThrustSkill, 128, blow),
+                                        skill("PackBite", kDemoPackBiteSkill, 64, packBite)});
 }
 
 Table DemoFighterSkillGroups() {
     auto group = [](const char* name, int id) {
         return SkillGopRow().ClassWord(7).Name(name).Picture(1).Id(id).TimeMs(1000).Category(1).Values({id});
     };
-    return RowsOf(std::vector<SkillGopRow>{group("Bite", kDemoBiteSkill), group("Thrust", kDemoThrustSkill)});
+    return RowsOf(std::vector<SkillGopRow>{group("Bite", kDemoBiteSkill), group("Thrust", kDemoThrustSkill),
+                                           group("PackBite", kDemoPackBiteSkill)});
 }
 
 Table DemoFighterDropRows() {

@@ -33,9 +33,11 @@ inline constexpr int kFighterHitSeq = 24;
 inline constexpr int kFighterDeathSeq = 32;
 inline constexpr int kFighterSeqCount = 48;
 
-// Skills (id = group id): the wolf's bite and the guard's spear thrust.
+// Skills (id = group id): the wolf's bite, the guard's spear thrust and
+// the quest pack's bite.
 inline constexpr int kDemoBiteSkill = 2;
 inline constexpr int kDemoThrustSkill = 3;
+inline constexpr int kDemoPackBiteSkill = 4;
 
 // The fight in "Start": the guard and the two wolves, away from the "NULL"
 // portal (22, 26) where the hero arrives.

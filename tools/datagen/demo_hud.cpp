@@ -239,9 +239,8 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
             }
         // 连射 looses an arrow (the flying child kDemoVolleyArrow) on
         // frame 1 towards the foe: its aim point lies at the range, 5 cells
-        // out, and it comes down about halfway there, so a foe within some
-        // 2.5 cells is in its way. The whirlwind sweeps round the hero out
-        // to 2 cells.
+        // out, and it flies all the way there, so a foe coming in on that
+        // line meets it. The whirlwind sweeps round the hero out to 2 cells.
         const std::vector<SkillEffectSpec> loose = {{0, 1, 2, kDemoVolleyArrow, 0, 0}, {0, 1, 1, 10, 0, 0}};
         rows.push_back(SkillRow().ClassWord(4).Name(kVolleyName).Kind(0).Id(kDemoLeftGroup2).Group(kDemoLeftGroup2)
                            .AnimBase(kDemoHeroAttackAnim).Range(320).Scales("1.0", "1.0", "1.0").Set(31, kDemoLeftGroup2)

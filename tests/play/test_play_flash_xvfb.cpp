@@ -1,0 +1,190 @@
+// A building that flashes when the hero uses it, in the real window under a
+// virtual X display: the demo's offering box (part kind 128) east of the
+// arrival. The hero walks up beside it (a click on the ground), the player
+// clicks the box (the left skill on it: the hero strikes it open) and moves
+// the pointer off it; the box's lid then fades through several looks it
+// had neither before the blow nor once it is open.
+//
+// The flash lasts well under two seconds: the game is let run in short
+// slices and stopped (SIGSTOP) while each screenshot is taken, so a loaded
+// machine cannot make the test look past it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "datagen/demo_bld.h"
+#include "play/test_play_controller_shift.h"
+#include "support/image_check.h"
+#include "support/process.h"
+#include "support/test_env.h"
+#include "support/xdisplay.h"
+#include "support/xgame.h"
+
+namespace play_flash_x {
+
+using play_controller::HeroAtCentre;
+using play_controller::SceneShift;
+using play_controller::Shift;
+
+class XFlash : public vtest::XGameTest {};
+
+// The hero's first walk ends on the cell west of the box, the box then one
+// cell east of him: its lid stands at (340-364, 200-230) of the frame, down
+// and right of the hero, whose swing stays left of (344, 206)-(362, 228),
+// the part of the lid that is looked at.
+constexpr int kWestX = 416, kWestY = 278;
+constexpr int kLidX0 = 344, kLidY0 = 206, kLidX1 = 362, kLidY1 = 228;
+constexpr int kBoxX = 352, kBoxY = 222;
+// Grass beside the box: a look at the scene as a whole (the weather's
+// lightning lights everything up; the flash lights the building alone).
+constexpr int kGrassX0 = 372, kGrassY0 = 196, kGrassX1 = 392, kGrassY1 = 210;
+// Where the pointer rests off the box (the HUD's bar).
+constexpr int kRestX = 560, kRestY = 452;
+
+// An area's median brightness (summed channels: rain streaks, a few
+// pixels, leave it where it is) and its count of wood pixels.
+struct Look {
+    int sum = 0, wood = 0;
+};
+Look AreaLook(const vtest::RgbImage& frame, int x0, int y0, int x1, int y1) {
+    Look l;
+    std::vector<int> sums;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const vtest::Rgb c = frame.At(x, y);
+            sums.push_back(c.r + c.g + c.b);
+            l.wood += c.r > c.g + 20 && c.g > c.b + 10;
+        }
+    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+    l.sum = sums[sums.size() / 2];
+    return l;
+}
+Look LidLook(const vtest::RgbImage& frame) { return AreaLook(frame, kLidX0, kLidY0, kLidX1, kLidY1); }
+int GrassSum(const vtest::RgbImage& frame) { return AreaLook(frame, kGrassX0, kGrassY0, kGrassX1, kGrassY1).sum; }
+
+TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
+    VTEST_VIRTUAL_DISPLAY(x, 1280, 1024);
+    vtest::ChildProcess game;
+    ASSERT_FALSE(StartGame(*x, game).empty()) << Err();
+    ASSERT_TRUE(WaitForTitle()) << Log();
+    ASSERT_TRUE(EnterGameFromTitle(*x)) << Log() << Err();
+
+    // The scene settled with the hero at the centre: two looks four ticks
+    // apart show it at the same place (the pointer on the HUD meanwhile).
+    vtest::RgbImage screen;
+    std::string why;
+    const auto settled = [&](vtest::RgbImage* out) {
+        vtest::RgbImage last;
+        return WaitShown([&] {
+            if (!WaitTicks(*x, 4, kRestX, kRestY) || !x->Screenshot(&screen, &why)) return false;
+            const vtest::RgbImage f = FrameOf(screen);
+            if (!HeroAtCentre(f)) return false;
+            const Shift s = last.width ? SceneShift(last, f) : Shift{99, 99};
+            last = f;
+            return s.dx == 0 && s.dy == 0;
+        }) && (*out = last, true);
+    };
+    vtest::RgbImage start;
+    ASSERT_TRUE(settled(&start)) << why << Err();
+
+    // Beside the box.
+    const std::string west = "CMD 1 " + std::to_string(datagen::kDemoShrineCell[0] - 1) + " " +
+                             std::to_string(datagen::kDemoShrineCell[1]) + " ";
+    ASSERT_TRUE(ClickFrameBrief(*x, game, kWestX, kWestY)) << Err();
+    ASSERT_NE(Err().find(west), std::string::npos) << Err();
+    ASSERT_TRUE(WaitShown([&] {
+        return x->Screenshot(&screen, &why) && SceneShift(start, FrameOf(screen)).dx != 0;
+    })) << why << Err();
+    vtest::RgbImage before;
+    ASSERT_TRUE(settled(&before)) << why << Err();
+    ASSERT_TRUE(before.Save(Dir() + "flash-before.png"));
+    if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) before.Save(std::string(keep) + "/flash-before.png");
+    const Look was = LidLook(before);
+    const int grass = GrassSum(before);
+    ASSERT_GT(was.wood * 2, (kLidX1 - kLidX0) * (kLidY1 - kLidY0)) << "the box's lid is not where it should be";
+
+    // The click on the box: the left skill on it (order 11), and the pointer
+    // goes off it at once (a hovered building is drawn lit up).
+    const size_t from = Err().size();
+    ASSERT_TRUE(ClickFrame(*x, kBoxX, kBoxY)) << Err();
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(kRestX)), std::to_string(FrameY(kRestY))}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("CMD 11 1 ", from) != std::string::npos; })) << Err();
+
+    // Slices of the game's run, a look at each stop: the lid's looks from
+    // the moment the pointer is seen off the box until, once it has left
+    // its look before the blow, it has held one look for 30 slices (the
+    // flash over). A look is the lid's brightness over the grass beside it
+    // (the day's light may change meanwhile), taken while the grass looks as
+    // it did a slice before (no lightning; a lasting change of the weather
+    // is taken as the new grass after ten slices). The looks the lid shows
+    // meanwhile that are neither its look before the blow nor its look at
+    // the end.
+    const int wasRel = was.sum - grass + 1000;
+    int lastGrass = grass, jumps = 0;
+    bool away = false;
+    std::vector<int> looks;
+    std::vector<std::pair<int, vtest::RgbImage>> shots;  // a frame of each new look
+    int steady = 0, anchor = 0;
+    vtest::RgbImage shot;
+    int farthest = 0;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangGuardMs);
+    while ((farthest <= 20 || steady < 30) && std::chrono::steady_clock::now() < guard && game.Running()) {
+        game.Signal(SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        game.Signal(SIGSTOP);
+        if (!x->Screenshot(&shot, &why)) break;
+        // Once the game has drawn its cursor off the box, the box is no
+        // longer drawn as hovered.
+        if (!away && !CursorOn(shot, kRestX, kRestY)) continue;
+        away = true;
+        const vtest::RgbImage f = FrameOf(shot);
+        const int g = GrassSum(f);
+        if (std::abs(g - lastGrass) > 6 && ++jumps < 10) continue;
+        lastGrass = g;
+        jumps = 0;
+        const int sum = LidLook(f).sum - g + 1000;
+        // Held: within 12 of where the run of looks began (the open lid
+        // flickers a little under the lamp's light).
+        if (steady > 0 && std::abs(sum - anchor) <= 12) {
+            ++steady;
+        } else {
+            anchor = sum;
+            steady = 1;
+        }
+        if (looks.empty() || std::abs(sum - looks.back()) > 2) {
+            looks.push_back(sum);
+            shots.emplace_back(sum, f);
+        }
+        farthest = std::max(farthest, std::abs(sum - wasRel));
+    }
+    game.Signal(SIGCONT);
+    ASSERT_FALSE(looks.empty()) << why << Err();
+    const int end = anchor;
+    std::set<int> between;
+    const vtest::RgbImage* flashing = nullptr;
+    for (const auto& [s, f] : shots)
+        if (std::abs(s - wasRel) > 10 && std::abs(s - end) > 10) {
+            if (between.insert(s / 4).second && between.size() == 2) flashing = &f;
+        }
+    std::string seen;
+    for (int s : looks) seen += " " + std::to_string(s);
+    if (flashing) {
+        flashing->Save(Dir() + "flash-while.png");
+        if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) flashing->Save(std::string(keep) + "/flash-while.png");
+    }
+    EXPECT_GE(between.size(), 3u) << "the lid's looks (before " << wasRel << "):" << seen;
+    EXPECT_GT(farthest, 20) << "the lid's looks (before " << wasRel << "):" << seen;
+
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_flash_x
