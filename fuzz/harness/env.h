@@ -25,7 +25,6 @@
 
 #include <unistd.h>
 
-#include "core/directories.h"
 #include "core/pack_file.h"
 #include "datagen/bytes.h"
 #include "datagen/pack_writer.h"
@@ -33,7 +32,6 @@
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
-#include "platform/text.h"
 
 namespace fuzzenv {
 
@@ -165,19 +163,6 @@ private:
     std::string packPath_;
     bool mounted_ = false;
 };
-
-// The game's program folder made the home's, the current directory kept
-// (libFuzzer works relative to it); set only when it is not already so:
-// setting it resolves the folder on disk, a tenth of a talk input's time.
-inline bool UseProgramFolderHere() {
-    std::string want = ProgramHome().win;
-    if (const size_t cut = want.rfind('\\'); cut != std::string::npos) want.resize(cut + 1);
-    plat::ToUpperGbk(want);
-    if (want == GetProgramDirectory()) return true;
-    const std::string cwd = plat::GetCurrentDir();
-    SetProgramDirectory(0);
-    return plat::SetCurrentDir(cwd);
-}
 
 // State that must not carry from one input to the next: captured debugger
 // output and message boxes (both grow without bound otherwise) and the

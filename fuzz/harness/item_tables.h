@@ -135,7 +135,9 @@ inline int RunItemTables(const uint8_t* data, size_t size) {
     if (!files.Ready()) return -1;
     // The data folder is the program folder's "mb": the recipes are read
     // from there. The current directory stays for libFuzzer.
-    fuzzenv::UseProgramFolderHere();
+    const std::string cwd = plat::GetCurrentDir();
+    SetProgramDirectory(0);
+    plat::SetCurrentDir(cwd);
 
     g_PropMdlTable.Load(files.Path(0).c_str(), 1, 1, 1);
     g_PropGemFuncTable.Load(files.Path(1).c_str(), -1, 0, 1);

@@ -65,7 +65,10 @@ inline int RunTalk(const uint8_t* data, size_t size) {
     fuzzenv::PlacedFiles tables("mb", {{"FuzzText.txt", parts[1]}, {"Dialog_Private.txt", parts[2]}},
                                 fuzzenv::PlaceFor(data, size));
     if (!tables.Ready()) return -1;
-    if (!fuzzenv::UseProgramFolderHere()) return -1;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return -1;
+    SetProgramDirectory(0);
+    if (chdir(cwd) != 0) return -1;
     InstallTalkFakes();
 
     int loaded = 0;
