@@ -81,6 +81,7 @@ inline int RunPanelTable(const uint8_t* data, size_t size) {
     if (!made) {
         if (!paneltable::Captured("JMMDL.txt: no row ")) fuzzenv::Fail("a refused panel table does not name its row");
         g_JMMng.ClearUp();
+        g_JMMdl.Clear();
         return 0;
     }
     for (const JMPanelSpec& spec : JMDefaultPanels())
@@ -113,6 +114,10 @@ inline int RunPanelTable(const uint8_t* data, size_t size) {
     g_JMMng.ShowAll(0);
     g_JMMng.Draw(target);
     g_JMMng.ClearUp();
+    // The table goes with the input, so its allocations balance (libFuzzer
+    // runs an input that allocated more than it freed again under the leak
+    // checker).
+    g_JMMdl.Clear();
     return 1;
 }
 

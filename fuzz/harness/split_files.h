@@ -8,13 +8,13 @@ namespace fuzzharness {
 
 inline std::vector<std::string> SplitInputFiles(const std::string& bytes, size_t count) {
     std::vector<std::string> parts(count);
-    size_t part = 0;
-    for (char c : bytes) {
-        if (c == '\f') {
-            if (++part == count) break;
-            continue;
-        }
-        parts[part].push_back(c);
+    // Whole parts at once: a byte at a time was a tenth of a panel table's run.
+    size_t at = 0;
+    for (size_t part = 0; part < count && at <= bytes.size(); ++part) {
+        const size_t end = bytes.find('\f', at);
+        parts[part].assign(bytes, at, end == std::string::npos ? std::string::npos : end - at);
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
     return parts;
 }
