@@ -44,10 +44,10 @@ enum DemoBldPart : uint16_t {
     // animation.
     kDemoShrinePart = 9,
 };
-// The offering box's cell in Start: four cells east of the arrival (22,
-// 26), in sight as the hero arrives and off the ways the recorded runs
+// The offering box's cell in Start: four cells east and two south of the arrival (22,
+// 26), in sight as the hero arrives, off the portals' cells and the ways the recorded runs
 // walk (west to the elder and the lone wolf).
-inline constexpr int kDemoShrineCell[2] = {26, 26};
+inline constexpr int kDemoShrineCell[2] = {26, 28};
 inline constexpr int kDemoBldLibEntries = 18;
 inline constexpr int kDemoTreeW = 56, kDemoTreeH = 76;
 // Trees of Start: cell x, y and 1 for a pine; clear of the roads, the

@@ -506,9 +506,11 @@ TEST_F(BldFileTest, DemoInitFileBuildsItsBuildingsInFileOrder) {
         kinds.push_back(b->m_Kind);
         blds.push_back(b);
     }
-    // The six buildings, then the trees (plain buildings).
+    // The six buildings, the trees (plain buildings), then the offering box
+    // (a mechanism, as the chest).
     std::vector<int32_t> want{11, 12, 12, 11, 11, 13};
     want.resize(want.size() + std::size(datagen::kDemoTreeCells), 11);
+    want.push_back(12);
     ASSERT_EQ(kinds, want);
     EXPECT_EQ(Mng().FindFirstObjByName("5"), blds[1]);  // the chest's own shape text
     EXPECT_EQ(blds[1]->m_ModelId, 132);

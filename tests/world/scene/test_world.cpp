@@ -174,7 +174,8 @@ TEST_F(BuildMapTest, BuildsInItsStepsAndFindsTheSceneRow) {
     EXPECT_EQ(scene.m_Weather.m_Loaded, 1);
     EXPECT_EQ(scene.m_Weather.m_Cumulative[1] - scene.m_Weather.m_Cumulative[0], 40);
     EXPECT_STREQ(w.GetScnName(), "Town");
-    EXPECT_EQ(Handles(w).size(), 6u + std::size(datagen::kDemoTreeCells));
+    // The six buildings, the trees and the offering box.
+    EXPECT_EQ(Handles(w).size(), 6u + std::size(datagen::kDemoTreeCells) + 1u);
     EXPECT_EQ(Handles(w).front() & 0x7FFF, 8192u);
 
     // A fresh world gives the same handles; a rebuild goes on after the
@@ -230,7 +231,8 @@ TEST_F(BuildMapTest, FailuresAreReportedAndBuildingGoesOn) {
     EXPECT_EQ(boxes[2].text, "ScnInfoMdl \xc3\xbb\xd3\xd0 Lost");
     EXPECT_EQ(w.m_pScnRow, nullptr);
     EXPECT_EQ(w.GetScnName(), nullptr);
-    EXPECT_EQ(Handles(w).size(), 6u + std::size(datagen::kDemoTreeCells));
+    // The six buildings, the trees and the offering box.
+    EXPECT_EQ(Handles(w).size(), 6u + std::size(datagen::kDemoTreeCells) + 1u);
 
     // No descriptor at all.
     plat::ClearRecordedMessageBoxes();
