@@ -1,14 +1,14 @@
 // The head-up display's belt in the headless demo: the new hero's potions
 // show in their bag picture with their key labels whole, and each of the
-// keys 1 to 6 drinks from its own slot (a hurt hero's health rises; three
-// drinks empty the slot's pile of three).
+// keys 1 to 6 drinks from its own slot while the lone wolf bites the hero
+// (his health rises at each drink; three drinks empty the slot's pile of
+// three).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "datagen/demo_hud.h"
-#include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
 #include "support/image_check.h"
 #include "support/play.h"
@@ -21,15 +21,11 @@ using playtl::StartFromTitle;
 
 using BeltPlay = playtl::DemoFolderTest;
 
-constexpr int kInGame = 5000;
 constexpr int kHudY = 480 - datagen::kDemoHudHeight;
 const vtest::Rgb kPotion{220, 30, 40}, kLabel{255, 255, 80};
 
+using playtl::Click;
 using playtl::Key;
-// A line typed into the input line.
-std::string Line(int ms, const std::string& text) {
-    return Key(ms, "enter") + At(ms + 200, "text " + text) + Key(ms + 400, "enter");
-}
 
 // Belt slot k (0-5) of the first row.
 int SlotX(int k) { return datagen::kDemoHudSlots1.x + datagen::kDemoHudSlots1.w * k; }
@@ -41,23 +37,24 @@ int Health(const vtest::RgbImage& im) {
     return vtest::CountPixelsNear(im, datagen::kDemoHudHealth.x, kHudY + datagen::kDemoHudHealth.y + 2, datagen::kDemoHudHealth.w, 1, red, 16);
 }
 
-TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlot) {
+TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlotWhileTheWolfBites) {
+    // A click down the path and the button held towards the lone wolf; he
+    // stands where the walk ends and the wolf comes and bites. Alone it
+    // kills him by 27 s on the run's clock; from 20 s, bitten below half,
+    // he drinks every 3 s: three times with key 1, then three with key 2,
+    // and so on to key 6.
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
-    t += At(kInGame, "move 320 200") + At(kInGame + 200, "frame belt.png");
-    t += Line(kInGame + 300, std::string("`") + datagen::kDemoHiddenWord);
-    int ms = kInGame + 1000;
-    for (int k = 1; k <= 6; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            t += Line(ms, "`ATB HP -50%");
-            if (k == 1 && j == 0) t += At(ms + 500, "frame hurt.png");
-            t += Key(ms + 600, std::to_string(k));
-            if (k == 1 && j == 0) t += At(ms + 800, "frame drunk.png");
-            ms += 1000;
-        }
-        t += At(ms, "frame emptied" + std::to_string(k) + ".png");
-        ms += 100;
+    t += Click(4000, 120, 250) + At(5200, "frame belt.png");
+    t += At(5500, "move 150 200") + At(5550, "ldown") + At(7500, "move 600 60") + At(7550, "lup");
+    constexpr int kFirstDrink = 20000, kDrinkEvery = 3000, kDrinks = 18;
+    for (int i = 0; i < kDrinks; ++i) {
+        const int ms = kFirstDrink + i * kDrinkEvery;
+        t += At(ms - 40, "frame before" + std::to_string(i) + ".png");
+        t += Key(ms, std::to_string(1 + i / 3));
+        t += At(ms + 300, "frame after" + std::to_string(i) + ".png");
     }
-    t += At(ms + 100, "close");
+    const int end = kFirstDrink + kDrinks * kDrinkEvery;
+    t += At(end, "frame end.png") + At(end + 100, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -73,23 +70,38 @@ TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlot) {
         if (k < 5) reaching += vtest::CountPixelsNear(belt, SlotX(k + 1), kSlotY, 8, 16, kLabel, 30);
     }
     EXPECT_GT(reaching, 0) << "the labels' right parts lie over the next slots";
+    EXPECT_EQ(Health(belt), datagen::kDemoHudHealth.w) << "unhurt before the wolf";
 
-    // Key 1 drinks: the hurt hero's health rises. (Later drinks overlap the
-    // earlier ones' health coming in, and the wolves' fight, won meanwhile,
-    // heals him at his new level.)
-    const int hurt = Health(Frame("hurt.png"));
-    EXPECT_LT(hurt, datagen::kDemoHudHealth.w);
-    EXPECT_GT(Health(Frame("drunk.png")), hurt);
-    // Three drinks empty a slot's pile: the bag's two piles fill the first
-    // two slots so emptied, and from key 3 on the slot stays empty.
-    for (int k = 1; k <= 6; ++k) {
-        SCOPED_TRACE(k);
-        const vtest::RgbImage im = Frame("emptied" + std::to_string(k) + ".png");
+    // The wolf's bites took more than half his health before the first
+    // drink, and its health bar shows among the nearby bars as it fights.
+    const vtest::RgbImage hurt = Frame("before0.png");
+    EXPECT_LT(Health(hurt), datagen::kDemoHudHealth.w / 2);
+    int wolfBar = 0;
+    for (int y = 8; y < 30; ++y)
+        for (int x = 30; x < 140; ++x) {
+            const vtest::Rgb c = hurt.At(x, y);
+            wolfBar += c.r > 180 && c.g < 80 && c.b < 80;
+        }
+    EXPECT_GT(wolfBar, 40) << "the wolf's health bar";
+    // Every drink raises the bitten hero's health; three drinks empty a
+    // slot's pile: the bag's two piles fill the first two slots so emptied,
+    // and from key 3 on the slot stays empty.
+    for (int i = 0; i < kDrinks; ++i) {
+        SCOPED_TRACE("drink " + std::to_string(i) + ", key " + std::to_string(1 + i / 3));
+        const int before = Health(Frame("before" + std::to_string(i) + ".png"));
+        const vtest::RgbImage after = Frame("after" + std::to_string(i) + ".png");
+        EXPECT_LT(before, datagen::kDemoHudHealth.w) << "bitten since the last drink";
+        EXPECT_GT(Health(after), before);
+        if (i % 3 != 2) continue;
+        const int k = 1 + i / 3;
         for (int s = 0; s < 6; ++s) {
-            if (s >= 2 && s < k) EXPECT_EQ(PotionPixels(im, s), 0) << "slot " << s;
-            else EXPECT_GT(PotionPixels(im, s), 40) << "slot " << s;
+            if (s >= 2 && s < k) EXPECT_EQ(PotionPixels(after, s), 0) << "slot " << s;
+            else EXPECT_GT(PotionPixels(after, s), 40) << "slot " << s;
         }
     }
+    // He lives through it all: no death notice, and health on the bar.
+    EXPECT_EQ(run.err.find("JM show 60\n"), std::string::npos) << run.err;
+    EXPECT_GT(Health(Frame("end.png")), 0);
 }
 
 }  // namespace play_belt
