@@ -6,13 +6,15 @@
 // had neither before the blow nor once it is open.
 //
 // The flash lasts well under two seconds: the game is let run in short
-// slices and stopped (SIGSTOP) while each screenshot is taken, so a loaded
-// machine cannot make the test look past it.
+// slices and stopped (SIGSTOP) while each screenshot is taken, each stop
+// longer than the game's catch-up limit, so a loaded machine cannot make
+// the test look past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -111,77 +113,119 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     const int grass = GrassSum(before);
     ASSERT_GT(was.wood * 2, (kLidX1 - kLidX0) * (kLidY1 - kLidY0)) << "the box's lid is not where it should be";
 
-    // The click on the box: the left skill on it (order 11), and the pointer
-    // goes off it at once (a hovered building is drawn lit up).
+    // The click on the box: the left skill on it (order 11). The game is
+    // stopped the moment the order shows, before the hero's swing lands,
+    // and the pointer goes off the box meanwhile (a hovered building is
+    // drawn lit up).
     const size_t from = Err().size();
     ASSERT_TRUE(ClickFrame(*x, kBoxX, kBoxY)) << Err();
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangGuardMs);
+        bool ordered = false;
+        while (!ordered && game.Running() && std::chrono::steady_clock::now() < guard) {
+            ordered = Err().find("CMD 11 1 ", from) != std::string::npos;
+            if (ordered) game.Signal(SIGSTOP);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(ordered) << Err();
+    }
+    auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(kRestX)), std::to_string(FrameY(kRestY))}));
-    ASSERT_TRUE(WaitShown([&] { return Err().find("CMD 11 1 ", from) != std::string::npos; })) << Err();
 
-    // Slices of the game's run, a look at each stop: the lid's looks from
-    // the moment the pointer is seen off the box until, once it has left
-    // its look before the blow, it has held one look for 30 slices (the
-    // flash over). A look is the lid's brightness over the grass beside it
-    // (the day's light may change meanwhile), taken while the grass looks as
-    // it did a slice before (no lightning; a lasting change of the weather
-    // is taken as the new grass after ten slices). The looks the lid shows
-    // meanwhile that are neither its look before the blow nor its look at
-    // the end.
+    // Slices of the game's run, a look at each stop. A game stopped for
+    // more than a second and a half does not run the ticks it missed
+    // (its catch-up limit): each stop lasts longer than that, so a slice
+    // of 100 ms runs a few ticks however long the screenshot took, and the
+    // flash (a step every 3 ticks, 15 steps) is seen step by step. Each
+    // slice's tick is the stamp the input record puts on Pause (a key the
+    // game ignores) tapped while the game stood still. A look is the lid's
+    // brightness over the grass beside it (the day's light may change
+    // meanwhile), taken while the grass looks as it did a slice before (no
+    // lightning; a lasting change of the weather is taken as the new grass
+    // after ten slices). The looks are gathered from the moment the game
+    // has drawn its cursor off the box until 60 ticks after the lid is
+    // first seen well away from its look before the blow (more than 20:
+    // the lamp's flicker stays within 12), which is within the flash's 45
+    // ticks: the flash is over by then. 400 ticks without it end the run
+    // (the blow did not land).
     const int wasRel = was.sum - grass + 1000;
     int lastGrass = grass, jumps = 0;
     bool away = false;
-    std::vector<int> looks;
-    std::vector<std::pair<int, vtest::RgbImage>> shots;  // a frame of each new look
-    int steady = 0, anchor = 0;
+    struct Seen {
+        int64_t tick;
+        int sum;
+        vtest::RgbImage frame;
+    };
+    std::vector<Seen> seen;
+    int64_t tick = -1, firstTick = -1, leftAt = -1;
+    size_t recFrom = ReadFile(m_Record).size();
     vtest::RgbImage shot;
-    int farthest = 0;
     const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangGuardMs);
-    while ((farthest <= 20 || steady < 30) && std::chrono::steady_clock::now() < guard && game.Running()) {
+    while (game.Running() && std::chrono::steady_clock::now() < guard) {
+        if (leftAt >= 0 ? tick >= leftAt + 60 : firstTick >= 0 && tick >= firstTick + 400) break;
+        std::this_thread::sleep_until(stopped + std::chrono::milliseconds(1600));
+        if (!x->Xdotool({"key", "Pause"})) break;
         game.Signal(SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         game.Signal(SIGSTOP);
+        stopped = std::chrono::steady_clock::now();
+        // The last Pause the game has read: the tick it had run then.
+        const std::string rec = ReadFile(m_Record);
+        const size_t up = rec.rfind(" keyup ");
+        if (up == std::string::npos || up < recFrom) continue;
+        const size_t line = rec.rfind('\n', up);
+        long long t = -1;
+        if (std::sscanf(rec.c_str() + (line == std::string::npos ? 0 : line + 1), "tick %lld", &t) != 1) continue;
+        tick = t;
         if (!x->Screenshot(&shot, &why)) break;
         // Once the game has drawn its cursor off the box, the box is no
         // longer drawn as hovered.
         if (!away && !CursorOn(shot, kRestX, kRestY)) continue;
         away = true;
+        if (firstTick < 0) firstTick = tick;
         const vtest::RgbImage f = FrameOf(shot);
         const int g = GrassSum(f);
         if (std::abs(g - lastGrass) > 6 && ++jumps < 10) continue;
         lastGrass = g;
         jumps = 0;
         const int sum = LidLook(f).sum - g + 1000;
-        // Held: within 12 of where the run of looks began (the open lid
-        // flickers a little under the lamp's light).
-        if (steady > 0 && std::abs(sum - anchor) <= 12) {
-            ++steady;
-        } else {
-            anchor = sum;
-            steady = 1;
-        }
-        if (looks.empty() || std::abs(sum - looks.back()) > 2) {
-            looks.push_back(sum);
-            shots.emplace_back(sum, f);
-        }
-        farthest = std::max(farthest, std::abs(sum - wasRel));
+        if (leftAt < 0 && std::abs(sum - wasRel) > 20) leftAt = tick;
+        seen.push_back({tick, sum, f});
     }
     game.Signal(SIGCONT);
-    ASSERT_FALSE(looks.empty()) << why << Err();
-    const int end = anchor;
+    std::string looks;
+    for (const Seen& s : seen) looks += " " + std::to_string(s.tick) + ":" + std::to_string(s.sum);
+    const std::string report = "the lid's looks (tick:look, before " + std::to_string(wasRel) + "):" + looks;
+    ASSERT_GE(leftAt, 0) << "the lid never left its look: " << report << "\n" << why << Err();
+    ASSERT_GE(tick, leftAt + 60) << report << "\n" << why << Err();
+
+    // The lid's look at the end: the median of the looks 48 ticks or more
+    // after that (the open lid flickers a little under the
+    // lamp's light; by day it looks as it did closed, lit by the lamp it
+    // glows). The flash: the looks meanwhile that are neither the look
+    // before the blow nor the end, told apart in steps of 4, and fading
+    // well away from the look before (darker by day, brighter under the
+    // lamp).
+    std::vector<int> ends;
+    for (const Seen& s : seen)
+        if (s.tick >= leftAt + 48) ends.push_back(s.sum);
+    ASSERT_FALSE(ends.empty()) << report;
+    std::nth_element(ends.begin(), ends.begin() + ends.size() / 2, ends.end());
+    const int end = ends[ends.size() / 2];
     std::set<int> between;
+    int farthest = 0;
     const vtest::RgbImage* flashing = nullptr;
-    for (const auto& [s, f] : shots)
-        if (std::abs(s - wasRel) > 10 && std::abs(s - end) > 10) {
-            if (between.insert(s / 4).second && between.size() == 2) flashing = &f;
+    for (const Seen& s : seen)
+        if (s.tick < leftAt + 48 && std::abs(s.sum - wasRel) > 10 && std::abs(s.sum - end) > 10) {
+            if (between.insert(s.sum / 4).second && between.size() == 2) flashing = &s.frame;
+            farthest = std::max(farthest, std::abs(s.sum - wasRel));
         }
-    std::string seen;
-    for (int s : looks) seen += " " + std::to_string(s);
     if (flashing) {
         flashing->Save(Dir() + "flash-while.png");
         if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) flashing->Save(std::string(keep) + "/flash-while.png");
     }
-    EXPECT_GE(between.size(), 3u) << "the lid's looks (before " << wasRel << "):" << seen;
-    EXPECT_GT(farthest, 20) << "the lid's looks (before " << wasRel << "):" << seen;
+    EXPECT_GE(between.size(), 3u) << report << " (end " << end << ")";
+    EXPECT_GT(farthest, 20) << report << " (end " << end << ")";
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
