@@ -42,7 +42,8 @@ class XFlash : public vtest::XGameTest {};
 // cell east of him: its lid stands at (340-364, 200-230) of the frame, down
 // and right of the hero, whose swing stays left of (344, 206)-(362, 228),
 // the part of the lid that is looked at.
-constexpr int kWestX = 416, kWestY = 278;
+// (25,28) from the arrival (22,26): three cells east and two south.
+constexpr int kWestX = 352, kWestY = 310;
 constexpr int kLidX0 = 344, kLidY0 = 206, kLidX1 = 362, kLidY1 = 228;
 constexpr int kBoxX = 352, kBoxY = 222;
 // Grass beside the box: a look at the scene as a whole (the weather's
