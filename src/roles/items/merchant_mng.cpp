@@ -67,6 +67,11 @@ public:
         --count_;
         return pos;
     }
+    // Puts back the entry at the index Take returned.
+    void Put(size_t index) {
+        for (size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+        ++count_;
+    }
 
 private:
     std::vector<size_t> tree_;
@@ -208,6 +213,10 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
     std::sort(grades.begin(), grades.end());
     grades.erase(std::unique(grades.begin(), grades.end()), grades.end());
     const int64_t listed = static_cast<int64_t>(candidates.size());
+    // Every round draws from the full list: the taken entries are put back
+    // after it rather than the list built again.
+    CandidateDraw left(candidates.size());
+    std::vector<size_t> taken;
     for (; round < rounds && slot < kMerchantSlots && drawsLeft > 0; ++round) {
         const int grade = RandomGrade(row, -1.0);
         PropRec* made = nullptr;
@@ -218,14 +227,16 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
             for (int64_t d = 0; d < draws; ++d) plat::Rand();
             drawsLeft = listed < drawsLeft ? drawsLeft - listed : (listed == drawsLeft ? 0 : -1);
         } else {
-            CandidateDraw left(candidates.size());
+            taken.clear();
             while (left.Count() > 0 && drawsLeft-- > 0) {
                 const size_t at = left.Take(static_cast<size_t>(plat::Rand()) % left.Count());
+                taken.push_back(at);
                 if (hasModel[at] && gradeOf[at] == grade) {
                     made = MakeStockItem(candidates[at]);
                     break;
                 }
             }
+            for (size_t at : taken) left.Put(at);
         }
         if (!made) {
             const char* pic = role->GetPictureName();
