@@ -260,9 +260,10 @@ TEST_F(MerchantTest, RandomStockDrawsAsTheCandidateByCandidateSearchDid) {
         {"30*34*20*21", {"20", "20", "20", "20", "", "", "", "", "20"}, 80},  // grade 4 has none
         {"20*20", {"50", "50"}, 200},  // one candidate, half the rounds empty
         {"10*10*33*33", {"0", "0", "0", "0", "0", "0", "0", "0", "100"}, 30},  // no grade 9 here
-        {"1*9000", {"0", "0", "0", "0", "100"}, 20000},  // cut by the draws in a round
-        {"1*20000", {"0", "0", "0", "0", "100"}, 20000},  // 10000 candidates: cut on a round's end
-        {"1*9000", {"1", "0", "0", "0", "100"}, 500},  // rare grade 1 among empty rounds
+        // No model of the fixture has grade 7.
+        {"1*9000", {"0", "0", "0", "0", "0", "0", "100"}, 20000},  // cut by the draws in a round
+        {"1*20000", {"0", "0", "0", "0", "0", "0", "100"}, 20000},  // 10000 candidates: cut on a round's end
+        {"1*9000", {"1", "0", "0", "0", "0", "0", "89"}, 500},  // rare grade 1 among empty rounds
         {"500*700*4*4", {"5", "0", "0", "0", "0", "0", "0", "0", "95"}, 60},  // one match among 201
     };
     for (const auto& c : cases) {
