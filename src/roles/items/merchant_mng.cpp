@@ -67,6 +67,11 @@ public:
         --count_;
         return pos;
     }
+    // Puts back the entry at the index Take returned.
+    void Put(size_t index) {
+        for (size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+        ++count_;
+    }
 
 private:
     std::vector<size_t> tree_;
@@ -194,17 +199,44 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
     // merchant are bounded too, so a table of 10000 candidates and 10000
     // empty rounds cannot hold the game for minutes.
     int64_t drawsLeft = kMaxStockDraws;
+    // Each candidate's grade is looked up once; ids without a model never match.
+    std::vector<int> gradeOf(candidates.size(), 0);
+    std::vector<char> hasModel(candidates.size(), 0);
+    std::vector<int> grades;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const CTxtRow* model2 = g_PropMdlTable.GetRow(candidates[i]);
+        if (!model2) continue;
+        hasModel[i] = 1;
+        gradeOf[i] = model2->GetInt(propcol::kGrade);
+        grades.push_back(gradeOf[i]);
+    }
+    std::sort(grades.begin(), grades.end());
+    grades.erase(std::unique(grades.begin(), grades.end()), grades.end());
+    const int64_t listed = static_cast<int64_t>(candidates.size());
+    // Every round draws from the full list: the taken entries are put back
+    // after it rather than the list built again.
+    CandidateDraw left(candidates.size());
+    std::vector<size_t> taken;
     for (; round < rounds && slot < kMerchantSlots && drawsLeft > 0; ++round) {
         const int grade = RandomGrade(row, -1.0);
         PropRec* made = nullptr;
-        CandidateDraw left(candidates.size());
-        while (left.Count() > 0 && drawsLeft-- > 0) {
-            const int32_t cand = candidates[left.Take(static_cast<size_t>(plat::Rand()) % left.Count())];
-            const CTxtRow* model2 = g_PropMdlTable.GetRow(cand);
-            if (model2 && model2->GetInt(propcol::kGrade) == grade) {
-                made = MakeStockItem(cand);
-                break;
+        if (!std::binary_search(grades.begin(), grades.end(), grade)) {
+            // No candidate can match: the draws only move the generator,
+            // as many as the full search would make.
+            const int64_t draws = std::min(listed, drawsLeft);
+            for (int64_t d = 0; d < draws; ++d) plat::Rand();
+            drawsLeft = listed < drawsLeft ? drawsLeft - listed : (listed == drawsLeft ? 0 : -1);
+        } else {
+            taken.clear();
+            while (left.Count() > 0 && drawsLeft-- > 0) {
+                const size_t at = left.Take(static_cast<size_t>(plat::Rand()) % left.Count());
+                taken.push_back(at);
+                if (hasModel[at] && gradeOf[at] == grade) {
+                    made = MakeStockItem(candidates[at]);
+                    break;
+                }
             }
+            for (size_t at : taken) left.Put(at);
         }
         if (!made) {
             const char* pic = role->GetPictureName();

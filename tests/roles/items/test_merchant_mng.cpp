@@ -1,7 +1,11 @@
 // The merchant registry: stocks from "randprop.txt" over scripted draws,
 // selling to and buying from a merchant, and the world's hooks.
+#include <algorithm>
+
 #include "item_env.h"
 #include "platform/debug.h"
+#include "platform/random.h"
+#include "roles/items/prop_rec.h"
 #include "roles/items/item_rules.h"
 #include "roles/items/item_world_hooks.h"
 #include "roles/items/merchant_mng.h"
@@ -13,6 +17,84 @@
 namespace test_merchant_mng {
 
 using namespace datagen::itemfix;
+
+// The random stock as it was before each candidate's grade was looked up
+// once: every draw takes a candidate out of the list and reads its model.
+// Kept to check that the faster stocking draws the very same numbers.
+class ReferenceDraw {
+public:
+    explicit ReferenceDraw(size_t n) : tree_(n + 1, 0), count_(n) {
+        for (size_t i = 1; i <= n; ++i) {
+            tree_[i] += 1;
+            const size_t up = i + (i & (~i + 1));
+            if (up <= n) tree_[up] += tree_[i];
+        }
+        for (top_ = 1; top_ * 2 <= n; top_ *= 2) {}
+    }
+    size_t Count() const { return count_; }
+    size_t Take(size_t k) {
+        size_t pos = 0;
+        for (size_t step = count_ ? top_ : 0; step; step /= 2) {
+            if (pos + step < tree_.size() && tree_[pos + step] <= k) {
+                pos += step;
+                k -= tree_[pos];
+            }
+        }
+        for (size_t i = pos + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+        --count_;
+        return pos;
+    }
+
+private:
+    std::vector<size_t> tree_;
+    size_t count_;
+    size_t top_ = 1;
+};
+
+// "id xcount text" of each filled slot, then the count of empty rounds.
+std::string ReferenceRandomStock(const CTxtRow* row) {
+    std::vector<int32_t> candidates;
+    const int pairs = (row->GetItemCount(19) + 1) / 2;
+    for (int p = 0; p < pairs && static_cast<int>(candidates.size()) < kMaxStockCandidates; ++p) {
+        const int64_t from = row->GetIntItem(19, 2 * p);
+        const int64_t to = row->GetIntItem(19, 2 * p + 1);
+        for (int64_t v = from; v <= to && static_cast<int>(candidates.size()) < kMaxStockCandidates; ++v)
+            candidates.push_back(static_cast<int32_t>(v));
+    }
+    const int64_t rounds = std::min<int64_t>(row->HasValue(20) ? row->GetInt(20) : 0, kMaxStockRounds);
+    std::string out;
+    int slot = 0;
+    int empty = 0;
+    int64_t drawsLeft = kMaxStockDraws;
+    for (int64_t round = 0; round < rounds && slot < kMerchantSlots && drawsLeft > 0; ++round) {
+        const int grade = RandomGrade(row, -1.0);
+        PropRec* made = nullptr;
+        ReferenceDraw left(candidates.size());
+        while (left.Count() > 0 && drawsLeft-- > 0) {
+            const int32_t cand = candidates[left.Take(static_cast<size_t>(plat::Rand()) % left.Count())];
+            const CTxtRow* model = g_PropMdlTable.GetRow(cand);
+            if (model && model->GetInt(propcol::kGrade) == grade) {
+                made = new PropRec;
+                if (!made->Init(cand, nullptr)) {
+                    delete made;
+                    made = nullptr;
+                } else {
+                    const int kind = made->GetKind();
+                    made->SetCount(kind >= 20 && kind <= 29 ? plat::Rand() % 5 + 1 : 1);
+                }
+                break;
+            }
+        }
+        if (!made) {
+            ++empty;
+            continue;
+        }
+        out += std::to_string(made->m_Id) + "x" + std::to_string(made->m_Count) + " " + made->m_Text + ";";
+        delete made;
+        ++slot;
+    }
+    return out + " empty " + std::to_string(empty);
+}
 
 // A merchant role (kind 40) and the player's role (data id 1), both in a
 // handle table of their own; the merchant's model row names a drop row.
@@ -163,6 +245,54 @@ TEST_F(MerchantTest, RandomStockRoundsStopAtTenThousandWithALine) {
             line = line || l.find("random stock cut at 10000 of " + std::to_string(c.rounds) + " rounds") != std::string::npos;
         EXPECT_EQ(line, c.line) << c.rounds;
         EXPECT_EQ(Stock(mng.FindMerchant(MerchantId())), "") << c.rounds;
+    }
+}
+
+TEST_F(MerchantTest, RandomStockDrawsAsTheCandidateByCandidateSearchDid) {
+    // Grades without a candidate skip the per-draw work; the stock, the
+    // boxes and every draw of the generator stay those of the old search.
+    const struct {
+        const char* ranges;
+        std::vector<std::string> weights;
+        int rounds;
+    } cases[] = {
+        {"1*60", {"30", "30", "20", "", "", "", "", "10", "10"}, 70},  // all grades present, gaps of no model
+        {"30*34*20*21", {"20", "20", "20", "20", "", "", "", "", "20"}, 80},  // grade 4 has none
+        {"20*20", {"50", "50"}, 200},  // one candidate, half the rounds empty
+        {"10*10*33*33", {"0", "0", "0", "0", "0", "0", "0", "0", "100"}, 30},  // no grade 9 here
+        // No model of the fixture has grade 7.
+        {"1*9000", {"0", "0", "0", "0", "0", "0", "100"}, 20000},  // cut by the draws in a round
+        {"1*20000", {"0", "0", "0", "0", "0", "0", "100"}, 20000},  // 10000 candidates: cut on a round's end
+        {"1*9000", {"1", "0", "0", "0", "0", "0", "89"}, 500},  // rare grade 1 among empty rounds
+        {"500*700*4*4", {"5", "0", "0", "0", "0", "0", "0", "0", "95"}, 60},  // one match among 201
+    };
+    for (const auto& c : cases) {
+        LoadRows({datagen::RandPropRow().Name("Shop").Id(kShopRow).GradeWeights(c.weights).RandomStock(c.ranges, c.rounds)});
+        const CTxtRow* row = g_RandPropTable.GetRow(kShopRow);
+        ASSERT_NE(row, nullptr);
+        for (uint32_t seed : {1u, 77u, 31337u}) {
+            const std::string at = std::string(c.ranges) + " seed " + std::to_string(seed);
+            plat::SRand(seed);
+            plat::ResetRandDrawCount();
+            const std::string expected = ReferenceRandomStock(row);
+            const uint32_t expectedState = plat::RandState();
+            const uint64_t expectedDraws = plat::RandDrawCount();
+
+            plat::SRand(seed);
+            plat::ResetRandDrawCount();
+            plat::ClearRecordedMessageBoxes();
+            plat::ClearDebugCapture();
+            ASSERT_EQ(mng.AddMerchant(&merchant_), 1) << at;
+            const MerchantRecord* m = mng.FindMerchant(MerchantId());
+            std::string got;
+            for (int i = 0; i < kMerchantSlots && m->m_Items[i]; ++i)
+                got += std::to_string(m->m_Items[i]->m_Id) + "x" + std::to_string(m->m_Items[i]->m_Count) + " " +
+                       m->m_Items[i]->m_Text + ";";
+            got += " empty " + std::to_string(plat::RecordedMessageBoxes().size());
+            EXPECT_EQ(got, expected) << at;
+            EXPECT_EQ(plat::RandDrawCount(), expectedDraws) << at;
+            EXPECT_EQ(plat::RandState(), expectedState) << at;
+        }
     }
 }
 
