@@ -55,4 +55,13 @@ inline bool ShiftIsWalkTo(const Shift& s, int x, int y) {
     return std::abs(s.dx - (320 - x)) <= 32 && std::abs(s.dy - (214 - y)) <= 24;
 }
 
+// A step of waiting for the scene to stand still around the hero: the hero
+// at the centre and the scene where the kept look had it.
+inline bool HeroSceneStill(vtest::RgbImage& kept, const vtest::RgbImage& f) {
+    if (!HeroAtCentre(f)) return false;
+    const Shift s = kept.width ? SceneShift(kept, f) : Shift{99, 99};
+    kept = f;
+    return s.dx == 0 && s.dy == 0;
+}
+
 } // namespace play_controller

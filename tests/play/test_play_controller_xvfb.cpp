@@ -17,6 +17,7 @@ namespace play_controller_x {
 
 using play_controller::HeroAtCentre;
 using play_controller::SceneShift;
+using play_controller::HeroSceneStill;
 using play_controller::Shift;
 using play_controller::ShiftIsWalkTo;
 
@@ -30,17 +31,7 @@ TEST_F(XController, AClickOnTheGroundWalksTheHeroThere) {
     // place (the pointer meanwhile on the HUD, below the scene).
     vtest::RgbImage screen;
     std::string why;
-    const auto settled = [&](vtest::RgbImage* out) {
-        vtest::RgbImage last;
-        return WaitShown([&] {
-            if (!WaitTicks(*x, 4) || !x->Screenshot(&screen, &why)) return false;
-            const vtest::RgbImage f = FrameOf(screen);
-            if (!HeroAtCentre(f)) return false;
-            const Shift s = last.width ? SceneShift(last, f) : Shift{99, 99};
-            last = f;
-            return s.dx == 0 && s.dy == 0;
-        }) && (*out = last, true);
-    };
+    const auto settled = [&](vtest::RgbImage* out) { return WaitStillLook(*x, HeroSceneStill, out, &why); };
     vtest::RgbImage before;
     ASSERT_TRUE(settled(&before)) << why << Err();
     ASSERT_TRUE(before.Save(Dir() + "before.png"));

@@ -34,6 +34,7 @@ namespace play_flash_x {
 
 using play_controller::HeroAtCentre;
 using play_controller::SceneShift;
+using play_controller::HeroSceneStill;
 using play_controller::Shift;
 
 class XFlash : public vtest::XGameTest {};
@@ -84,17 +85,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     // apart show it at the same place (the pointer on the HUD meanwhile).
     vtest::RgbImage screen;
     std::string why;
-    const auto settled = [&](vtest::RgbImage* out) {
-        vtest::RgbImage last;
-        return WaitShown([&] {
-            if (!WaitTicks(*x, 4, kRestX, kRestY) || !x->Screenshot(&screen, &why)) return false;
-            const vtest::RgbImage f = FrameOf(screen);
-            if (!HeroAtCentre(f)) return false;
-            const Shift s = last.width ? SceneShift(last, f) : Shift{99, 99};
-            last = f;
-            return s.dx == 0 && s.dy == 0;
-        }) && (*out = last, true);
-    };
+    const auto settled = [&](vtest::RgbImage* out) { return WaitStillLook(*x, HeroSceneStill, out, &why, 4, kRestX, kRestY); };
     vtest::RgbImage start;
     ASSERT_TRUE(settled(&start)) << why << Err();
 

@@ -424,7 +424,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         x->Xdotool({"mouseup", "1"}) && Says("input: lup", up);
         return false;
     };
-    for (int attempt = 0; attempt < 6 && !pressOnWolf(); ++attempt) {
+    // As a player does: press on the wolf again until a press lands on it
+    // (on a loaded machine the wolf can leave the pointer before the game
+    // sees a press, and that press walks); only a hung game ends it.
+    const auto pressGuard = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangGuardMs);
+    while (!pressOnWolf() && std::chrono::steady_clock::now() < pressGuard) {
     }
     ASSERT_TRUE(holding) << Err();
     ASSERT_TRUE(Stage(*x, "09-fight-left.png", barShows)) << Err();

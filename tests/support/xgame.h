@@ -285,6 +285,17 @@ protected:
     // The talk window's layout once it holds `step`'s line and stands
     // still: the box follows its speaker while the view settles, so it is
     // taken once it has not moved while the game ran 20 ticks.
+    // Looks `ticks` apart (the pointer resting at (fx, fy)) until `still`
+    // takes one: it gets the look it keeps to compare with (and updates it)
+    // and the new frame. The kept look is the answer.
+    bool WaitStillLook(VirtualDisplay& x, const std::function<bool(RgbImage& kept, const RgbImage& frame)>& still,
+                       RgbImage* out, std::string* why, int64_t ticks = 4, int fx = 560, int fy = 452) {
+        RgbImage kept, screen;
+        return WaitShown([&] {
+                   return WaitTicks(x, ticks, fx, fy) && x.Screenshot(&screen, why) && still(kept, FrameOf(screen));
+               }) &&
+               (*out = kept, true);
+    }
     bool WaitStillTalkLayout(VirtualDisplay& x, int step, TalkLayout* out) {
         return WaitShown([&] {
             const TalkLayout a = LastTalkLayout(Err());
