@@ -1,5 +1,5 @@
 // A building that flashes when the hero uses it, in the real window under a
-// virtual X display: the demo's offering box (part kind 128) east of the
+// virtual X display: the demo's offering box (part kind 128) south-east of the
 // arrival. The hero walks up beside it (a click on the ground), the player
 // clicks the box (the left skill on it: the hero strikes it open) and moves
 // the pointer off it; the box's lid then fades through several looks it
