@@ -168,7 +168,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const RgbImage beforeWalk = FrameOf(m_Screen);
     const size_t walks = Count(Err(), "CMD 1 ");
     const int gx = 480, gy = 150;
-    ASSERT_TRUE(ClickFrame(*x, gx, gy)) << Err();
+    // Released before the game's next tick: a press the game saw held for
+    // a few ticks (a release late on a loaded machine) walks on after the
+    // ground that slides under the still pointer, past the clicked cell.
+    ASSERT_TRUE(ClickFrameBrief(*x, game, gx, gy)) << Err();
     ASSERT_TRUE(WaitFor([&] { return Count(Err(), "CMD 1 ") > walks; }, 20000)) << Err();
     EXPECT_TRUE(Stage(*x, "06-walked.png", [&](const RgbImage& s) {
         const RgbImage f = FrameOf(s);
@@ -525,17 +528,21 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     }));
     ASSERT_TRUE(Press(*x, "Escape", "JM hide 20\n")) << Err();
 
-    // Back to the arrival, where the elder stands up and left of the hero.
+    // Back towards the elder (18, 24), to his west: the talk box stands over
+    // the talker's head and follows it, so a talker high on the screen (the
+    // hero south or east of him) has the box's top lines above the frame.
+    // From the west he stands below the hero and the whole box shows.
+    const int talkX = 15, talkY = 23;
     for (int leg = 0; leg < 6; ++leg) {
         int cx = 0, cy = 0;
         ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
-        if (std::max(std::abs(22 - cx), std::abs(26 - cy)) <= 1 && leg) break;
-        ASSERT_TRUE(walkTowards(22, 26)) << Err();
+        if (std::max(std::abs(talkX - cx), std::abs(talkY - cy)) <= 1 && leg) break;
+        ASSERT_TRUE(walkTowards(talkX, talkY)) << Err();
         ASSERT_TRUE(Settled(*x, "12-back-" + std::to_string(leg) + ".png")) << Err();
     }
     int cx = 0, cy = 0;
     ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
-    const int elderX = 256 + cellX(22 - cx, 26 - cy), elderY = 108 + cellY(22 - cx, 26 - cy);
+    const int elderX = 320 + cellX(18 - cx, 24 - cy), elderY = 204 + cellY(18 - cx, 24 - cy);
 
     // The talk and the quest step: the elder opens its lines; the village question leads to the wolves' line and the
     // way back; goodbye closes the box. The quest's first notice is out.
