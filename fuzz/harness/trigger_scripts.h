@@ -29,6 +29,7 @@
 #include "env.h"
 #include "host/game_host.h"
 #include "platform/audio.h"
+#include "platform/block_pool.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
@@ -91,6 +92,10 @@ inline bool StartTriggerFixture() {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return false;
     plat::UseHeadlessBackend();
+    // Every input makes and frees a dozen screen-sized surfaces and two
+    // handle tables: kept and zeroed again instead of mapped, faulted in
+    // and unmapped each time (most of a start).
+    plat::KeepFreedBlocks(32u << 20);
     plat::SetAudioDeviceFactory([] { return std::make_unique<plat::NullAudioDevice>(); });
     SetProgramDirectory(0);
     const int started = g_GameMain.StartApp();

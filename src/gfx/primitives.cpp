@@ -34,22 +34,34 @@ inline void Store(uint8_t* p, uint32_t colour, int32_t bytes) {
     for (int32_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(colour >> (8 * i));
 }
 
+void FillRow(uint8_t* p, int32_t bytes, int32_t step, uint32_t colour, int32_t w) {
+    if (bytes == 1 && step == 1) {
+        std::memset(p, static_cast<uint8_t>(colour), static_cast<size_t>(w));
+    } else if (bytes == 2 && step == 2) {
+        const uint16_t c = static_cast<uint16_t>(colour);
+        for (int32_t i = 0; i < w; ++i) std::memcpy(p + 2 * i, &c, 2);
+    } else if (bytes == 4 && step == 4) {
+        for (int32_t i = 0; i < w; ++i) std::memcpy(p + 4 * i, &colour, 4);
+    } else {
+        for (int32_t i = 0; i < w; ++i) Store(p + static_cast<int64_t>(step) * i, colour, bytes);
+    }
+}
+
 void FillSpans(const PixelView& v, uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h) {
     const int32_t bytes = StoreBytes(v);
-    if (!bytes || !v.base) return;
+    if (!bytes || !v.base || w <= 0 || h <= 0) return;
     const int32_t step = v.bitsPerPixel / 8;
-    for (int32_t row = 0; row < h; ++row) {
+    uint8_t* first = Addr(v, x, y);
+    FillRow(first, bytes, step, colour, w);
+    // Every row holds the same bytes: the others are copies of the first
+    // (a screen cleared pixel by pixel cost more than a game's start).
+    // Only where the stores cover the row whole and rows do not overlap.
+    const int64_t rowBytes = static_cast<int64_t>(step) * w;
+    const bool copyRows = bytes == step && std::llabs(static_cast<int64_t>(v.rowStride)) >= rowBytes;
+    for (int32_t row = 1; row < h; ++row) {
         uint8_t* p = Addr(v, x, y + row);
-        if (bytes == 1 && step == 1) {
-            std::memset(p, static_cast<uint8_t>(colour), static_cast<size_t>(w));
-        } else if (bytes == 2 && step == 2) {
-            const uint16_t c = static_cast<uint16_t>(colour);
-            for (int32_t i = 0; i < w; ++i) std::memcpy(p + 2 * i, &c, 2);
-        } else if (bytes == 4 && step == 4) {
-            for (int32_t i = 0; i < w; ++i) std::memcpy(p + 4 * i, &colour, 4);
-        } else {
-            for (int32_t i = 0; i < w; ++i) Store(p + static_cast<int64_t>(step) * i, colour, bytes);
-        }
+        if (copyRows) std::memcpy(p, first, static_cast<size_t>(rowBytes));
+        else FillRow(p, bytes, step, colour, w);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/block_pool.h"
 #include "platform/fast_stretch.h"
 #include "platform/fault_queue.h"
 #include "platform/font.h"
@@ -163,7 +164,7 @@ DDResult DDGammaControl::SetGammaRamp(uint32_t, const GammaRamp* ramp) {
 DDSurface::DDSurface(DisplayDevice* device, int32_t w, int32_t h, uint32_t caps, PixelLayout layout)
     : device_(device), width_(w), height_(h), pitch_(w * 2 + kPitchPad), caps_(caps), layout_(layout) {
     device_->AddRef();
-    mem_ = new uint8_t[static_cast<size_t>(pitch_) * h]();
+    mem_ = NewZeroedBlock(static_cast<size_t>(pitch_) * h);
     device_->Link(this);
 }
 
@@ -173,7 +174,7 @@ DDSurface::~DDSurface() {
     if (attached_) attached_->Release();
     if (clipper_) clipper_->Release();
     delete dc_;
-    delete[] mem_;
+    FreeBlock(mem_, static_cast<size_t>(pitch_) * height_);
     device_->Release();
 }
 

@@ -116,6 +116,34 @@ TEST(Primitives, FillsAreClippedToBoundsAndClip) {
     EXPECT_EQ(std::vector<uint8_t>(r.Row(0), r.Row(0) + 5), (std::vector<uint8_t>{0, 0x34, 0x34, 0, kPad}));
 }
 
+// Fills of several rows in every store form: each row of the rectangle
+// gets the colour's low bytes per pixel, and nothing else changes (bytes of
+// a pixel wider than its store, pixels outside the rectangle, padding),
+// also where the rows of the view are two pitches apart.
+TEST(Primitives, FillsStoreEveryRowAndNothingBeside) {
+    struct Case {
+        int bits, format, stored, pitchFactor;
+    };
+    const Case cases[] = {{8, 8, 1, 1},   {16, 16, 2, 1}, {16, 15, 2, 1}, {24, 24, 3, 1},
+                          {32, 32, 4, 1}, {32, 16, 2, 1}, {16, 16, 2, 2}, {32, 16, 2, 2}};
+    const uint32_t colour = 0x11223344u;
+    for (const Case& c : cases) {
+        MemPic p(6, 9, c.bits, c.format);
+        p.m_PitchFactor = int16_t(c.pitchFactor);
+        p.m_Height = 9 / c.pitchFactor;
+        const int step = c.bits / 8;
+        for (int y = 0; y < 9; ++y)
+            for (int i = 0; i < 6 * step; ++i) p.Row(y)[i] = uint8_t(0x40 + i + 8 * y);
+        std::vector<uint8_t> want = p.mem;
+        for (int row = 1; row <= 3; ++row)
+            for (int x = 2; x <= 4; ++x)
+                for (int b = 0; b < c.stored; ++b)
+                    want[size_t(row * c.pitchFactor) * p.m_Pitch + x * step + b] = uint8_t(colour >> (8 * b));
+        DRAW_FillRect(p.View(), colour, 2, 1, 3, 3);
+        EXPECT_EQ(p.mem, want) << c.bits << " bits, format " << c.format << ", pitch factor " << c.pitchFactor;
+    }
+}
+
 TEST(Primitives, FastFillPairsCountFromTheRectangleStart) {
     MemPic p(7, 3);
     DRAW_FastFillRect16(p.View(), 0xBBBBAAAAu, 1, 1, 3, 5);  // w = 3: exactly three pixels per row

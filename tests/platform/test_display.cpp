@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_pool.h"
 #include "platform/display.h"
 #include "platform/png.h"
 #include "platform/present.h"
@@ -88,6 +89,24 @@ TEST_F(DisplayDeviceTest, LockGivesPaddedRowsAndRefusesNesting) {
     s->Unlock(nullptr);
     Rect bad{8, 0, 11, 1};
     EXPECT_EQ(s->Lock(&bad, &d, 0), DDERR_INVALIDPARAMS);
+}
+
+// With freed blocks kept, a new surface may get the pixel memory of one
+// released before it: it still starts blank.
+TEST_F(DisplayDeviceTest, ASurfaceOnKeptPixelMemoryStartsBlank) {
+    struct Keep {
+        Keep() { KeepFreedBlocks(8u << 20); }
+        ~Keep() { KeepFreedBlocks(0); }
+    } keep;
+    DDSurface* old = Off(200, 200);
+    Fill(old, 0x1234);
+    const uint8_t* pixels = old->Pixels();
+    made_.erase(std::find(made_.begin(), made_.end(), old));
+    old->Release();
+    DDSurface* s = Off(200, 200);
+    EXPECT_EQ(s->Pixels(), pixels);
+    for (int y = 0; y < s->Height(); ++y)
+        for (int x = 0; x < s->Width(); ++x) ASSERT_EQ(s->PixelAt(x, y), 0) << x << "," << y;
 }
 
 TEST_F(DisplayDeviceTest, FastCopyWithAndWithoutKey) {

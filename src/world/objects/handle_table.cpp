@@ -3,9 +3,16 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/block_pool.h"
 #include "world/scene/world_globals.h"
 
 CHandleTable::CHandleTable() { Clear(); }
+
+void* CHandleTable::operator new(std::size_t bytes) { return plat::NewZeroedBlock(bytes); }
+
+void CHandleTable::operator delete(void* table, std::size_t bytes) {
+    plat::FreeBlock(static_cast<uint8_t*>(table), bytes);
+}
 
 void CHandleTable::Clear() {
     m_LowCount = 0;

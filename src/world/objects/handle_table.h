@@ -15,6 +15,7 @@
 // bytes (a free clears its block's mark; a search that finds a block full
 // sets it): shared counters or bit words updated on every call cost more
 // than the search saved.
+#include <cstddef>
 #include <cstdint>
 
 class CGameObj;
@@ -31,6 +32,10 @@ public:
 
     CHandleTable();
     CHandleTable(const CHandleTable&) = delete;
+    // Every world makes one (half a megabyte): from the kept blocks when
+    // the process keeps them (platform/block_pool.h).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* table, std::size_t bytes);
     CHandleTable& operator=(const CHandleTable&) = delete;
 
     // Empties every slot, counts 0, generations 0, cursors reset.

@@ -1,8 +1,10 @@
 #include "world/scene/view_tracker.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/msg_endpoint.h"
+#include "platform/block_pool.h"
 #include "core/txt_table.h"
 #include "world/buildings/bld.h"
 #include "world/objects/game_obj.h"
@@ -12,6 +14,8 @@
 #include "world/scene/world_hooks.h"
 
 namespace {
+
+constexpr size_t kSeenLowBytes = 0x10000 * sizeof(uint16_t);
 
 CGameObj* ResolveLow16(uint32_t handle) { return ResolveHandle16(static_cast<uint16_t>(handle & 0xFFFF)); }
 
@@ -23,6 +27,10 @@ CMsgEndpoint* SceneEndpoint() {
 }
 
 } // namespace
+
+void CViewTracker::SeenLowFree::operator()(uint16_t* counts) const {
+    plat::FreeBlock(reinterpret_cast<uint8_t*>(counts), kSeenLowBytes);
+}
 
 CViewTracker::~CViewTracker() {
     m_SeenRoles.RemoveAll();
@@ -75,18 +83,19 @@ int CViewTracker::HasSeen(uint32_t handle) const { return FindEntry(m_SeenRoles,
 
 bool CViewTracker::HasSeenLow16(uint16_t handle) const {
     if (m_SeenCounted != m_SeenRoles.GetCount()) {
-        m_SeenLow.assign(0x10000, 0);
-        for (CObjNode* n = m_SeenRoles.Head(); n; n = n->Next()) ++m_SeenLow[static_cast<CViewEntry*>(n)->m_Handle & 0xFFFF];
+        if (!m_pSeenLow) m_pSeenLow.reset(reinterpret_cast<uint16_t*>(plat::NewZeroedBlock(kSeenLowBytes)));
+        else std::memset(m_pSeenLow.get(), 0, kSeenLowBytes);
+        for (CObjNode* n = m_SeenRoles.Head(); n; n = n->Next()) ++m_pSeenLow[static_cast<CViewEntry*>(n)->m_Handle & 0xFFFF];
         m_SeenCounted = m_SeenRoles.GetCount();
     }
-    return m_SeenLow[handle] != 0;
+    return m_pSeenLow[handle] != 0;
 }
 
 void CViewTracker::CountSeen(uint32_t handle, int delta) {
     // Called after the list changed by one; a count out of step already is
     // left for HasSeenLow16 to redo.
     if (m_SeenCounted < 0 || m_SeenCounted + delta != m_SeenRoles.GetCount()) return;
-    m_SeenLow[handle & 0xFFFF] = static_cast<uint16_t>(m_SeenLow[handle & 0xFFFF] + delta);
+    m_pSeenLow[handle & 0xFFFF] = static_cast<uint16_t>(m_pSeenLow[handle & 0xFFFF] + delta);
     m_SeenCounted += delta;
 }
 

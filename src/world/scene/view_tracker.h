@@ -6,8 +6,8 @@
 // learn. The tracker also holds where the client's role is created, its
 // handle and its player record.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/containers.h"
 #include "core/geometry.h"
@@ -76,6 +76,12 @@ private:
     // up by the tracker's own changes, and counted anew whenever the list's
     // length is not the one counted (entries added or removed from outside).
     void CountSeen(uint32_t handle, int delta);
-    mutable std::vector<uint16_t> m_SeenLow;
+    // 128 KiB a tracker, cleared with a memset when counted anew (a fill
+    // element by element outweighed the scene's start in instrumented
+    // builds); a zeroed block (platform/block_pool.h).
+    struct SeenLowFree {
+        void operator()(uint16_t* counts) const;
+    };
+    mutable std::unique_ptr<uint16_t[], SeenLowFree> m_pSeenLow;
     mutable int32_t m_SeenCounted = -1;
 };

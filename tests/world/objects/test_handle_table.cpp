@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/block_pool.h"
 #include "world/objects/handle_table.h"
 
 namespace {
@@ -29,6 +30,27 @@ TEST_F(HandleTableTest, FirstHandlesOfBothRanges) {
     EXPECT_EQ(t->Resolve(8192u), nullptr);
     EXPECT_EQ(t->Resolve(4), nullptr);
     EXPECT_EQ(t->Resolve(0x7FFF), nullptr);
+}
+
+// A table made on the kept memory of a deleted one starts as a new table:
+// the first handles again, nothing of the old objects resolves.
+TEST(HandleTableMemory, ATableOnKeptMemoryStartsEmpty) {
+    struct Keep {
+        Keep() { plat::KeepFreedBlocks(4u << 20); }
+        ~Keep() { plat::KeepFreedBlocks(0); }
+    } keep;
+    auto* old = new CHandleTable;
+    for (int i = 0; i < 50; ++i) ASSERT_NE(old->Allocate(Obj(i)), 0u);
+    old->AllocateHigh(Obj(60));
+    const void* memory = old;
+    delete old;
+    std::unique_ptr<CHandleTable> t = std::make_unique<CHandleTable>();
+    EXPECT_EQ(static_cast<const void*>(t.get()), memory);
+    EXPECT_EQ(t->GetLowCount(), 0);
+    EXPECT_EQ(t->GetHighCount(), 0);
+    for (int index = 0; index < CHandleTable::kSlots; ++index) ASSERT_EQ(t->GetAt(index), nullptr) << index;
+    EXPECT_EQ(t->Allocate(Obj(1)), 2u);
+    EXPECT_EQ(t->AllocateHigh(Obj(3)), (1u << 15) | 8192u);
 }
 
 TEST_F(HandleTableTest, LowerCursorWrapsAndFullRangeGivesZero) {
