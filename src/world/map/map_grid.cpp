@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
+#include "world/objects/nearby_epoch.h"
 #include "world/scene/world_hooks.h"
 
 const char kMapMagic[12] = "QuorMap1.50";
@@ -108,6 +109,7 @@ std::vector<CMapGrid*>& LiveGrids() {
 } // namespace
 
 void CMapCell::SetOccupant(uint16_t handle) {
+    NoteNearbyChange();
     m_Occupant.m_Value = handle;
     if (CMapGrid* grid = CMapGrid::OwnerOf(this)) grid->NoteOccupant(this);
 }
@@ -131,6 +133,7 @@ void CMapGrid::NoteOccupant(const CMapCell* cell) {
 }
 
 void CMapGrid::ResetOccupancy() {
+    NoteNearbyChange();
     m_RowWords = m_Width > 0 && m_Height > 0 ? (m_Width + 63) / 64 : 0;
     m_ColumnWords = m_Width > 0 && m_Height > 0 ? (m_Height + 63) / 64 : 0;
     m_RowBits.assign(size_t(m_RowWords) * size_t(m_Height), 0);

@@ -1008,6 +1008,37 @@ TEST_F(ActorTest, OverlappingStandingBodiesAreSeparated) {
     EXPECT_EQ(a->m_X, 4 * 64 + 32 - 26) << "pushed by the returning neighbour's speed, 20";
 }
 
+// PostUpdate's separation may take the answer of Update's when nothing a
+// search sees has changed; each way a body can come to touch in between is
+// seen.
+TEST_F(ActorTest, TheSecondSeparationOfAnUpdateSeesABodyThatCameClose) {
+    enum Change { kNothing, kMoved, kGrown, kPutOnCell, kMovedOnScreen, kEntered };
+    for (const Change change : {kNothing, kMoved, kGrown, kPutOnCell, kMovedOnScreen, kEntered}) {
+        SCOPED_TRACE(change);
+        m_Actors.clear();
+        ASSERT_EQ(m_Grid->Create(10, 10), 1);
+        CProbeActor* a = Add(4, 4, 8);
+        CProbeActor* b = Add(7, 4, 8);
+        Server();
+        a->SetRadius(48);
+        b->SetRadius(48);
+        a->SetMotion(kMotionStand, 1, 0, 0);
+        b->SetMotion(kMotionStand, 1, 0, 0);
+        a->Update();  // 192 apart with radii 96 in all: nothing to step from
+        ASSERT_EQ(a->m_X, 4 * 64 + 32);
+        switch (change) {
+        case kNothing: break;
+        case kMoved: b->SetPixelPos(a->m_X + 64, a->m_Y); break;
+        case kGrown: b->SetRadius(200); break;
+        case kPutOnCell: b->SetTilePos(5, 4); break;  // still on its cell (7, 4)
+        case kMovedOnScreen: b->MoveIso(-64, -32); break;  // 128 to the west
+        case kEntered: Add(5, 4)->SetRadius(48); break;
+        }
+        a->PostUpdate();
+        EXPECT_EQ(a->m_X < 4 * 64 + 32, change != kNothing);
+    }
+}
+
 TEST_F(ActorTest, AnArcDodgesToASideCell) {
     CProbeActor* a = Add(5, 5, 8);
     CProbeActor* foe = Add(5, 3, 8);
