@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/txt_table.h"
@@ -96,6 +97,18 @@ protected:
     void Server() {
         m_Scene = std::make_unique<CScene>("t");
         g_CurScene = m_Scene.get();
+    }
+    // Two actors of radius 48 standing on cells (4, 4) and (bx, 4), server
+    // side.
+    std::pair<CProbeActor*, CProbeActor*> StandingPair(int bx) {
+        CProbeActor* a = Add(4, 4, 8);
+        CProbeActor* b = Add(bx, 4, 8);
+        Server();
+        a->SetRadius(48);
+        b->SetRadius(48);
+        a->SetMotion(kMotionStand, 1, 0, 0);
+        b->SetMotion(kMotionStand, 1, 0, 0);
+        return {a, b};
     }
     // A composed sprite whose main part holds `count` two-frame animations,
     // animation 0 current; the actor owns it.
@@ -990,13 +1003,7 @@ TEST_F(ActorTest, ReturningToTheOwnCellWalksBackAndStands) {
 }
 
 TEST_F(ActorTest, OverlappingStandingBodiesAreSeparated) {
-    CProbeActor* a = Add(4, 4, 8);
-    CProbeActor* b = Add(5, 4, 8);
-    Server();
-    a->SetRadius(48);
-    b->SetRadius(48);
-    a->SetMotion(kMotionStand, 1, 0, 0);
-    b->SetMotion(kMotionStand, 1, 0, 0);
+    const auto [a, b] = StandingPair(5);
     // 64 apart with radii 96 in all: 32 too close; a is pushed by 32 / 5.
     a->Update();
     EXPECT_EQ(a->m_X, 4 * 64 + 32 - 6);
@@ -1017,13 +1024,7 @@ TEST_F(ActorTest, TheSecondSeparationOfAnUpdateSeesABodyThatCameClose) {
         SCOPED_TRACE(change);
         m_Actors.clear();
         ASSERT_EQ(m_Grid->Create(10, 10), 1);
-        CProbeActor* a = Add(4, 4, 8);
-        CProbeActor* b = Add(7, 4, 8);
-        Server();
-        a->SetRadius(48);
-        b->SetRadius(48);
-        a->SetMotion(kMotionStand, 1, 0, 0);
-        b->SetMotion(kMotionStand, 1, 0, 0);
+        const auto [a, b] = StandingPair(7);
         a->Update();  // 192 apart with radii 96 in all: nothing to step from
         ASSERT_EQ(a->m_X, 4 * 64 + 32);
         switch (change) {
