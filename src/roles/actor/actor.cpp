@@ -67,6 +67,7 @@ CActor::~CActor() {
 }
 
 int CActor::SetPos(int x, int y) {
+    NoteNearbyChange();
     m_PreviousPosition = {m_X, m_Y};
     m_X = x;
     m_Y = y;
@@ -581,8 +582,9 @@ void CActor::EnterMotion() {
 }
 
 void CActor::Update() {
+    m_QuietEpoch = 0;
     switch (m_Motion) {
-    case kMotionStand: IdleSeparation(); break;
+    case kMotionStand: IdleSeparation(false); break;
     case kMotionWalk:
         if (m_DirCount == 16) TickWalk16();
         else TickWalk8();
@@ -604,8 +606,9 @@ void CActor::Update() {
 }
 
 void CActor::PostUpdate() {
-    if (m_Motion == kMotionStand) IdleSeparation();
+    if (m_Motion == kMotionStand) IdleSeparation(true);
     else if (m_Motion == kMotionJump) CheckJumpApex();
+    m_QuietEpoch = 0;
     AdvanceStep();
 }
 

@@ -13,6 +13,7 @@
 #include "core/geometry.h"
 #include "world/map/line_walk.h"
 #include "world/objects/game_obj.h"
+#include "world/objects/nearby_epoch.h"
 
 class CTxtRow;
 class CRoleSprite;
@@ -116,7 +117,10 @@ public:
     void PlanSecondaryStep(int32_t x, int32_t y, int32_t speed, int32_t tag);
     void PlanPushStep(int32_t count, int32_t speed, int32_t dir, int32_t tag);
     void SetSpeed(int32_t v);
-    void SetRadius(int32_t r) { m_Radius = r; }
+    void SetRadius(int32_t r) {
+        NoteNearbyChange();
+        m_Radius = r;
+    }
     void ClearStates();
     // The state byte `k & 255`; 0 for 128 and above.
     int HasState(int32_t k) const;
@@ -151,6 +155,10 @@ public:
     void TickValue();
 
     // ---- fields
+    // First, to share the line of the position (see CGameObj::m_X): the
+    // separation and the role searches read them of every neighbour.
+    int32_t m_Camp = 0;
+    int32_t m_Radius = 0;
     int32_t m_Motion = -1;
     int32_t m_MotionP1 = 0, m_MotionP2 = 0, m_MotionP3 = 0;
     uint32_t m_RunningAtLastMotion = 0;
@@ -178,6 +186,13 @@ public:
     // The idle separation's search round the role, kept while its
     // neighbourhood's occupancy stays the same.
     CNearRoleWalk m_NearRoles;
+    // The first separation of an update that found no body touching: the
+    // change count then (0: none), its reach, grid and handle table. The
+    // second (PostUpdate) has the same answer while they stand.
+    uint64_t m_QuietEpoch = 0;
+    int32_t m_QuietReach = 0;
+    const CMapGrid* m_pQuietGrid = nullptr;
+    const CHandleTable* m_pQuietTable = nullptr;
     const CTxtRow* m_pModelRow = nullptr;
     const CTxtRow* m_pLevelRow = nullptr;
     const CTxtRow* m_pSkillRow = nullptr;
@@ -185,14 +200,12 @@ public:
     int32_t m_HeightVelocity = 0;
     int32_t m_HeightTarget = 0;
     CRoleSprite* m_pSprite = nullptr;  // owned
-    int32_t m_Camp = 0;
     uint8_t m_States[128] = {};
     uint8_t m_StateCountdowns[128] = {};
     uint32_t m_Backing = 0;
     CGamePoint m_HeldPosition{-1, -1};
     CMapCell* m_pHeldCell = nullptr;
     int32_t m_DirCount = 8;
-    int32_t m_Radius = 0;
     int32_t m_FootprintSide = 0;
     CGamePoint m_LastFootprint{0, 0};
     CGamePoint m_PreviousPosition{0, 0};
@@ -226,7 +239,9 @@ protected:
     // The airborne walk class for a jump toward cell (x, y).
     void TakeAirborneClass(int32_t x, int32_t y);
 
-    void IdleSeparation();
+    // second: the separation of PostUpdate, which may take the answer of
+    // Update's (see m_QuietEpoch).
+    void IdleSeparation(bool second);
     void TickWalk8();
     void TickWalk16();
     void TickPlayOnce();

@@ -15,6 +15,7 @@
 #include "world/map/path_search.h"
 #include "world/objects/proximity.h"
 #include "world/scene/scn_mng.h"
+#include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
 
 using namespace actor_util;
@@ -36,12 +37,20 @@ int32_t BodyRadius(const CGameObj* o) {
 
 // ---- idle separation and pushes
 
-void CActor::IdleSeparation() {
+void CActor::IdleSeparation(bool second) {
     if (TestFlag(0x4000)) return;
     if (!IsMobile() && !HasState(106)) return;
     if (!IsPosture(0) && !IsTumbled() && !IsPosture(2)) return;
     const int32_t reach = (IsMobile() ? 4 : 2) * 64;
+    // Whether a body touches depends only on positions, occupants, handles
+    // and radii, all counted by g_NearbyEpoch: Update's walk that found
+    // none gives PostUpdate's answer while the count stands. (The walk
+    // is kept, so the shared spiral's state is no part of the answer.)
+    if (second && m_QuietEpoch == g_NearbyEpoch && m_QuietReach == reach && m_pQuietGrid == g_CurMapGrid &&
+        m_pQuietTable == g_CurHandleTable)
+        return;
     const int32_t ownRadius = BodyRadius(this);
+    bool touched = false;
     for (CGameObj* o = m_NearRoles.First(m_X, m_Y, reach); o; o = m_NearRoles.Next()) {
         if (o == this) continue;
         CActor* other = ActorOf(o);
@@ -55,6 +64,8 @@ void CActor::IdleSeparation() {
         if (far < (int64_t(1) << 24) && far >= touch && touch > -(int64_t(1) << 24)) continue;
         const int32_t d = ObjectDistance(this, other);
         if (d >= 0) continue;
+        // From here on the answer reads more than the count covers.
+        touched = true;
         if (!other->IsPosture(0)) continue;
         if (!other->IsMobile() && !other->HasState(106)) continue;
         const int32_t m = other->m_PushDivisor;
@@ -65,6 +76,12 @@ void CActor::IdleSeparation() {
         if (!HasMount() && (other->m_Motion == kMotionReturn || m == 1)) s = std::max(s, other->m_Speed);
         TryPush(s, dir, 1);
         return;
+    }
+    if (!second && !touched && m_NearRoles.Kept()) {
+        m_QuietEpoch = g_NearbyEpoch;
+        m_QuietReach = reach;
+        m_pQuietGrid = g_CurMapGrid;
+        m_pQuietTable = g_CurHandleTable;
     }
 }
 

@@ -465,7 +465,7 @@ CRole* NextQueryCandidate() {
     }
     CGamePoint p;
     while (g_SpiralIter.NextOccupied(*grid, &p)) {
-        CGameObj* o = table->Resolve16(grid->GetCell(p.x, p.y)->m_Occupant);
+        CGameObj* o = table->Resolve16(grid->OccupantAt(p.x, p.y));
         if (o && o->IsRole())
             if (CRole* r = AsRole(o)) return r;
     }

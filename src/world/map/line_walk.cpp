@@ -212,9 +212,11 @@ CGameObj* FindNextRoleNear() {
     // Only an occupied cell can give a role: the others are skipped by the
     // grid's occupancy bits, in the spiral's order.
     CGamePoint p;
+    const CHandleTable* table = g_CurHandleTable;
     while (g_SpiralIter.NextOccupied(*grid, &p)) {
-        CGameObj* o = grid->GetCell(p.x, p.y)->GetRole();
-        if (o && InSearchRect(o)) return o;
+        // CMapCell::GetRole, from the grid's copy of the occupant words.
+        CGameObj* o = table ? table->Resolve16(grid->OccupantAt(p.x, p.y)) : nullptr;
+        if (o && o->IsRole() && InSearchRect(o)) return o;
     }
     return nullptr;
 }
@@ -326,13 +328,10 @@ CGameObj* CNearRoleWalk::First(int32_t x, int32_t y, int32_t r) {
     }
     m_At = 0;
     // The walk is bound by the roles' memory, read one after another:
-    // ask for every occupant's lines at once, before the walk reads them.
+    // ask for every occupant's line at once, before the walk reads them.
     if (const CHandleTable* table = g_CurHandleTable)
         for (const CGamePoint& p : m_Cells)
-            if (const CGameObj* o = table->Resolve16(grid->GetCell(p.x, p.y)->m_Occupant)) {
-                __builtin_prefetch(&o->m_X);
-                __builtin_prefetch(&o->m_Kind);
-            }
+            if (const CGameObj* o = table->Resolve16(grid->OccupantAt(p.x, p.y))) __builtin_prefetch(&o->m_X);
     return Next();
 }
 
@@ -343,7 +342,7 @@ CGameObj* CNearRoleWalk::Next() {
     while (m_At < m_Cells.size()) {
         const CGamePoint p = m_Cells[m_At++];
         // CMapCell::GetRole, in line: the walk spends its time here.
-        CGameObj* o = table->Resolve16(m_pGrid->GetCell(p.x, p.y)->m_Occupant);
+        CGameObj* o = table->Resolve16(m_pGrid->OccupantAt(p.x, p.y));
         if (o && o->IsRole() && o->m_X >= m_RectX && o->m_X < int64_t(m_RectX) + m_RectW && o->m_Y >= m_RectY &&
             o->m_Y < int64_t(m_RectY) + m_RectH)
             return o;

@@ -94,6 +94,9 @@ class CNearRoleWalk {
 public:
     CGameObj* First(int32_t x, int32_t y, int32_t r);
     CGameObj* Next();
+    // The last First kept its own walk (it did not walk the shared spiral,
+    // whose state a caller leaves changed).
+    bool Kept() const { return !m_Spiral; }
 
     static constexpr int32_t kMaxRadius = 15;  // wider spirals are walked every time
 

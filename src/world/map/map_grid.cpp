@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
+#include "world/objects/nearby_epoch.h"
 #include "world/scene/world_hooks.h"
 
 const char kMapMagic[12] = "QuorMap1.50";
@@ -107,7 +108,29 @@ std::vector<CMapGrid*>& LiveGrids() {
 }
 } // namespace
 
+static_assert(sizeof(CMapCell) == 20, "a new field of CMapCell is copied in its operator=");
+
+CMapCell& CMapCell::operator=(const CMapCell& other) {
+    if (this == &other) return *this;
+    m_Tile0 = other.m_Tile0;
+    m_Tile1 = other.m_Tile1;
+    m_Walkable = other.m_Walkable;
+    m_Special = other.m_Special;
+    m_Terrain = other.m_Terrain;
+    m_Surface = other.m_Surface;
+    m_FileWord = other.m_FileWord;
+    m_ObjMark = other.m_ObjMark;
+    m_GroundObj = other.m_GroundObj;
+    m_Footprint = other.m_Footprint;
+    m_Reserved0 = other.m_Reserved0;
+    m_Reserved1 = other.m_Reserved1;
+    m_LoadedWalkable = other.m_LoadedWalkable;
+    SetOccupant(other.m_Occupant);
+    return *this;
+}
+
 void CMapCell::SetOccupant(uint16_t handle) {
+    NoteNearbyChange();
     m_Occupant.m_Value = handle;
     if (CMapGrid* grid = CMapGrid::OwnerOf(this)) grid->NoteOccupant(this);
 }
@@ -122,6 +145,7 @@ void CMapGrid::NoteOccupant(const CMapCell* cell) {
     const size_t i = size_t(cell - m_pCells.get());
     const size_t x = i % size_t(m_Width), y = i / size_t(m_Width);
     const uint16_t v = cell->m_Occupant;
+    m_Occupants[i] = v;
     const bool on = v != 0 && v != kNoObj;
     uint64_t& r = m_RowBits[y * size_t(m_RowWords) + (x >> 6)];
     uint64_t& c = m_ColumnBits[x * size_t(m_ColumnWords) + (y >> 6)];
@@ -131,10 +155,12 @@ void CMapGrid::NoteOccupant(const CMapCell* cell) {
 }
 
 void CMapGrid::ResetOccupancy() {
+    NoteNearbyChange();
     m_RowWords = m_Width > 0 && m_Height > 0 ? (m_Width + 63) / 64 : 0;
     m_ColumnWords = m_Width > 0 && m_Height > 0 ? (m_Height + 63) / 64 : 0;
     m_RowBits.assign(size_t(m_RowWords) * size_t(m_Height), 0);
     m_ColumnBits.assign(size_t(m_ColumnWords) * size_t(m_Width), 0);
+    m_Occupants.assign(size_t(m_CellCount), kNoObj);
     for (int32_t i = 0; i < m_CellCount; ++i) NoteOccupant(&m_pCells[size_t(i)]);
 }
 

@@ -62,8 +62,9 @@ int32_t GetPathCamp();
 enum : int { kPassFree = 1, kPassOwnCamp = 2, kPassBlocked = 3 };
 
 // The occupant word of a cell: read as a number, written only through
-// CMapCell::SetOccupant, which keeps the owning grid's occupancy bits (the
-// spiral role searches skip empty runs of cells by them).
+// CMapCell::SetOccupant, which keeps the owning grid's occupancy bits and
+// its copy of the words (the spiral role searches skip empty runs of cells
+// by the bits and read the words from the copy).
 class CCellOccupant {
 public:
     CCellOccupant() = default;
@@ -97,7 +98,13 @@ struct CMapCell {
     // building cell gives back when the building goes.
     uint8_t m_LoadedWalkable = 1;
 
-    // Writes the occupant word and, for a cell of a grid, its occupancy bit.
+    CMapCell() = default;
+    CMapCell(const CMapCell&) = default;
+    // A cell written over whole: its occupant goes through SetOccupant, so
+    // that the grid's bits and occupant words follow.
+    CMapCell& operator=(const CMapCell& other);
+    // Writes the occupant word and, for a cell of a grid, its occupancy bit
+    // and its copy of the word.
     void SetOccupant(uint16_t handle);
     bool AllowsWalkClass(int32_t walkClass) const { return WalkClassAllows(walkClass, m_Terrain, m_Walkable); }
     // The terrain class with every value below 10 read as 1.
@@ -180,6 +187,10 @@ public:
     const uint64_t* OccupiedColumn(int32_t x) const {
         return x >= 0 && x < m_Width && m_ColumnWords ? &m_ColumnBits[size_t(x) * size_t(m_ColumnWords)] : nullptr;
     }
+    // The occupant word of cell (x, y), which must lie in the grid: the
+    // same as the cell's, kept beside the bits so that a search reads two
+    // bytes a cell instead of the cell's line.
+    uint16_t OccupantAt(int32_t x, int32_t y) const { return m_Occupants[size_t(y) * size_t(m_Width) + size_t(x)]; }
     bool IsOccupied(int32_t x, int32_t y) const {
         const uint64_t* row = OccupiedRow(y);
         return row && x >= 0 && x < m_Width && ((row[x >> 6] >> (x & 63)) & 1u);
@@ -226,6 +237,7 @@ private:
     // Occupancy bits by row and by column (see OccupiedRow).
     std::vector<uint64_t> m_RowBits;
     std::vector<uint64_t> m_ColumnBits;
+    std::vector<uint16_t> m_Occupants;  // the cells' occupant words (see OccupantAt)
     int32_t m_RowWords = 0;
     int32_t m_ColumnWords = 0;
     uint8_t m_Header[kMapHeaderSize] = {};

@@ -7,6 +7,7 @@
 #include "platform/debug.h"
 #include "world/objects/obj_desc.h"
 #include "world/objects/list_walk.h"
+#include "world/objects/nearby_epoch.h"
 #include "world/objects/obj_mng_calls.h"
 #include "world/scene/cur_scene.h"
 #include "world/scene/world_globals.h"
@@ -29,6 +30,7 @@ CGameObj::~CGameObj() {
 CAnimRes* CGameObj::GetAnim() { return nullptr; }
 
 int CGameObj::SetPos(int x, int y) {
+    NoteNearbyChange();
     m_X = x;
     m_Y = y;
     return x;
@@ -126,11 +128,13 @@ void CGameObj::SetTilePos(int cx, int cy) {
     }
     // A cell from a file may lie far outside any map: the position saturates
     // instead of overflowing.
+    NoteNearbyChange();
     m_X = static_cast<int32_t>(std::clamp<int64_t>(int64_t(cx) * 64 + 32, INT32_MIN, INT32_MAX));
     m_Y = static_cast<int32_t>(std::clamp<int64_t>(int64_t(cy) * 64 + 32, INT32_MIN, INT32_MAX));
 }
 
 void CGameObj::MoveIso(int dx, int dy) {
+    NoteNearbyChange();
     m_X += 2 * dy + dx;
     m_Y += 2 * dy - dx;
 }

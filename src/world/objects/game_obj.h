@@ -98,8 +98,6 @@ public:
     int32_t m_PlaceIndex = -1;  // group-1 entry of the placement list, -1
     std::string m_Name;
     CObjDesc* m_pDesc = nullptr;  // owned
-    int32_t m_X = 0;
-    int32_t m_Y = 0;
     CGameRect m_ScreenRect;
     int32_t m_ScreenWord = 0;
     int32_t m_ScreenX = 0;
@@ -111,18 +109,26 @@ public:
     CObjList* m_pDrawList = nullptr;  // the draw list filed in, or null
     uint8_t m_WalkClass = 1;
     int32_t m_Height = 0;
-    int32_t m_Kind = 1;
     int32_t m_DrawLayer = 0;
-    // Bits the classes of the libraries above set while an object is of
-    // their class, so that their casts need no dynamic_cast (CActor: 1,
-    // CRole: 2).
-    uint8_t m_ClassBits = 0;
 
     CDrawNode m_DrawNode;
 
 private:
     CHandleTable* m_pTable = nullptr;  // the table the handle came from
     CObjMng* m_pMng = nullptr;         // the manager current at construction/Register
+
+public:
+    // What the searches round a cell read of every object they pass, last
+    // and on a line of their own: a class above may go on with its own
+    // fields in the same line (the tail padding is reused), so that a
+    // search touches one line per neighbour.
+    alignas(64) int32_t m_X = 0;
+    int32_t m_Y = 0;
+    int32_t m_Kind = 1;
+    // Bits the classes of the libraries above set while an object is of
+    // their class, so that their casts need no dynamic_cast (CActor: 1,
+    // CRole: 2).
+    uint8_t m_ClassBits = 0;
 };
 
 // An object standing on a map: keeps the grid current at Init.

@@ -6,6 +6,8 @@
 #include "platform/block_pool.h"
 #include "world/scene/world_globals.h"
 
+uint64_t g_NearbyEpoch = 1;
+
 CHandleTable::CHandleTable() { Clear(); }
 
 void* CHandleTable::operator new(std::size_t bytes) { return plat::NewZeroedBlock(bytes); }
@@ -15,6 +17,7 @@ void CHandleTable::operator delete(void* table, std::size_t bytes) {
 }
 
 void CHandleTable::Clear() {
+    NoteNearbyChange();
     m_LowCount = 0;
     m_HighCount = 0;
     m_HighCursor = kHighFirst;
@@ -24,6 +27,7 @@ void CHandleTable::Clear() {
 }
 
 void CHandleTable::ResetGenerations() {
+    NoteNearbyChange();
     m_HighCursor = kHighFirst;
     for (Slot& slot : m_Slots) slot.gen = 0;
 }
@@ -39,6 +43,7 @@ CGameObj* CHandleTable::GetAt(int index) const { return index >= 0 && index < kS
 
 int CHandleTable::SetAt(CGameObj* obj, int index) {
     if (index < 0 || index >= kSlots) return 0;
+    NoteNearbyChange();
     MarkUsed(index);
     m_Slots[index].obj = obj;
     if (index < kHighFirst)
@@ -52,6 +57,7 @@ ObjHandle CHandleTable::StoreAt(CGameObj* obj, int index) {
     index &= 0x7FFF;
     if (index >= kSlots) return 0;
     if (index >= kHighFirst) {
+        NoteNearbyChange();
         uint8_t g = static_cast<uint8_t>(m_Slots[index].gen + 1);
         m_Slots[index].gen = g > 3 ? 0 : g;
     }
@@ -146,6 +152,7 @@ ObjHandle CHandleTable::Attach(CGameObj* obj, ObjHandle handle) {
     const int index = static_cast<int>(handle & 0x7FFF);
     if (index == 0 || index >= kSlots) return 0;
     const uint8_t gen = static_cast<uint8_t>((handle >> 15) & 3);
+    NoteNearbyChange();
     m_Slots[index].gen = gen;
     SetAt(obj, index);
     return (static_cast<ObjHandle>(gen) << 15) | static_cast<ObjHandle>(index);

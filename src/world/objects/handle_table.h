@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/objects/nearby_epoch.h"
+
 class CGameObj;
 
 using ObjHandle = uint32_t;
@@ -80,6 +82,7 @@ public:
     ObjHandle Attach(CGameObj* obj, ObjHandle handle);
     void FreeIndex(int index) {
         if (index < 0 || index >= kSlots) return;
+        NoteNearbyChange();
         m_Slots[index].used = 0;
         m_BlockFull[index >> kBlockShift] = 0;
         m_Slots[index].obj = nullptr;
@@ -137,12 +140,14 @@ private:
     }
     // SetAt for a lower index known to be inside the table.
     void Take(CGameObj* obj, int index) {
+        NoteNearbyChange();
         MarkUsed(index);
         m_Slots[index].obj = obj;
         ++m_LowCount;
     }
     // An upper slot taken: its generation advances.
     ObjHandle TakeHigh(CGameObj* obj, int index) {
+        NoteNearbyChange();
         Slot& slot = m_Slots[index];
         slot.gen = static_cast<uint8_t>((slot.gen + 1) & 3);
         MarkUsed(index);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/txt_table.h"
@@ -96,6 +97,18 @@ protected:
     void Server() {
         m_Scene = std::make_unique<CScene>("t");
         g_CurScene = m_Scene.get();
+    }
+    // Two actors of radius 48 standing on cells (4, 4) and (bx, 4), server
+    // side.
+    std::pair<CProbeActor*, CProbeActor*> StandingPair(int bx) {
+        CProbeActor* a = Add(4, 4, 8);
+        CProbeActor* b = Add(bx, 4, 8);
+        Server();
+        a->SetRadius(48);
+        b->SetRadius(48);
+        a->SetMotion(kMotionStand, 1, 0, 0);
+        b->SetMotion(kMotionStand, 1, 0, 0);
+        return {a, b};
     }
     // A composed sprite whose main part holds `count` two-frame animations,
     // animation 0 current; the actor owns it.
@@ -990,13 +1003,7 @@ TEST_F(ActorTest, ReturningToTheOwnCellWalksBackAndStands) {
 }
 
 TEST_F(ActorTest, OverlappingStandingBodiesAreSeparated) {
-    CProbeActor* a = Add(4, 4, 8);
-    CProbeActor* b = Add(5, 4, 8);
-    Server();
-    a->SetRadius(48);
-    b->SetRadius(48);
-    a->SetMotion(kMotionStand, 1, 0, 0);
-    b->SetMotion(kMotionStand, 1, 0, 0);
+    const auto [a, b] = StandingPair(5);
     // 64 apart with radii 96 in all: 32 too close; a is pushed by 32 / 5.
     a->Update();
     EXPECT_EQ(a->m_X, 4 * 64 + 32 - 6);
@@ -1006,6 +1013,31 @@ TEST_F(ActorTest, OverlappingStandingBodiesAreSeparated) {
     b->m_Speed = 20;
     a->Update();
     EXPECT_EQ(a->m_X, 4 * 64 + 32 - 26) << "pushed by the returning neighbour's speed, 20";
+}
+
+// PostUpdate's separation may take the answer of Update's when nothing a
+// search sees has changed; each way a body can come to touch in between is
+// seen.
+TEST_F(ActorTest, TheSecondSeparationOfAnUpdateSeesABodyThatCameClose) {
+    enum Change { kNothing, kMoved, kGrown, kPutOnCell, kMovedOnScreen, kEntered };
+    for (const Change change : {kNothing, kMoved, kGrown, kPutOnCell, kMovedOnScreen, kEntered}) {
+        SCOPED_TRACE(change);
+        m_Actors.clear();
+        ASSERT_EQ(m_Grid->Create(10, 10), 1);
+        const auto [a, b] = StandingPair(7);
+        a->Update();  // 192 apart with radii 96 in all: nothing to step from
+        ASSERT_EQ(a->m_X, 4 * 64 + 32);
+        switch (change) {
+        case kNothing: break;
+        case kMoved: b->SetPixelPos(a->m_X + 64, a->m_Y); break;
+        case kGrown: b->SetRadius(200); break;
+        case kPutOnCell: b->SetTilePos(5, 4); break;  // still on its cell (7, 4)
+        case kMovedOnScreen: b->MoveIso(-64, -32); break;  // 128 to the west
+        case kEntered: Add(5, 4)->SetRadius(48); break;
+        }
+        a->PostUpdate();
+        EXPECT_EQ(a->m_X < 4 * 64 + 32, change != kNothing);
+    }
 }
 
 TEST_F(ActorTest, AnArcDodgesToASideCell) {

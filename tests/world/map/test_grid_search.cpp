@@ -247,7 +247,8 @@ TEST(FindOpenDirPoint, FarthestReachAndRandomTies) {
 // The occupied-cell walk gives exactly the cells of the plain spiral that
 // lie in the grid and hold an occupant, in order, for grids across the
 // 64-cell word edges, centres on and off the grid and radii past its size,
-// with occupants written, overwritten and cleared.
+// with occupants written, overwritten and cleared, and cells written over
+// whole; the grid's copy of every cell's occupant word stays the cell's.
 TEST(SpiralIter, OccupiedWalkIsThePlainWalkFiltered) {
     std::mt19937 gen(60);
     for (const auto& [w, h] : {std::pair{1, 1}, {5, 9}, {64, 3}, {70, 130}, {129, 65}}) {
@@ -258,8 +259,16 @@ TEST(SpiralIter, OccupiedWalkIsThePlainWalkFiltered) {
             for (int k = 0; k < writes; ++k) {
                 CMapCell* c = grid.GetCell(int(gen() % uint32_t(w)), int(gen() % uint32_t(h)));
                 const uint16_t values[4] = {0, kNoObj, uint16_t(1 + gen() % 500), uint16_t(0x8000 | (gen() % 500))};
-                c->SetOccupant(values[gen() % 4]);
+                if (gen() % 5 == 0) {
+                    CMapCell other;
+                    other.SetOccupant(values[gen() % 4]);
+                    *c = gen() % 2 ? other : *grid.GetCell(int(gen() % uint32_t(w)), int(gen() % uint32_t(h)));
+                } else {
+                    c->SetOccupant(values[gen() % 4]);
+                }
             }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(grid.OccupantAt(x, y), grid.GetCell(x, y)->m_Occupant);
             for (int q = 0; q < 40; ++q) {
                 const int x = int(gen() % uint32_t(w + 20)) - 10, y = int(gen() % uint32_t(h + 20)) - 10;
                 const int r = 1 + int(gen() % uint32_t(std::max(w, h) + 4));
@@ -281,14 +290,25 @@ TEST(SpiralIter, OccupiedWalkIsThePlainWalkFiltered) {
 TEST(SpiralIter, OccupancyBitsFollowTheCellsThroughCreateAndLooseCells) {
     CMapGrid grid;
     ASSERT_TRUE(grid.Create(8, 8));
+    EXPECT_EQ(grid.OccupantAt(3, 4), kNoObj);
     grid.GetCell(3, 4)->SetOccupant(7);
     EXPECT_TRUE(grid.IsOccupied(3, 4));
+    EXPECT_EQ(grid.OccupantAt(3, 4), 7);
     grid.GetCell(3, 4)->SetOccupant(0);
     EXPECT_FALSE(grid.IsOccupied(3, 4));
+    EXPECT_EQ(grid.OccupantAt(3, 4), 0);
     grid.GetCell(3, 4)->SetOccupant(9);
+    // A cell written over whole takes the other's occupant, bit and word.
+    *grid.GetCell(2, 2) = *grid.GetCell(3, 4);
+    EXPECT_TRUE(grid.IsOccupied(2, 2));
+    EXPECT_EQ(grid.OccupantAt(2, 2), 9);
+    *grid.GetCell(3, 4) = CMapCell{};
+    EXPECT_FALSE(grid.IsOccupied(3, 4));
+    EXPECT_EQ(grid.OccupantAt(3, 4), kNoObj);
     // A new map starts empty.
     ASSERT_TRUE(grid.Create(8, 8));
     EXPECT_FALSE(grid.IsOccupied(3, 4));
+    EXPECT_EQ(grid.OccupantAt(2, 2), kNoObj);
     EXPECT_EQ(grid.OccupiedRow(8), nullptr);
     EXPECT_EQ(grid.OccupiedColumn(-1), nullptr);
     // A cell of no grid keeps its word alone.
