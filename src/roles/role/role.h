@@ -23,6 +23,7 @@
 #include <string>
 
 #include "roles/actor/actor.h"
+#include "roles/role/sprite_rect.h"
 
 class CTxtRow;
 class CSurface;
@@ -470,6 +471,8 @@ public:
     // made.
     CGamePoint m_LastDust{0, 0};
     CGamePoint m_LastTrailMagic{0, 0};
+    // The sprite's rectangle between frames (UpdateScreenRect).
+    CSpriteRectCache m_SpriteRect;
 
     // The counter state 14 takes camps from (99 down to 1, then 99 again).
     static int32_t s_ConfusedCamp;

@@ -45,7 +45,7 @@ void CRole::UpdateScreenRect() {
     const CGamePoint a = ScreenPos();
     m_ScreenX = a.x;
     m_ScreenY = a.y;
-    if (!m_pSprite || !GetRoleSpriteFullRect(m_pSprite, {a.x, a.y + m_DrawOffsetY - m_Height}, &m_ScreenRect))
+    if (!m_pSprite || !m_SpriteRect.Get(m_pSprite, {a.x, a.y + m_DrawOffsetY - m_Height}, &m_ScreenRect))
         m_ScreenRect = CGameRect{a.x, a.y, 0, 0};
 }
 
