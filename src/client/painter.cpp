@@ -229,6 +229,7 @@ void CPainter::InvalidateRect(const CGameRect* rect) {
     for (CDrawList& l : m_Layers) l.Clear();
     m_ListA.Clear();
     m_ListB.Clear();
+    m_ListBBlds.clear();
     m_PartialRedraw = 0;
 }
 
@@ -369,6 +370,14 @@ FrameCounts CountFrames(const CBld* b) {
     return f;
 }
 
+// CountFrames(b).total == .ground without counting the layered frames.
+bool OnlyGroundFrames(const CBld* b) {
+    int32_t first = 0, ground = 0, total = 0;
+    b->GetLayerRange(0, &first, &ground);
+    b->GetLayerRange(2, &first, &total);
+    return total == ground;
+}
+
 } // namespace
 
 namespace {
@@ -454,9 +463,11 @@ void CPainter::CollectCells(CWorld* world, bool full) {
 
 void CPainter::RebuildLayers() {
     for (int i = 0; i < 4; ++i) m_Layers[i].Clear();
+    m_ListBBlds.clear();
     for (int32_t i = m_ListB.Tail(); i != -1; i = m_ListB.Prev(i)) {
-        const auto* b = dynamic_cast<const CBld*>(m_ListB.At(i));
+        auto* b = dynamic_cast<CBld*>(m_ListB.At(i));
         if (!b) continue;
+        m_ListBBlds.push_back(b);
         const FrameCounts f = CountFrames(b);
         CGameObj* o = m_ListB.At(i);
         if (f.layered != 0) m_Layers[0].PushHead(o);
@@ -604,11 +615,8 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
 
 void CPainter::DrawSeeThrough(CSurface* target, CGameObj* obj) {
     CGameRect j{};
-    for (int32_t i = m_ListB.Tail(); i != -1; i = m_ListB.Prev(i)) {
-        auto* b = dynamic_cast<CBld*>(m_ListB.At(i));
-        if (!b) continue;
-        const FrameCounts f = CountFrames(b);
-        if (f.total == f.ground) continue;
+    for (CBld* b : m_ListBBlds) {
+        if (OnlyGroundFrames(b)) continue;
         const CGameRect x = Intersection(obj->m_ScreenRect, b->m_ScreenRect);
         if (x.width <= 0) continue;
         j = j.width <= 0 ? x : Joined(j, x);

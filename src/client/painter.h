@@ -13,6 +13,7 @@
 // building hides shows through it half translucent.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "client/draw_list.h"
 #include "core/geometry.h"
@@ -107,6 +108,8 @@ public:
     // Drawing steps of the last paint, for the tests and the overlay.
     int32_t m_GroundRects = 0;
     int32_t m_SeeThrough = 0;
+    // The buildings of list B, tail to head, as RebuildLayers found them.
+    std::vector<CBld*> m_ListBBlds;
 
     CSurface* Ground(int i) { return m_pGround[i].get(); }
     void RebuildLayers();
