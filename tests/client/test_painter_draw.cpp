@@ -16,6 +16,7 @@
 #include "datagen/demo_bld.h"
 #include "datagen/fixture_game.h"
 #include "gfx/anim.h"
+#include "gfx/light_grid.h"
 #include "gfx/role_sprite.h"
 #include "roles/role/role.h"
 #include "world/objects/obj_mng.h"
@@ -343,6 +344,45 @@ TEST_F(PainterDrawTest, AStillFrameAfterTheRoleChangedIsByteIdenticalToAFreshRed
             expectFreshRedraw();
         }
     }
+}
+
+// A still lit frame (display option 2) copies the lit ground kept from the
+// frame before while the ground, the light map and the colour tables stay;
+// a change of the light lights the ground again.
+TEST_F(PainterDrawTest, AStillLitFrameAfterTheLightChangedIsByteIdenticalToAFreshRedraw) {
+    CWeather weather;
+    CWeather* const savedWeather = g_Weather;
+    const int32_t savedMode = g_LightGrid.m_AmbientMode;
+    g_Weather = &weather;
+    weather.m_Light = 6;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the ambient level (the light map)", [&] { weather.m_Light = 11; }},
+        {"the ambient mode (the colour tables)", [&] { g_LightGrid.SetAmbientMode(savedMode == 3 ? 4 : 3, nullptr); }},
+    };
+    Start(2);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) PaintFrame();
+        const int32_t reuses = p->m_LitReuses;
+        PaintFrame();
+        ASSERT_EQ(p->m_LitReuses, reuses + 1) << "a still frame copies the kept lit ground";
+        const std::vector<uint8_t> before = Bytes(*frame);
+        c.apply();
+        PaintFrame();
+        const std::vector<uint8_t> still = Bytes(*frame);
+        EXPECT_NE(still, before) << "the change shows";
+        p->InvalidateRect(nullptr);
+        PaintFrame();
+        EXPECT_EQ(still, Bytes(*frame));
+    }
+    // Mode -1 (none yet) rebuilds nothing: the tables go back to mode 0's.
+    g_LightGrid.SetAmbientMode(savedMode >= 0 ? savedMode : 0, nullptr);
+    g_LightGrid.m_AmbientMode = savedMode;
+    g_Weather = savedWeather;
 }
 
 // ---------------------------------------------------------------- lists
