@@ -676,7 +676,8 @@ void CPainter::DrawSeeThrough(CSurface* target, CGameObj* obj) {
     if (j.width <= 1) return;
     CSurface* g1 = Ground(1);
     g1->FillRectClipped(g1->GetColorKey(), j.x, j.y, j.width, j.height, nullptr);
-    if (CRole* r = AsRole(obj)) r->DrawOnSurface(g1);
+    // Only the joined rectangle is blended: the role is drawn there alone.
+    if (CRole* r = AsRole(obj)) r->DrawOnSurface(g1, &j);
     else if (auto* c = dynamic_cast<CCorpse*>(obj)) c->Draw(g1);
     else DrawGameObj(obj, g1, ScreenView());
     const CGameRect view = ScreenView();

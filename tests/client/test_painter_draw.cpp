@@ -385,6 +385,53 @@ TEST_F(PainterDrawTest, AStillLitFrameAfterTheLightChangedIsByteIdenticalToAFres
     g_Weather = savedWeather;
 }
 
+// The see-through pass draws a role clipped to the rectangle it blends: the
+// clipped draw is the whole draw inside the clip and nothing outside it.
+TEST_F(PainterDrawTest, ARoleDrawnClippedIsItsWholeDrawInsideTheClip) {
+    Start(2);
+    CRole* hero = g_Selection->GetRole();
+    ASSERT_NE(hero, nullptr);
+    const CGamePoint at = LayoutPoint(hero);
+    p->MoveTo(at.x - p->m_View.width / 2, at.y - p->m_View.height / 2);
+    PaintFrame();
+    const CGameRect r = hero->m_ScreenRect;
+    ASSERT_GT(r.width, 8);
+    ASSERT_GT(r.height, 8);
+    const int32_t w = p->m_View.width, h = p->m_View.height;
+    constexpr uint8_t kBack = 0x5A;
+    const auto drawn = [&](const CGameRect* clip) {
+        CSurface s(w, h, 1);
+        uint8_t* px = s.Lock(nullptr);
+        for (int32_t y = 0; y < h; ++y) std::memset(px + size_t(y) * s.m_Pitch, kBack, size_t(2 * w));
+        s.Unlock();
+        EXPECT_EQ(hero->DrawOnSurface(&s, clip), 1);
+        return Bytes(s);
+    };
+    const std::vector<uint8_t> whole = drawn(nullptr);
+    ASSERT_NE(std::count(whole.begin(), whole.end(), kBack), static_cast<long>(whole.size())) << "the hero is drawn";
+    const CGameRect clips[] = {
+        {r.x + r.width / 3, r.y + r.height / 4, r.width / 2, r.height / 2},  // inside
+        {r.x - 5, r.y - 5, r.width / 2 + 5, r.height + 10},                 // the left half and beyond
+        {r.x, r.y + r.height / 2, r.width, 1},                               // one row
+        {r.x + r.width - 3, r.y, 20, r.height / 3},                          // across the right edge
+        {-10, -10, r.x + r.width / 2 + 10, h + 20},                          // past the surface
+    };
+    for (const CGameRect& c : clips) {
+        SCOPED_TRACE(RectText(c));
+        const std::vector<uint8_t> part = drawn(&c);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const bool in = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const size_t i = size_t(y) * size_t(2 * w) + size_t(2 * x);
+                const bool same = in ? part[i] == whole[i] && part[i + 1] == whole[i + 1]
+                                     : part[i] == kBack && part[i + 1] == kBack;
+                differing += same ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // ---------------------------------------------------------------- lists
 
 namespace {

@@ -352,7 +352,9 @@ public:
     int DrawTo(CSurface* surface, const CGameRect* clip = nullptr);
     // RoleBits 0x40000 with a cast object: the right hand's afterimages.
     void DrawSwingAfterimages(CSurface* surface, int32_t x, int32_t y, const CGameRect& clip);
-    int DrawOnSurface(CSurface* surface);
+    // Clipped to `clip` when given (not the faded draw, which clips to the
+    // view).
+    int DrawOnSurface(CSurface* surface, const CGameRect* clip = nullptr);
     void DrawFaded(CSurface* surface, int32_t x, int32_t y, int32_t mode, int32_t level);
     CGamePoint ScreenPos() const;
 
