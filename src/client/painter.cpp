@@ -656,7 +656,8 @@ int CPainter::PaintLitGround(CSurface* surface, bool groundStill) {
     m_LitKept = false;
     const int ok = g_LightGrid.Apply(surface, m_pCurrent, &map, view);
     if (!ok || !lightStill || r.width <= 0 || r.height <= 0) return ok;
-    if (!m_pLit) m_pLit = std::make_unique<CSurface>(view.width, view.height, 1);
+    if (!m_pLit || m_pLit->m_Width < r.width || m_pLit->m_Height < r.height)
+        m_pLit = std::make_unique<CSurface>(view.width, view.height, 1);
     if (surface->Blt(m_pLit.get(), r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr)) {
         m_LitKept = true;
         m_LitKey = key;
