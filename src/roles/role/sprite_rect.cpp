@@ -12,17 +12,18 @@ void ForEachPart(const CRoleSprite* sprite, Visit visit) {
 
 } // namespace
 
+CSpriteRectCache::PartKey CSpriteRectCache::KeyOf(const CRolePart& p) {
+    const CTrailAnim& a = p.m_Anim;
+    return {&p, a.m_Id, a.m_EntryValue, a.m_pLib, a.m_pPlayers.get(), a.m_SeqCount};
+}
+
 bool CSpriteRectCache::Matches(const CRoleSprite* sprite, int32_t action, int32_t frame) const {
     if (!m_Valid || sprite != m_pSprite || sprite->m_pMainPart != m_pMain || action != m_Action || frame != m_Frame ||
         sprite->m_Parts.size() != m_MainCount || sprite->m_Parts.size() + sprite->m_Overlays.size() != m_Parts.size())
         return false;
     size_t i = 0;
     bool same = true;
-    ForEachPart(sprite, [&](const CRolePart& p) {
-        const PartKey& k = m_Parts[i++];
-        same = same && k.part == &p && k.id == p.m_Anim.m_Id && k.players == p.m_Anim.m_pPlayers.get() &&
-               k.seqs == p.m_Anim.m_SeqCount;
-    });
+    ForEachPart(sprite, [&](const CRolePart& p) { same = same && m_Parts[i++] == KeyOf(p); });
     return same;
 }
 
@@ -33,9 +34,7 @@ void CSpriteRectCache::Keep(const CRoleSprite* sprite, int32_t action, int32_t f
     m_Frame = frame;
     m_MainCount = sprite->m_Parts.size();
     m_Parts.clear();
-    ForEachPart(sprite, [&](const CRolePart& p) {
-        m_Parts.push_back({&p, p.m_Anim.m_Id, p.m_Anim.m_pPlayers.get(), p.m_Anim.m_SeqCount});
-    });
+    ForEachPart(sprite, [&](const CRolePart& p) { m_Parts.push_back(KeyOf(p)); });
     m_Valid = true;
 }
 

@@ -12,6 +12,7 @@
 class CRoleSprite;
 class CRolePart;
 class CAnimPlayer;
+class CResLib;
 
 class CSpriteRectCache {
 public:
@@ -22,12 +23,17 @@ public:
     void Forget() { m_Valid = false; }
 
 private:
+    // A part's binding: which animation of which library, and its players.
     struct PartKey {
         const CRolePart* part;
         uint32_t id;
+        uint32_t entry;
+        const CResLib* lib;
         const CAnimPlayer* players;
         int32_t seqs;
+        bool operator==(const PartKey&) const = default;
     };
+    static PartKey KeyOf(const CRolePart& p);
     bool Matches(const CRoleSprite* sprite, int32_t action, int32_t frame) const;
     void Keep(const CRoleSprite* sprite, int32_t action, int32_t frame);
 
