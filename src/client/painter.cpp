@@ -10,6 +10,7 @@
 #include "core/directories.h"
 #include "core/log.h"
 #include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/light_grid.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
@@ -612,7 +613,13 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
     if (option == 2) ok = PaintLitGround(surface, groundStill);
     else ok = m_pCurrent->Blt(surface, 0, 0, m_View.width, m_View.height, 0, 0, 1, -1, nullptr);
     ReportPaintError(!ok);
-    const int drawn = DrawObjects(surface, world);
+    int drawn = 0;
+    {
+        // No colour table is rebuilt while the objects draw: each table's
+        // description is checked once for the pass, not once per picture.
+        const fast::StableTablesScope stableTables;
+        drawn = DrawObjects(surface, world);
+    }
     if (weather) weather->Draw(surface);
     return drawn;
 }
