@@ -9,7 +9,10 @@
 #include "client/selection.h"
 #include "core/directories.h"
 #include "core/log.h"
+#include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/light_grid.h"
+#include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "platform/msgbox.h"
 #include "roles/magic/anim/anim_magic.h"
@@ -86,6 +89,8 @@ void CPainter::SetViewRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void CPainter::FreeSurfaces() {
     m_pCurrent = nullptr;
+    m_pLit.reset();
+    m_LitKept = false;
     m_pOverlay.reset();
     m_pGround[0].reset();
     m_pGround[1].reset();
@@ -229,6 +234,7 @@ void CPainter::InvalidateRect(const CGameRect* rect) {
     for (CDrawList& l : m_Layers) l.Clear();
     m_ListA.Clear();
     m_ListB.Clear();
+    m_ListBBlds.clear();
     m_PartialRedraw = 0;
 }
 
@@ -369,6 +375,14 @@ FrameCounts CountFrames(const CBld* b) {
     return f;
 }
 
+// CountFrames(b).total == .ground without counting the layered frames.
+bool OnlyGroundFrames(const CBld* b) {
+    int32_t first = 0, ground = 0, total = 0;
+    b->GetLayerRange(0, &first, &ground);
+    b->GetLayerRange(2, &first, &total);
+    return total == ground;
+}
+
 } // namespace
 
 namespace {
@@ -454,9 +468,11 @@ void CPainter::CollectCells(CWorld* world, bool full) {
 
 void CPainter::RebuildLayers() {
     for (int i = 0; i < 4; ++i) m_Layers[i].Clear();
+    m_ListBBlds.clear();
     for (int32_t i = m_ListB.Tail(); i != -1; i = m_ListB.Prev(i)) {
-        const auto* b = dynamic_cast<const CBld*>(m_ListB.At(i));
+        auto* b = dynamic_cast<CBld*>(m_ListB.At(i));
         if (!b) continue;
+        m_ListBBlds.push_back(b);
         const FrameCounts f = CountFrames(b);
         CGameObj* o = m_ListB.At(i);
         if (f.layered != 0) m_Layers[0].PushHead(o);
@@ -577,6 +593,7 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
     for (int32_t i = m_ListB.Head(); i != -1; i = m_ListB.Next(i)) m_BuildingCount += m_ListB.At(i)->m_Kind >= 10 && m_ListB.At(i)->m_Kind <= 20;
 
     m_GroundRects = 0;
+    const bool groundStill = !m_Invalidated;
     if (m_Invalidated) {
         RebuildLayers();
         ScrollCopy();
@@ -592,23 +609,74 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
         if (option != 2) m_pCurrent = Ground(0);
         m_Dirty.Clear();
     }
-    const CGameRect view = ScreenView();
     int ok = 0;
-    if (option == 2) ok = g_LightGrid.Apply(surface, m_pCurrent, &g_LightGrid.Map(), view);
+    if (option == 2) ok = PaintLitGround(surface, groundStill);
     else ok = m_pCurrent->Blt(surface, 0, 0, m_View.width, m_View.height, 0, 0, 1, -1, nullptr);
     ReportPaintError(!ok);
-    const int drawn = DrawObjects(surface, world);
+    int drawn = 0;
+    {
+        // No colour table is rebuilt while the objects draw: each table's
+        // description is checked once for the pass, not once per picture.
+        const fast::StableTablesScope stableTables;
+        drawn = DrawObjects(surface, world);
+    }
     if (weather) weather->Draw(surface);
     return drawn;
 }
 
+CPainter::LitKey CPainter::MakeLitKey(const CSurface* surface) {
+    LitKey k;
+    const CGameRect view = ScreenView();
+    k.region = {0, 0, std::min({view.width, surface->m_Width, m_pCurrent->m_Width}),
+                std::min({view.height, surface->m_Height, m_pCurrent->m_Height})};
+    k.ground = m_pCurrent;
+    k.ambientMode = g_LightGrid.m_AmbientMode;
+    k.format = g_PixelFormat.m_Format;
+    k.cellSize = g_LightGrid.m_CellSize;
+    const CLightMap& map = g_LightGrid.Map();
+    k.mapX = map.m_X;
+    k.mapY = map.m_Y;
+    k.mapWidth = map.m_Width;
+    k.mapHeight = map.m_Height;
+    static_assert(std::size(LitKey{}.tables) == kColorTableCount);
+    for (int i = 0; i < kColorTableCount; ++i) k.tables[i] = GetColorTable(i);
+    return k;
+}
+
+int CPainter::PaintLitGround(CSurface* surface, bool groundStill) {
+    const CLightMap& map = g_LightGrid.Map();
+    const CGameRect view = ScreenView();
+    // The light map of the frame before, for the next frame's keeping.
+    const bool lightStill = map.m_Levels == m_PrevLevels;
+    m_PrevLevels = map.m_Levels;
+    if (!groundStill) {
+        m_LitKept = false;
+        return g_LightGrid.Apply(surface, m_pCurrent, &map, view);
+    }
+    const LitKey key = MakeLitKey(surface);
+    const CGameRect& r = key.region;
+    if (m_LitKept && key == m_LitKey && map.m_Levels == m_LitLevels &&
+        m_pLit->Blt(surface, r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr)) {
+        ++m_LitReuses;
+        return 1;
+    }
+    m_LitKept = false;
+    const int ok = g_LightGrid.Apply(surface, m_pCurrent, &map, view);
+    if (!ok || !lightStill || r.width <= 0 || r.height <= 0) return ok;
+    if (!m_pLit || m_pLit->m_Width < r.width || m_pLit->m_Height < r.height)
+        m_pLit = std::make_unique<CSurface>(view.width, view.height, 1);
+    if (surface->Blt(m_pLit.get(), r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr)) {
+        m_LitKept = true;
+        m_LitKey = key;
+        m_LitLevels = map.m_Levels;
+    }
+    return ok;
+}
+
 void CPainter::DrawSeeThrough(CSurface* target, CGameObj* obj) {
     CGameRect j{};
-    for (int32_t i = m_ListB.Tail(); i != -1; i = m_ListB.Prev(i)) {
-        auto* b = dynamic_cast<CBld*>(m_ListB.At(i));
-        if (!b) continue;
-        const FrameCounts f = CountFrames(b);
-        if (f.total == f.ground) continue;
+    for (CBld* b : m_ListBBlds) {
+        if (OnlyGroundFrames(b)) continue;
         const CGameRect x = Intersection(obj->m_ScreenRect, b->m_ScreenRect);
         if (x.width <= 0) continue;
         j = j.width <= 0 ? x : Joined(j, x);
@@ -616,7 +684,8 @@ void CPainter::DrawSeeThrough(CSurface* target, CGameObj* obj) {
     if (j.width <= 1) return;
     CSurface* g1 = Ground(1);
     g1->FillRectClipped(g1->GetColorKey(), j.x, j.y, j.width, j.height, nullptr);
-    if (CRole* r = AsRole(obj)) r->DrawOnSurface(g1);
+    // Only the joined rectangle is blended: the role is drawn there alone.
+    if (CRole* r = AsRole(obj)) r->DrawOnSurface(g1, &j);
     else if (auto* c = dynamic_cast<CCorpse*>(obj)) c->Draw(g1);
     else DrawGameObj(obj, g1, ScreenView());
     const CGameRect view = ScreenView();

@@ -13,6 +13,7 @@
 // building hides shows through it half translucent.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "client/draw_list.h"
 #include "core/geometry.h"
@@ -107,6 +108,10 @@ public:
     // Drawing steps of the last paint, for the tests and the overlay.
     int32_t m_GroundRects = 0;
     int32_t m_SeeThrough = 0;
+    // The buildings of list B, tail to head, as RebuildLayers found them.
+    std::vector<CBld*> m_ListBBlds;
+    // Lit frames (display option 2) that copied the kept lit ground.
+    int32_t m_LitReuses = 0;
 
     CSurface* Ground(int i) { return m_pGround[i].get(); }
     void RebuildLayers();
@@ -122,9 +127,31 @@ private:
     void CollectCells(CWorld* world, bool full);
     void DrawSeeThrough(CSurface* target, CGameObj* obj);
     void ReportPaintError(bool failed);
+    // The ground through the light grid onto the surface; the last frame's
+    // lit ground when nothing it is made of changed.
+    int PaintLitGround(CSurface* surface, bool groundStill);
+
+    // What the lit ground is made of, besides the ground and the light
+    // map's levels: the copied rectangle, the grid and the colour tables.
+    struct LitKey {
+        CGameRect region;
+        const CSurface* ground = nullptr;
+        int32_t ambientMode = 0, format = 0, cellSize = 0;
+        int32_t mapX = 0, mapY = 0, mapWidth = 0, mapHeight = 0;
+        const uint16_t* tables[39] = {};
+        bool operator==(const LitKey&) const = default;
+    };
+    LitKey MakeLitKey(const CSurface* surface);
 
     std::unique_ptr<CSurface> m_pOverlay;
     std::unique_ptr<CSurface> m_pGround[2];
+    // The lit ground kept from a still frame whose light map was that of
+    // the frame before (a light that changes every frame is not kept).
+    std::unique_ptr<CSurface> m_pLit;
+    bool m_LitKept = false;
+    LitKey m_LitKey;
+    std::vector<uint8_t> m_LitLevels;
+    std::vector<uint8_t> m_PrevLevels;
 };
 
 // Map cell (x, y) of the staggered cell at (column, row): the inverse of

@@ -1,9 +1,12 @@
-// The painter's drawing on the fixture world: scroll reuse against a full
-// redraw, the final blit's failure report, a display change while running;
-// and its draw lists and their merge on their own.
+// The painter's drawing on the fixture world: scroll reuse and the roles'
+// kept rectangles against a full redraw, the final blit's failure report, a
+// display change while running; and its draw lists and their merge on their
+// own.
 #include "client/client_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/game_main.h"
@@ -12,6 +15,11 @@
 #include "client/selection.h"
 #include "datagen/demo_bld.h"
 #include "datagen/fixture_game.h"
+#include "gfx/anim.h"
+#include "gfx/light_grid.h"
+#include "gfx/role_sprite.h"
+#include "roles/role/role.h"
+#include "world/objects/obj_mng.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
 #include "world/scene/world.h"
@@ -153,6 +161,275 @@ TEST_F(PainterDrawTest, ADisplayChangeInARunningGameRebuildsAndRepaints) {
     EXPECT_EQ(p->m_GroundRects, 1) << "the whole view painted again";
     const std::vector<uint8_t> after = Bytes(*frame);
     EXPECT_NE(std::count(after.begin(), after.end(), 0), static_cast<long>(after.size())) << "not a black frame";
+}
+
+namespace {
+
+// The role's rectangle as its sprite gives it now, on the view.
+CGameRect FreshRect(CRole* r) {
+    const CGamePoint a = r->ScreenPos();
+    CGameRect out{};
+    if (!r->m_pSprite || !GetRoleSpriteFullRect(r->m_pSprite, {a.x, a.y + r->m_DrawOffsetY - r->m_Height}, &out))
+        out = {a.x, a.y, 0, 0};
+    return out;
+}
+
+std::string RectText(const CGameRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+// What the changes below touch of a role, to undo a trial.
+struct RoleState {
+    explicit RoleState(CRole* r)
+        : parts(GetRolePartFileName(r->m_pSprite, true)), pos{r->m_X, r->m_Y}, height(r->m_Height),
+          offset(r->m_DrawOffsetX), seq(r->GetCurrentAnimIndex()), frame(r->GetCurrentAnim()->m_CurFrame),
+          tick(r->GetCurrentAnim()->m_Tick) {}
+    void Restore(CRole* r) const {
+        SetRoleSpriteParts(r->m_pSprite, parts.c_str());
+        r->GetAnimSet()->m_CurSeq = seq;
+        r->GetCurrentAnim()->m_CurFrame = frame;
+        r->GetCurrentAnim()->m_Tick = tick;
+        r->SetPos(pos.x, pos.y);
+        r->m_Height = height;
+        r->m_DrawOffsetX = offset;
+    }
+    std::string parts;
+    CGamePoint pos;
+    int32_t height, offset, seq, frame, tick;
+};
+
+bool Listed(const CDrawList& list, const CGameObj* obj) {
+    for (int32_t i = list.Head(); i != -1; i = list.Next(i))
+        if (list.At(i) == obj) return true;
+    return false;
+}
+
+} // namespace
+
+// Roles keep their sprite rectangle between frames. Before each change the
+// view is put just past the hero's rectangle, on the side where the change
+// makes it reach further, and painted: the hero stands out of view. The
+// change brings it into view; a kept rectangle that missed the change
+// leaves it out of the view's lists and out of the picture. The still
+// frame must equal a redraw from scratch.
+TEST_F(PainterDrawTest, AStillFrameAfterTheRoleChangedIsByteIdenticalToAFreshRedraw) {
+    // The rectangle reaches past `old` on some side.
+    const auto reaches = [](CRole* r, const CGameRect& old) {
+        const CGameRect now = FreshRect(r);
+        return now.x < old.x || now.y < old.y || now.x + now.width > old.x + old.width ||
+               now.y + now.height > old.y + old.height;
+    };
+    // Frames and actions are stepped until the rectangle reaches past the
+    // one before.
+    const auto nextFrames = [&](CRole* r) {
+        const CGameRect old = FreshRect(r);
+        CAnimPlayer* a = r->GetCurrentAnim();
+        for (int i = 0; i < 50 && !reaches(r, old); ++i) a->StepLoop();
+    };
+    const auto nextActions = [&](CRole* r) {
+        const CGameRect old = FreshRect(r);
+        const int32_t n = r->GetAnimSet()->m_SeqCount;
+        for (int32_t i = 1; i < n && !reaches(r, old); ++i) r->SelectAnim((r->GetCurrentAnimIndex() + 1) % n);
+    };
+    struct Change {
+        const char* name;
+        std::function<void(CRole*)> prepare;  // may be empty
+        std::function<void(CRole*)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a step", nullptr, [](CRole* r) { r->SetPos(r->m_X + 40, r->m_Y - 8); }},
+        // From the first frame: the new action starts at its first frame.
+        {"another action", [](CRole* r) { r->GetCurrentAnim()->Start(false); }, nextActions},
+        {"the next frames",
+         // At the first frame of an action one of whose later frames
+         // reaches past it.
+         [&](CRole* r) {
+             for (int32_t s = 0; s < r->GetAnimSet()->m_SeqCount; ++s) {
+                 r->SelectAnim(s);
+                 CAnimPlayer* a = r->GetCurrentAnim();
+                 a->Start(false);
+                 const CGameRect first = FreshRect(r);
+                 nextFrames(r);
+                 const bool found = reaches(r, first);
+                 a->Start(false);
+                 if (found) return;
+             }
+         },
+         nextFrames},
+        // From the elder's look (narrower) back to the hero's, at the
+        // action and frame a new body starts at.
+        {"another look",
+         [](CRole* r) {
+             SetRoleSpriteParts(r->m_pSprite, "BD_002*HD_002*WP_003");
+             r->SelectAnim(0);
+             r->GetCurrentAnim()->Start(false);
+         },
+         [](CRole* r) { SetRoleSpriteParts(r->m_pSprite, "BD_001*HD_001*WP_001"); }},
+        {"a jump", nullptr, [](CRole* r) { r->m_Height += 24; }},
+        {"a draw offset", nullptr, [](CRole* r) { r->m_DrawOffsetX -= 30; }},
+    };
+    const auto forgetAll = [&] {
+        for (CObjNode* n = Client()->m_pWorld->m_ObjMng.m_Roles.Head(); n; n = n->Next())
+            if (CRole* r = AsRole(static_cast<CGameObj*>(n))) r->m_SpriteRect.Forget();
+    };
+    const auto expectFreshRedraw = [&] {
+        const std::vector<uint8_t> still = Bytes(*frame);
+        forgetAll();
+        p->InvalidateRect(nullptr);
+        PaintFrame();
+        ASSERT_EQ(still, Bytes(*frame));
+    };
+    for (int option : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "option " << option);
+        Start(option, 160, 120);  // room to move on the small world
+        CRole* hero = g_Selection->GetRole();
+        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(hero->m_pSprite, nullptr);
+        ASSERT_TRUE(SetRoleSpriteParts(hero->m_pSprite, "BD_001*HD_001*WP_001")) << "the hero's own look";
+        hero->m_Height = 0;
+        hero->m_DrawOffsetX = 0;
+        const CMapGrid& grid = Client()->m_pWorld->m_MapGrid;
+        hero->SetPos(grid.Width() / 2 * 64 + 32, grid.Height() / 2 * 64 + 32);
+        const CGamePoint at = LayoutPoint(hero);
+        p->MoveTo(at.x - p->m_View.width / 2, at.y - p->m_View.height / 2);
+        PaintFrame();
+        {
+            SCOPED_TRACE("the view scrolls");
+            // The hero just past the view's left edge, then scrolled in.
+            p->MoveTo(p->m_View.x + hero->m_ScreenRect.x + hero->m_ScreenRect.width, p->m_View.y);
+            forgetAll();
+            PaintFrame();
+            ASSERT_FALSE(Listed(p->m_ListA, hero));
+            p->m_ScrollStep = 12;
+            p->ScrollView(3);
+            PaintFrame();
+            EXPECT_TRUE(Listed(p->m_ListA, hero));
+            expectFreshRedraw();
+        }
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.name);
+            if (c.prepare) c.prepare(hero);
+            // A trial of the change, undone.
+            const CGameRect old = FreshRect(hero);
+            const RoleState before(hero);
+            c.apply(hero);
+            const CGameRect now = FreshRect(hero);
+            before.Restore(hero);
+            ASSERT_EQ(RectText(FreshRect(hero)), RectText(old)) << "the trial was undone";
+            // How far the new rectangle reaches past the old on each side,
+            // and the view move that puts the view's edge on the old one.
+            const int32_t w = p->m_View.width, h = p->m_View.height;
+            const int32_t right = now.x + now.width - (old.x + old.width), left = old.x - now.x;
+            const int32_t below = now.y + now.height - (old.y + old.height), above = old.y - now.y;
+            const int32_t midX = now.x + now.width / 2 - w / 2, midY = now.y + now.height / 2 - h / 2;
+            CGamePoint move{old.x + old.width, midY};
+            int32_t reach = right;
+            if (left > reach) reach = left, move = {old.x - w, midY};
+            if (below > reach) reach = below, move = {midX, old.y + old.height};
+            if (above > reach) reach = above, move = {midX, old.y - h};
+            ASSERT_GT(reach, 0) << "the change reaches past " << RectText(old) << ": " << RectText(now);
+            const CGamePoint want{p->m_View.x + move.x, p->m_View.y + move.y};
+            p->MoveTo(want.x, want.y);
+            ASSERT_EQ(p->m_View.x, want.x) << "the view is not held by the world's edge";
+            ASSERT_EQ(p->m_View.y, want.y);
+            PaintFrame();
+            EXPECT_EQ(RectText(hero->m_ScreenRect), RectText(FreshRect(hero))) << "after the scroll";
+            forgetAll();
+            PaintFrame();
+            ASSERT_FALSE(Listed(p->m_ListA, hero)) << "out of view before the change";
+            c.apply(hero);
+            PaintFrame();
+            EXPECT_EQ(RectText(hero->m_ScreenRect), RectText(FreshRect(hero)));
+            EXPECT_TRUE(Listed(p->m_ListA, hero)) << "in view after it";
+            expectFreshRedraw();
+        }
+    }
+}
+
+// A still lit frame (display option 2) copies the lit ground kept from the
+// frame before while the ground, the light map and the colour tables stay;
+// a change of the light lights the ground again.
+TEST_F(PainterDrawTest, AStillLitFrameAfterTheLightChangedIsByteIdenticalToAFreshRedraw) {
+    CWeather weather;
+    CWeather* const savedWeather = g_Weather;
+    const int32_t savedMode = g_LightGrid.m_AmbientMode;
+    g_Weather = &weather;
+    weather.m_Light = 6;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the ambient level (the light map)", [&] { weather.m_Light = 11; }},
+        {"the ambient mode (the colour tables)", [&] { g_LightGrid.SetAmbientMode(savedMode == 3 ? 4 : 3, nullptr); }},
+    };
+    Start(2);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) PaintFrame();
+        const int32_t reuses = p->m_LitReuses;
+        PaintFrame();
+        ASSERT_EQ(p->m_LitReuses, reuses + 1) << "a still frame copies the kept lit ground";
+        const std::vector<uint8_t> before = Bytes(*frame);
+        c.apply();
+        PaintFrame();
+        const std::vector<uint8_t> still = Bytes(*frame);
+        EXPECT_NE(still, before) << "the change shows";
+        p->InvalidateRect(nullptr);
+        PaintFrame();
+        EXPECT_EQ(still, Bytes(*frame));
+    }
+    // Mode -1 (none yet) rebuilds nothing: the tables go back to mode 0's.
+    g_LightGrid.SetAmbientMode(savedMode >= 0 ? savedMode : 0, nullptr);
+    g_LightGrid.m_AmbientMode = savedMode;
+    g_Weather = savedWeather;
+}
+
+// The see-through pass draws a role clipped to the rectangle it blends: the
+// clipped draw is the whole draw inside the clip and nothing outside it.
+TEST_F(PainterDrawTest, ARoleDrawnClippedIsItsWholeDrawInsideTheClip) {
+    Start(2);
+    CRole* hero = g_Selection->GetRole();
+    ASSERT_NE(hero, nullptr);
+    const CGamePoint at = LayoutPoint(hero);
+    p->MoveTo(at.x - p->m_View.width / 2, at.y - p->m_View.height / 2);
+    PaintFrame();
+    const CGameRect r = hero->m_ScreenRect;
+    ASSERT_GT(r.width, 8);
+    ASSERT_GT(r.height, 8);
+    const int32_t w = p->m_View.width, h = p->m_View.height;
+    constexpr uint8_t kBack = 0x5A;
+    const auto drawn = [&](const CGameRect* clip) {
+        CSurface s(w, h, 1);
+        uint8_t* px = s.Lock(nullptr);
+        for (int32_t y = 0; y < h; ++y) std::memset(px + size_t(y) * s.m_Pitch, kBack, size_t(2 * w));
+        s.Unlock();
+        EXPECT_EQ(hero->DrawOnSurface(&s, clip), 1);
+        return Bytes(s);
+    };
+    const std::vector<uint8_t> whole = drawn(nullptr);
+    ASSERT_NE(std::count(whole.begin(), whole.end(), kBack), static_cast<long>(whole.size())) << "the hero is drawn";
+    const CGameRect clips[] = {
+        {r.x + r.width / 3, r.y + r.height / 4, r.width / 2, r.height / 2},  // inside
+        {r.x - 5, r.y - 5, r.width / 2 + 5, r.height + 10},                 // the left half and beyond
+        {r.x, r.y + r.height / 2, r.width, 1},                               // one row
+        {r.x + r.width - 3, r.y, 20, r.height / 3},                          // across the right edge
+        {-10, -10, r.x + r.width / 2 + 10, h + 20},                          // past the surface
+    };
+    for (const CGameRect& c : clips) {
+        SCOPED_TRACE(RectText(c));
+        const std::vector<uint8_t> part = drawn(&c);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const bool in = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const size_t i = size_t(y) * size_t(2 * w) + size_t(2 * x);
+                const bool same = in ? part[i] == whole[i] && part[i + 1] == whole[i + 1]
+                                     : part[i] == kBack && part[i + 1] == kBack;
+                differing += same ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // ---------------------------------------------------------------- lists

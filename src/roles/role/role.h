@@ -23,6 +23,7 @@
 #include <string>
 
 #include "roles/actor/actor.h"
+#include "roles/role/sprite_rect.h"
 
 class CTxtRow;
 class CSurface;
@@ -351,7 +352,9 @@ public:
     int DrawTo(CSurface* surface, const CGameRect* clip = nullptr);
     // RoleBits 0x40000 with a cast object: the right hand's afterimages.
     void DrawSwingAfterimages(CSurface* surface, int32_t x, int32_t y, const CGameRect& clip);
-    int DrawOnSurface(CSurface* surface);
+    // Clipped to `clip` when given (not the faded draw, which clips to the
+    // view).
+    int DrawOnSurface(CSurface* surface, const CGameRect* clip = nullptr);
     void DrawFaded(CSurface* surface, int32_t x, int32_t y, int32_t mode, int32_t level);
     CGamePoint ScreenPos() const;
 
@@ -470,6 +473,8 @@ public:
     // made.
     CGamePoint m_LastDust{0, 0};
     CGamePoint m_LastTrailMagic{0, 0};
+    // The sprite's rectangle between frames (UpdateScreenRect).
+    CSpriteRectCache m_SpriteRect;
 
     // The counter state 14 takes camps from (99 down to 1, then 99 again).
     static int32_t s_ConfusedCamp;

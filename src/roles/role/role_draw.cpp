@@ -45,7 +45,7 @@ void CRole::UpdateScreenRect() {
     const CGamePoint a = ScreenPos();
     m_ScreenX = a.x;
     m_ScreenY = a.y;
-    if (!m_pSprite || !GetRoleSpriteFullRect(m_pSprite, {a.x, a.y + m_DrawOffsetY - m_Height}, &m_ScreenRect))
+    if (!m_pSprite || !m_SpriteRect.Get(m_pSprite, {a.x, a.y + m_DrawOffsetY - m_Height}, &m_ScreenRect))
         m_ScreenRect = CGameRect{a.x, a.y, 0, 0};
 }
 
@@ -193,7 +193,7 @@ int CRole::DrawTo(CSurface* surface, const CGameRect* clipIn) {
     return 1;
 }
 
-int CRole::DrawOnSurface(CSurface* surface) {
+int CRole::DrawOnSurface(CSurface* surface, const CGameRect* clip) {
     if (!surface || !m_pSprite) return 0;
     if (LevelHas(8) && (LevelInt(8) == 50 || LevelInt(8) != 9)) return 0;
     if ((m_RoleBits & kRoleBitHidden) || m_SwarmFlag) return 0;
@@ -204,7 +204,7 @@ int CRole::DrawOnSurface(CSurface* surface) {
     if (m_FadeLevel)
         DrawFaded(surface, at.x, y, kDrawCopy, -1);
     else
-        DrawRoleSprite(m_pSprite, surface, at.x, y, nullptr);
+        DrawRoleSprite(m_pSprite, surface, at.x, y, clip);
     s_DrawingElsewhere = 1;
     return 1;
 }
