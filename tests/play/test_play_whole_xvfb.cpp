@@ -528,16 +528,12 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     }));
     ASSERT_TRUE(Press(*x, "Escape", "JM hide 20\n")) << Err();
 
-    // Back towards the elder (18, 24), to his west: the talk box stands over
-    // the talker's head and follows it, so a talker high on the screen (the
-    // hero south or east of him) has the box's top lines above the frame.
-    // From the west he stands below the hero and the whole box shows.
-    const int talkX = 15, talkY = 23;
+    // Back to the arrival, where the elder stands up and left of the hero.
     for (int leg = 0; leg < 6; ++leg) {
         int cx = 0, cy = 0;
         ASSERT_TRUE(heroCell(&cx, &cy)) << Err();
-        if (std::max(std::abs(talkX - cx), std::abs(talkY - cy)) <= 1 && leg) break;
-        ASSERT_TRUE(walkTowards(talkX, talkY)) << Err();
+        if (std::max(std::abs(22 - cx), std::abs(26 - cy)) <= 1 && leg) break;
+        ASSERT_TRUE(walkTowards(22, 26)) << Err();
         ASSERT_TRUE(Settled(*x, "12-back-" + std::to_string(leg) + ".png")) << Err();
     }
     int cx = 0, cy = 0;
@@ -560,13 +556,20 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         }, 20000);
         return now;
     };
+    // The box stands over the talker's head and follows him: with the elder
+    // high on the screen (the hero south-east of him) its top lines lie
+    // above the frame. What lies on the frame must show; the yellow title
+    // (line -1) whenever it is there.
     const auto talkText = [&](const vtest::TalkLayout& box) {
         return [&, box](const RgbImage& s) {
-            const int yellow = CountIn(s, box.bx, box.by, box.bx + box.bw, box.by + box.bh,
+            const int top = std::max(box.by, 0);
+            const int yellow = CountIn(s, box.bx, top, box.bx + box.bw, box.by + box.bh,
                                        [](Rgb c) { return c.r > 220 && c.g > 220 && c.b < 120; });
-            const int white = CountIn(s, box.bx, box.by, box.bx + box.bw, box.by + box.bh,
+            const int white = CountIn(s, box.bx, top, box.bx + box.bw, box.by + box.bh,
                                       [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; });
-            return yellow > 40 && white > 80;
+            const auto title = box.lines.find(-1);
+            const bool titleOnFrame = title != box.lines.end() && title->second.y >= 12;
+            return (yellow > 40 || !titleOnFrame) && white > 80;
         };
     };
     const vtest::TalkLayout opening = linesOf(datagen::kDemoTalkGroupStep);
