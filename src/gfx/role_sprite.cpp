@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/directories.h"
 #include "gfx/define_table.h"
 #include "gfx/fast_kernels.h"
 #include "gfx/image.h"
 #include "gfx/res_lib.h"
+#include "gfx/rle_image.h"
+#include "gfx/surface.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
@@ -131,6 +134,47 @@ void PrefetchParts(const CRoleSprite* sprite, const uint8_t* order, uint32_t len
     }
 }
 
+// CRolePart::Draw; with `held` (holding dst), run-length pictures draw
+// through that lock and any other picture gets the surface unlocked first.
+int DrawPart(CRolePart& part, CSurface* dst, HeldSurfaceLock* held, int32_t x, int32_t y, const CGameRect* clip,
+             int32_t seq, int32_t frame, bool current) {
+    if (!part.m_Shown) return 0;
+    part.EnsureBound();
+    const CAnimFrame* f = part.FrameOf(seq, frame, current);
+    if (!f) return 0;
+    // The frame's picture is looked up once and drawn here, as
+    // CAnimFrame::Draw would after looking it up again.
+    CImage* img = f->GetImage();
+    if (!img) return 0;
+    const int32_t px = x + f->m_X - f->m_HotX, py = y + f->m_Y - f->m_HotY;
+    int32_t mode = part.m_DrawMode, level = part.m_Table;
+    if (img->m_pAlpha) {
+        if (!g_DrawAlphaSpriteParts) return 0;
+        mode = kDrawAlpha;
+        level = -1;
+    }
+    if (held) {
+        if (typeid(*img) == typeid(CRleImage))
+            return static_cast<CRleImage*>(img)->DrawHeld(*held, px, py, mode, level, clip);
+        held->Release();
+    }
+    return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, mode, level, clip);
+}
+
+// The parts of one sprite in the order given, onto dst held locked for all
+// of them; how many drew.
+int DrawParts(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t seq,
+              int32_t frame, const uint8_t* order, uint32_t length) {
+    HeldSurfaceLock held(dst);
+    int drawn = 0;
+    for (uint32_t i = 0; order && i < length; ++i) {
+        CRolePart* part = sprite->PartAt(order[i]);
+        if (!part) continue;
+        if (DrawPart(*part, dst, &held, x, y, clip, seq, frame, part == sprite->m_pMainPart) > 0) ++drawn;
+    }
+    return drawn;
+}
+
 } // namespace
 
 // ---- CRolePart ----
@@ -192,20 +236,7 @@ const CAnimFrame* CRolePart::FrameOf(int32_t seq, int32_t frame, bool current) {
 
 int CRolePart::Draw(CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t seq, int32_t frame,
                     bool current) {
-    if (!m_Shown) return 0;
-    EnsureBound();
-    const CAnimFrame* f = FrameOf(seq, frame, current);
-    if (!f) return 0;
-    // The frame's picture is looked up once and drawn here, as
-    // CAnimFrame::Draw would after looking it up again.
-    CImage* img = f->GetImage();
-    if (!img) return 0;
-    const int32_t px = x + f->m_X - f->m_HotX, py = y + f->m_Y - f->m_HotY;
-    if (img->m_pAlpha) {
-        if (!g_DrawAlphaSpriteParts) return 0;
-        return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, kDrawAlpha, -1, clip);
-    }
-    return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, m_DrawMode, m_Table, clip);
+    return DrawPart(*this, dst, nullptr, x, y, clip, seq, frame, current);
 }
 
 // ---- CRoleSprite ----
@@ -517,13 +548,7 @@ int DrawRoleSprite(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, con
     if (order) PrefetchParts(sprite, order, length, a, f);
     // No colour table is rebuilt while the parts draw.
     const fast::StableTablesScope stableTables;
-    int drawn = 0;
-    for (uint32_t i = 0; order && i < length; ++i) {
-        CRolePart* part = sprite->PartAt(order[i]);
-        if (!part) continue;
-        if (part->Draw(dst, x, y, clip, a, f, part == sprite->m_pMainPart) > 0) ++drawn;
-    }
-    return drawn;
+    return DrawParts(sprite, dst, x, y, clip, a, f, order, length);
 }
 
 int DrawRoleSpriteOverlays(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip,
