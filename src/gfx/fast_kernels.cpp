@@ -682,6 +682,41 @@ struct KeptMapper {
     bool vec = false;
 } g_keptMapper;
 
+// The row walks, with the vector paths compiled into one function for each
+// kernel: everything a walk calls, down to the operation on a piece, is
+// inlined there (flatten), so the pieces of a row, a few pixels each on
+// sprites, cost no call and no reload of the operation's constants.
+#if VT_X86
+template <class RunFn>
+VT_AVX2 __attribute__((flatten)) void WalkRowsV(uint8_t* dst, const RleRows& rows, int32_t widthBytes,
+                                                int32_t rowCount, int32_t dstPitch, int32_t skipBytes,
+                                                const RunFn& run) {
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+template <class SpanFn>
+VT_AVX2 __attribute__((flatten)) void WalkAlphaSpansV(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData,
+                                                      int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                                                      int32_t skipBytes, const SpanFn& span) {
+    rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+}
+#endif
+template <class RunFn>
+void WalkRows(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+              int32_t skipBytes, const RunFn& run) {
+#if VT_X86
+    if (g_avx2) return WalkRowsV(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+#endif
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+template <class SpanFn>
+void WalkAlphaSpans(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
+                    int32_t rowCount, int32_t dstPitch, int32_t skipBytes, const SpanFn& span) {
+#if VT_X86
+    if (g_avx2) return WalkAlphaSpansV(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+#endif
+    rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+}
+
 // Copies n bytes of a run (source and destination never overlap). Sprite
 // and ground runs are mostly a few to a hundred pixels: those are copied
 // inline, in fixed-size moves with the last one overlapping, rather than
@@ -757,7 +792,7 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
     };
     // Pictures carry their alpha pieces decoded: no alpha row is read here.
     if (rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0)
-        rle::WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
+        WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
     else
         rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, span);
 }
@@ -879,7 +914,7 @@ void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_
 
 void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
              int32_t skipBytes) {
-    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
 }
 
@@ -903,7 +938,7 @@ void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     } else {
         local.Init(table);
     }
-    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map->Row(d, s, n / 2); });
 }
 
@@ -911,7 +946,7 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
                 int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
     if (!srcTable || !dstTable) return;
     const RowBlender blend(dstTable, srcTable);
-    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [&blend](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { blend.Row(d, s, n / 2, false, 0); });
 }
 
