@@ -342,18 +342,20 @@ void AlphaRowP(U16* dp, const U16* sp, const uint8_t* al, int32_t n, int32_t fad
 #if VT_X86
 #define VT_AVX2 __attribute__((target("avx2")))
 
-VT_AVX2 inline __m256i ScaleV(__m256i v, __m256i k, bool is565) {
-    const __m256i m5 = _mm256_set1_epi16(31);
-    const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, m5), k), 4);
-    if (is565) {
-        const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(63)), k), 4);
-        const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(v, 11), k), 4);
-        return _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 11));
-    }
-    const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 5), m5), k), 4);
-    const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 10), m5), k), 4);
-    return _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 10));
+// Every field x k >> 4, given k << 12 in each lane (k in 0..15): a high
+// multiply of the field in place by k << 12 gives field x k << (its shift -
+// 4) with nothing lost (no product exceeds 16 bits), so masking to the
+// field's bits leaves (field x k >> 4) in place; blue is just the product.
+VT_AVX2 inline __m256i ScaleK(__m256i v, __m256i k12, bool is565) {
+    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(31)), k12);
+    const __m256i gm = _mm256_set1_epi16(is565 ? 0x07E0 : 0x03E0);
+    const __m256i rm = _mm256_set1_epi16(static_cast<short>(is565 ? 0xF800 : 0x7C00));
+    const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, gm), k12), gm);
+    const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, rm), k12), rm);
+    return _mm256_or_si256(_mm256_or_si256(b, g), r);
 }
+// k << 12 in every lane.
+VT_AVX2 inline __m256i Factor(int32_t k) { return _mm256_set1_epi16(static_cast<short>(k << 12)); }
 
 VT_AVX2 inline __m256i LoadV(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 VT_AVX2 inline void StoreV(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -509,10 +511,10 @@ struct KeyedOp {
 // d = scale(d, kd) + scale(s, ks) where s is not the key (keyed false: every pixel).
 struct BlendOp {
     static constexpr bool kReadsDst = true, kAlpha = false;
-    __m256i kd, ks, key;
+    __m256i kd, ks, key;  // kd, ks: the factors shifted (Factor)
     bool is565, keyed;
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i) const {
-        const __m256i out = _mm256_add_epi16(ScaleV(d, kd, is565), ScaleV(s, ks, is565));
+        const __m256i out = _mm256_add_epi16(ScaleK(d, kd, is565), ScaleK(s, ks, is565));
         return keyed ? _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi16(s, key)) : out;
     }
 };
@@ -531,9 +533,9 @@ struct MulOp {
 
 struct ScaleOp {
     static constexpr bool kReadsDst = false, kAlpha = false;
-    __m256i k;
+    __m256i k;  // shifted (Factor)
     bool is565;
-    VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const { return ScaleV(s, k, is565); }
+    VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const { return ScaleK(s, k, is565); }
 };
 
 // Pixels with a = (alpha >> 4) - fade above 1 become scale(s, a) +
@@ -546,8 +548,9 @@ struct AlphaOp {
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i a8) const {
         const __m256i a = _mm256_sub_epi16(_mm256_srli_epi16(a8, 4), fade);
         const __m256i draw = _mm256_cmpgt_epi16(a, _mm256_set1_epi16(1));
-        const __m256i out =
-            _mm256_add_epi16(ScaleV(s, a, is565), ScaleV(d, _mm256_sub_epi16(_mm256_set1_epi16(15), a), is565));
+        const __m256i ka = _mm256_slli_epi16(a, 12);
+        const __m256i out = _mm256_add_epi16(
+            ScaleK(s, ka, is565), ScaleK(d, _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xF000)), ka), is565));
         return _mm256_blendv_epi8(d, out, draw);
     }
 };
@@ -558,7 +561,7 @@ VT_AVX2 int32_t KeyedRowV(uint8_t* d, const uint8_t* s, int32_t n, uint16_t key)
 
 VT_AVX2 int32_t BlendRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t kd, int32_t ks, bool is565, bool keyed,
                           uint16_t key) {
-    const BlendOp op{_mm256_set1_epi16(static_cast<short>(kd)), _mm256_set1_epi16(static_cast<short>(ks)),
+    const BlendOp op{Factor(kd), Factor(ks),
                      _mm256_set1_epi16(static_cast<short>(key)), is565, keyed};
     return RowV(d, s, nullptr, n, op);
 }
@@ -568,7 +571,7 @@ VT_AVX2 int32_t LookupRowV(uint8_t* d, const uint8_t* s, int32_t n, const Shuffl
 }
 
 VT_AVX2 int32_t ScaleRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t k, bool is565) {
-    return RowV(d, s, nullptr, n, ScaleOp{_mm256_set1_epi16(static_cast<short>(k)), is565});
+    return RowV(d, s, nullptr, n, ScaleOp{Factor(k), is565});
 }
 
 VT_AVX2 int32_t AlphaRowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, int32_t fade, bool is565) {
@@ -612,7 +615,7 @@ VT_AVX2 void LookupPairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uint
 
 VT_AVX2 void ScalePairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uint8_t* s1, int32_t n, int32_t k,
                         bool is565) {
-    PairV(d0, d1, s0, s1, n, ScaleOp{_mm256_set1_epi16(static_cast<short>(k)), is565});
+    PairV(d0, d1, s0, s1, n, ScaleOp{Factor(k), is565});
 }
 #endif
 
