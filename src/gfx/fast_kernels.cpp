@@ -678,6 +678,33 @@ struct RowMapper {
     }
 };
 
+#if VT_X86
+// `rows` rows of one light span through an operation: pairs of rows where
+// the span is a single cell wide, then single rows (as RowMapper::Pair and
+// ::Row do them, n >= kMinTail).
+template <class Op>
+VT_AVX2 inline void BandV(uint8_t* d, const uint8_t* s, ptrdiff_t dPitch, ptrdiff_t sPitch, int32_t rows, int32_t n,
+                          const Op& op) {
+    int32_t r = 0;
+    if (n >= 8 && n < 16)
+        for (; r + 1 < rows; r += 2, d += 2 * dPitch, s += 2 * sPitch) PairV(d, d + dPitch, s, s + sPitch, n, op);
+    for (; r < rows; ++r, d += dPitch, s += sPitch) RowV(d, s, nullptr, n, op);
+}
+
+// The rows of a span through a mapper with a vector path, in one function:
+// the table's constants are taken once for the band, not once a row.
+VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_t dPitch, ptrdiff_t sPitch,
+                      int32_t rows, int32_t n) {
+    if (m.info->scale >= 0) {
+        BandV(d, s, dPitch, sPitch, rows, n, ScaleOp{Factor(m.info->scale), m.info->is565});
+        return;
+    }
+    const ShuffleV t = m.shuffle;
+    if (t.mul) BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
+    else BandV(d, s, dPitch, sPitch, rows, n, LookupOp{&t});
+}
+#endif
+
 // The mapper RleTable16 keeps for the table it last used in a stable scope.
 struct KeptMapper {
     RowMapper mapper;
@@ -1026,6 +1053,12 @@ void LightApply16(const LightApplyArgs& a) {
                     continue;
                 }
                 const RowMapper& m = mappers[sp.mapper];
+#if VT_X86
+                if (m.vec && n >= kMinTail) {
+                    MapBandV(m, d, s, a.dstPitch, a.srcPitch, rEnd - r, n);
+                    continue;
+                }
+#endif
                 int32_t rr = r;
                 for (; rr + 1 < rEnd; rr += 2, d += 2 * a.dstPitch, s += 2 * a.srcPitch) {
                     if (!m.Pair(d, d + a.dstPitch, s, s + a.srcPitch, n)) break;
