@@ -791,6 +791,19 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, int32_t n) {
     }
 }
 
+#if VT_X86
+// CopyRun in 32-byte moves, the last overlapping, for the vector walk.
+VT_AVX2 inline void CopyRunV(uint8_t* d, const uint8_t* s, int32_t n) {
+    if (n < 32 || n > 256) {
+        CopyRun(d, s, n);
+        return;
+    }
+    const __m256i last = LoadV(s + n - 32);
+    for (int32_t i = 0; i < n - 32; i += 32) StoreV(d + i, LoadV(s + i));
+    StoreV(d + n - 32, last);
+}
+#endif
+
 void AlphaSpan(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, int32_t fade, bool scaleSet, bool is565,
                uint16_t* const* T) {
     int32_t k = 0;
@@ -944,8 +957,15 @@ void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_
 
 void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
              int32_t skipBytes) {
-    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
-            [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
+#if VT_X86
+    if (g_avx2) {
+        WalkRowsV(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+                  [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRunV(d, s, n); });
+        return;
+    }
+#endif
+    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+                      [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
 }
 
 void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
