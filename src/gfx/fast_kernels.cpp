@@ -343,16 +343,16 @@ void AlphaRowP(U16* dp, const U16* sp, const uint8_t* al, int32_t n, int32_t fad
 #define VT_AVX2 __attribute__((target("avx2")))
 
 // Every field x k >> 4, given k << 12 in each lane (k in 0..15): a high
-// multiply of the field in place by k << 12 gives field x k << (its shift -
-// 4) with nothing lost (no product exceeds 16 bits), so masking to the
-// field's bits leaves (field x k >> 4) in place; blue is just the product.
+// multiply of the fields in place by k << 12 gives each field x k shifted
+// to 4 bits below the field's place, with nothing lost (no product exceeds
+// 16 bits), so masking to the field's bits leaves (field x k >> 4) there.
+// Red and blue share one multiply: blue's result (at most 29) stays below
+// the lowest bit red's product can set.
 VT_AVX2 inline __m256i ScaleK(__m256i v, __m256i k12, bool is565) {
-    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(31)), k12);
+    const __m256i rb = _mm256_set1_epi16(static_cast<short>(is565 ? 0xF81F : 0x7C1F));
     const __m256i gm = _mm256_set1_epi16(is565 ? 0x07E0 : 0x03E0);
-    const __m256i rm = _mm256_set1_epi16(static_cast<short>(is565 ? 0xF800 : 0x7C00));
-    const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, gm), k12), gm);
-    const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, rm), k12), rm);
-    return _mm256_or_si256(_mm256_or_si256(b, g), r);
+    return _mm256_or_si256(_mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, rb), k12), rb),
+                           _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, gm), k12), gm));
 }
 // k << 12 in every lane.
 VT_AVX2 inline __m256i Factor(int32_t k) { return _mm256_set1_epi16(static_cast<short>(k << 12)); }
