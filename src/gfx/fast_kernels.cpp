@@ -699,9 +699,20 @@ VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_
         BandV(d, s, dPitch, sPitch, rows, n, ScaleOp{Factor(m.info->scale), m.info->is565});
         return;
     }
+    if (m.shuffle.mul) {
+        // A factor table reads only these: copying the byte-shuffle rows
+        // too would cost more than the few rows of a span.
+        ShuffleV t;
+        t.zero = m.shuffle.zero;
+        t.mr = m.shuffle.mr, t.mg = m.shuffle.mg, t.mb = m.shuffle.mb;
+        t.ar = m.shuffle.ar, t.ag = m.shuffle.ag, t.ab = m.shuffle.ab;
+        t.is565 = m.shuffle.is565;
+        t.mul = true;
+        BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
+        return;
+    }
     const ShuffleV t = m.shuffle;
-    if (t.mul) BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
-    else BandV(d, s, dPitch, sPitch, rows, n, LookupOp{&t});
+    BandV(d, s, dPitch, sPitch, rows, n, LookupOp{&t});
 }
 #endif
 
@@ -1040,17 +1051,19 @@ void LightApply16(const LightApplyArgs& a) {
         int32_t rEnd = r + 1;
         while (rEnd < a.h && gridRowOf(rEnd) == gridRow) ++rEnd;
         const uint8_t* levels = a.levels + static_cast<ptrdiff_t>(gridRow) * a.mapWidth;
-        int32_t i = 0;
+        // Spans start on cell boundaries: i is col x cell.
+        int32_t i = 0, col = 0;
         while (i < a.w) {
             // Spans are kept in a fixed array: a band with more (wider than
             // any screen) is done in parts.
             int32_t count = 0;
             for (; i < a.w && count < static_cast<int32_t>(std::size(spans)); ++count) {
                 // Cells of one level side by side are done as one span.
-                const uint8_t level = levels[std::min(firstCol + i / cell, lastCol)];
-                int32_t end = std::min(a.w, (i / cell + 1) * cell);
-                while (end < a.w && levels[std::min(firstCol + end / cell, lastCol)] == level)
-                    end = std::min(a.w, end + cell);
+                const uint8_t level = levels[std::min(firstCol + col, lastCol)];
+                int32_t endCol = col + 1;
+                while (endCol * cell < a.w && levels[std::min(firstCol + endCol, lastCol)] == level) ++endCol;
+                const int32_t end = std::min(a.w, endCol * cell);
+                col = endCol;
                 if (which[level] < 0) {
                     const uint16_t* t = a.tables[level];
                     int16_t m = 0;
