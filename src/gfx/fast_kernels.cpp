@@ -448,7 +448,7 @@ VT_AVX2 inline __m256i MulV(const ShuffleV& t, __m256i v) {
 // alpha lanes). A row runs it on whole blocks; the part-block at the end is
 // redone as the row's last 16 pixels, read before anything is written so a
 // pixel done twice gets the same value both times. Rows of 8-15 pixels use
-// two (overlapping) halves, shorter ones copies on the stack. The row
+// two (overlapping) halves, 4-7 pixels two overlapping quarters. The row
 // functions return how many pixels they did (0 for rows below kMinTail).
 constexpr int32_t kMinTail = 4;
 
@@ -466,18 +466,30 @@ VT_AVX2 inline __m256i AlphaHalves(const uint8_t* al, int32_t o) {
     return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(lo, hi));
 }
 
+// Rows of 4-7 pixels: the first four and the last four (overlapping) in
+// the low half of a vector.
+VT_AVX2 inline __m256i Quarters(const uint8_t* p, int32_t o) {
+    return _mm256_zextsi128_si256(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * o))));
+}
+VT_AVX2 inline __m256i AlphaQuarters(const uint8_t* al, int32_t o) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, al, 4);
+    std::memcpy(&hi, al + o, 4);
+    return _mm256_zextsi128_si256(
+        _mm_cvtepu8_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lo)), _mm_cvtsi32_si128(static_cast<int>(hi)))));
+}
+
 template <class Op>
 VT_AVX2 inline int32_t RowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, const Op& op) {
     const __m256i none = _mm256_setzero_si256();
     if (n < 8) {
         if (n < kMinTail) return 0;
-        alignas(32) uint8_t db[32] = {}, sb[32] = {}, ab[16] = {};
-        const size_t bytes = 2 * static_cast<size_t>(n);
-        std::memcpy(sb, s, bytes);
-        if (Op::kReadsDst) std::memcpy(db, d, bytes);
-        if (Op::kAlpha) std::memcpy(ab, al, static_cast<size_t>(n));
-        StoreV(db, op(LoadV(sb), Op::kReadsDst ? LoadV(db) : none, Op::kAlpha ? AlphaLanes(ab) : none));
-        std::memcpy(d, db, bytes);
+        const int32_t o = n - 4;
+        const __m128i out = _mm256_castsi256_si128(
+            op(Quarters(s, o), Op::kReadsDst ? Quarters(d, o) : none, Op::kAlpha ? AlphaQuarters(al, o) : none));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 2 * o), _mm_unpackhi_epi64(out, out));
         return n;
     }
     if (n < 16) {
