@@ -368,6 +368,8 @@ struct ShuffleV {
     __m128i ar, ag, ab;  // shift counts
     bool is565;
     bool mul;
+    // Entry 0 is what the fields give for 0: no lane needs it put back.
+    bool zeroFits;
 };
 
 VT_AVX2 inline __m256i ShuffleRow(const uint8_t* p) {
@@ -387,6 +389,9 @@ VT_AVX2 inline void LoadShuffle(const ShuffleTables& s, ShuffleV* v) {
     v->ab = _mm_cvtsi32_si128(s.ab);
     v->is565 = s.is565;
     v->mul = s.mul;
+    const int fromFields = s.mul ? 0 : s.is565 ? (s.r[0][0] << 11 | s.g[0][0] << 5 | s.b[0][0])
+                                               : (s.r[0][0] << 10 | s.g[0][0] << 5 | s.b[0][0]);
+    v->zeroFits = s.zero == fromFields;
 }
 
 // idx: field values in 16-bit lanes with 0x80 in the high byte, so the
@@ -418,6 +423,7 @@ VT_AVX2 inline __m256i LookupV(const ShuffleV& t, __m256i v) {
                               _mm256_slli_epi16(Look32(t.r, ri), 10));
     }
     // Index 0 has an entry of its own.
+    if (t.zeroFits) return out;
     return _mm256_blendv_epi8(out, t.zero, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
 }
 
@@ -441,6 +447,7 @@ VT_AVX2 inline __m256i MulV(const ShuffleV& t, __m256i v) {
         const __m256i r = MulField(_mm256_and_si256(_mm256_srli_epi16(v, 10), m5), t.ar, t.mr, m5);
         out = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 10));
     }
+    if (t.zeroFits) return out;
     return _mm256_blendv_epi8(out, t.zero, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
 }
 
@@ -720,6 +727,7 @@ VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_
         t.ar = m.shuffle.ar, t.ag = m.shuffle.ag, t.ab = m.shuffle.ab;
         t.is565 = m.shuffle.is565;
         t.mul = true;
+        t.zeroFits = m.shuffle.zeroFits;
         BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
         return;
     }
