@@ -736,6 +736,48 @@ VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_
 }
 #endif
 
+// A run of cells of one level in a band of the light grid: pixels [i, end)
+// of the rectangle's rows, through mappers[mapper] (-1: looked up directly).
+struct LightSpan {
+    int32_t i, end;
+    int16_t mapper;
+    uint8_t level;
+};
+
+// Rows r .. rEnd - 1 of one span.
+inline void LightSpanRows(const LightApplyArgs& a, const LightSpan& sp, const RowMapper* mappers, int32_t r,
+                          int32_t rEnd) {
+    const int32_t n = sp.end - sp.i;
+    uint8_t* d = a.dst + a.dstPitch * r + 2 * sp.i;
+    const uint8_t* s = a.src + a.srcPitch * r + 2 * sp.i;
+    if (sp.mapper < 0) {
+        const uint16_t* t = a.tables[sp.level];
+        for (int32_t rr = r; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch)
+            for (int32_t x = 0; x < n; ++x) *Px(d + 2 * x) = t[*Px(s + 2 * x)];
+        return;
+    }
+    const RowMapper& m = mappers[sp.mapper];
+#if VT_X86
+    if (m.vec && n >= kMinTail) {
+        MapBandV(m, d, s, a.dstPitch, a.srcPitch, rEnd - r, n);
+        return;
+    }
+#endif
+    int32_t rr = r;
+    for (; rr + 1 < rEnd; rr += 2, d += 2 * a.dstPitch, s += 2 * a.srcPitch) {
+        if (!m.Pair(d, d + a.dstPitch, s, s + a.srcPitch, n)) break;
+    }
+    for (; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch) m.Row(d, s, n);
+}
+
+#if VT_X86
+// The spans of a band in one vector function, each span's rows inlined.
+VT_AVX2 __attribute__((flatten)) void LightSpansV(const LightApplyArgs& a, const LightSpan* spans, int32_t count,
+                                                  const RowMapper* mappers, int32_t r, int32_t rEnd) {
+    for (int32_t k = 0; k < count; ++k) LightSpanRows(a, spans[k], mappers, r, rEnd);
+}
+#endif
+
 // The mapper RleTable16 keeps for the table it last used in a stable scope.
 struct KeptMapper {
     RowMapper mapper;
@@ -1060,12 +1102,7 @@ void LightApply16(const LightApplyArgs& a) {
     // The rows of one grid row share their spans: each is worked out once
     // for the band, and the rows are done two at a time where a span is a
     // single cell (8-15 pixels, too short to fill a vector from one row).
-    struct Span {
-        int32_t i, end;
-        int16_t mapper;
-        uint8_t level;
-    };
-    Span spans[1024];
+    LightSpan spans[1024];
     for (int32_t r = 0; r < a.h;) {
         const int32_t gridRow = gridRowOf(r);
         int32_t rEnd = r + 1;
@@ -1091,33 +1128,14 @@ void LightApply16(const LightApplyArgs& a) {
                     if (m == mapperCount && mapperCount < kMaxMappers) mappers[mapperCount++].Init(t);
                     which[level] = m;
                 }
-                spans[count] = Span{i, end, which[level] < mapperCount ? which[level] : int16_t(-1), level};
+                spans[count] = LightSpan{i, end, which[level] < mapperCount ? which[level] : int16_t(-1), level};
                 i = end;
             }
-            for (int32_t k = 0; k < count; ++k) {
-                const Span& sp = spans[k];
-                const int32_t n = sp.end - sp.i;
-                uint8_t* d = a.dst + a.dstPitch * r + 2 * sp.i;
-                const uint8_t* s = a.src + a.srcPitch * r + 2 * sp.i;
-                if (sp.mapper < 0) {
-                    const uint16_t* t = a.tables[sp.level];
-                    for (int32_t rr = r; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch)
-                        for (int32_t x = 0; x < n; ++x) *Px(d + 2 * x) = t[*Px(s + 2 * x)];
-                    continue;
-                }
-                const RowMapper& m = mappers[sp.mapper];
 #if VT_X86
-                if (m.vec && n >= kMinTail) {
-                    MapBandV(m, d, s, a.dstPitch, a.srcPitch, rEnd - r, n);
-                    continue;
-                }
+            if (g_avx2) LightSpansV(a, spans, count, mappers, r, rEnd);
+            else
 #endif
-                int32_t rr = r;
-                for (; rr + 1 < rEnd; rr += 2, d += 2 * a.dstPitch, s += 2 * a.srcPitch) {
-                    if (!m.Pair(d, d + a.dstPitch, s, s + a.srcPitch, n)) break;
-                }
-                for (; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch) m.Row(d, s, n);
-            }
+                for (int32_t k = 0; k < count; ++k) LightSpanRows(a, spans[k], mappers, r, rEnd);
         }
         r = rEnd;
     }
