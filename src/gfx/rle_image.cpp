@@ -44,6 +44,18 @@ const RleRowRuns* CRleImage::Runs() {
     return m_pRuns.get();
 }
 
+int32_t CRleImage::ReadAddresses(const void** out) const {
+    int32_t n = 0;
+    out[n++] = this;
+    if (m_pRowData) out[n++] = m_pRowData;
+    if (const RleRowRuns* r = m_pRuns.get()) {
+        out[n++] = r;
+        if (!r->first.empty()) out[n++] = r->first.data();
+        if (!r->runs.empty()) out[n++] = r->runs.data();
+    }
+    return n;
+}
+
 int CRleImage::Draw(CSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip) {
     return Blt(dst, x, y, m_Width, m_Height, 0, 0, mode, level, clip);
 }

@@ -29,6 +29,10 @@ public:
     // Draw onto the held surface: the same pixels and result as Draw, the
     // surface locked through `held` (which stays locked afterwards).
     int DrawHeld(HeldSurfaceLock& held, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip);
+    // Where a draw starts reading (the picture, its run table, its rows),
+    // for prefetching: at most kReadAddresses into out; how many.
+    static constexpr int32_t kReadAddresses = 5;
+    int32_t ReadAddresses(const void** out) const;
 
     // The 16-bit colour at (x, y) of the picture; the colour key of the
     // current pixel format when the pixel is transparent or outside.

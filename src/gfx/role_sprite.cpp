@@ -134,10 +134,23 @@ void PrefetchParts(const CRoleSprite* sprite, const uint8_t* order, uint32_t len
     }
 }
 
+// What one sprite's draw read first (CRoleSprite::m_NextReads).
+struct SpriteReads {
+    const void* at[CRoleSprite::kNextReads];
+    int32_t count = 0;
+    void Add(const void* p) {
+        if (p && count < CRoleSprite::kNextReads) at[count++] = p;
+    }
+};
+
+// The sprite drawn last, whose m_NextReads take what the next draw reads;
+// a sprite being destroyed clears it.
+CRoleSprite* g_lastDrawnSprite = nullptr;
+
 // CRolePart::Draw; with `held` (holding dst), run-length pictures draw
 // through that lock and any other picture gets the surface unlocked first.
 int DrawPart(CRolePart& part, CSurface* dst, HeldSurfaceLock* held, int32_t x, int32_t y, const CGameRect* clip,
-             int32_t seq, int32_t frame, bool current) {
+             int32_t seq, int32_t frame, bool current, SpriteReads* reads = nullptr) {
     if (!part.m_Shown) return 0;
     part.EnsureBound();
     const CAnimFrame* f = part.FrameOf(seq, frame, current);
@@ -154,8 +167,12 @@ int DrawPart(CRolePart& part, CSurface* dst, HeldSurfaceLock* held, int32_t x, i
         level = -1;
     }
     if (held) {
-        if (typeid(*img) == typeid(CRleImage))
+        if (typeid(*img) == typeid(CRleImage)) {
+            const CRleImage* rle = static_cast<CRleImage*>(img);
+            if (reads && reads->count + CRleImage::kReadAddresses <= CRoleSprite::kNextReads)
+                reads->count += rle->ReadAddresses(reads->at + reads->count);
             return static_cast<CRleImage*>(img)->DrawHeld(*held, px, py, mode, level, clip);
+        }
         held->Release();
     }
     return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, mode, level, clip);
@@ -166,12 +183,24 @@ int DrawPart(CRolePart& part, CSurface* dst, HeldSurfaceLock* held, int32_t x, i
 int DrawParts(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t seq,
               int32_t frame, const uint8_t* order, uint32_t length) {
     HeldSurfaceLock held(dst);
+    SpriteReads reads;
+    reads.Add(sprite);
+    reads.Add(sprite->m_Parts.data());
     int drawn = 0;
     for (uint32_t i = 0; order && i < length; ++i) {
         CRolePart* part = sprite->PartAt(order[i]);
         if (!part) continue;
-        if (DrawPart(*part, dst, &held, x, y, clip, seq, frame, part == sprite->m_pMainPart) > 0) ++drawn;
+        reads.Add(&part->m_Shown);
+        reads.Add(&part->m_Anim.m_SeqCount);
+        reads.Add(part->m_Anim.m_pPlayers.get());
+        if (DrawPart(*part, dst, &held, x, y, clip, seq, frame, part == sprite->m_pMainPart, &reads) > 0) ++drawn;
     }
+    // The sprite drawn before this one asks for all of it next time.
+    if (g_lastDrawnSprite && g_lastDrawnSprite != sprite) {
+        std::copy(reads.at, reads.at + reads.count, g_lastDrawnSprite->m_NextReads);
+        g_lastDrawnSprite->m_NextReadCount = reads.count;
+    }
+    g_lastDrawnSprite = sprite;
     return drawn;
 }
 
@@ -240,6 +269,10 @@ int CRolePart::Draw(CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, 
 }
 
 // ---- CRoleSprite ----
+
+CRoleSprite::~CRoleSprite() {
+    if (g_lastDrawnSprite == this) g_lastDrawnSprite = nullptr;
+}
 
 CRolePart* CRoleSprite::FindPart(const char* name, int32_t* index) const {
     if (!name) return nullptr;
@@ -540,6 +573,9 @@ int SetRoleSpriteColorEffect(CRoleSprite* sprite, int32_t kind, const char* part
 int DrawRoleSprite(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t mode) {
     (void)mode;
     if (!sprite || !sprite->m_pMainPart || !sprite->m_pHeader) return 0;
+    // The sprite that followed this one last time, on its way while this
+    // one draws.
+    for (int32_t i = 0; i < sprite->m_NextReadCount; ++i) __builtin_prefetch(sprite->m_NextReads[i]);
     sprite->m_pMainPart->EnsureBound();
     int32_t a = 0, f = 0;
     sprite->CurrentActionFrame(&a, &f);

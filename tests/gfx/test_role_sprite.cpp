@@ -359,6 +359,32 @@ TEST_F(RoleSpriteTest, PartsDrawnUnderOneLockMatchTheirOwnBlits) {
     SelectKernels(before);
 }
 
+// Each draw leaves the addresses the next sprite's draw read in the sprite
+// drawn before it; a sprite destroyed in between must not be written to
+// (the sanitizer build sees a write after the free), and what is kept only
+// speeds the drawing up: pictures are the same whatever it holds.
+TEST_F(RoleSpriteTest, SpritesDrawnInTurnKeepWhatTheNextReadsAndOutliveOneAnother) {
+    CRoleSprite* a = CreateRoleSprite("R1", "001", "001*001*001");
+    CRoleSprite* b = CreateRoleSprite("R1", "001", "001*001*001");
+    CRoleSprite* c = CreateRoleSprite("R1", "001", "001*001*001");
+    ASSERT_TRUE(a && b && c);
+    const std::vector<uint16_t> want = Paint(Pixels(kW, kH), 3, 2, {kA, kB, kC});
+    EXPECT_EQ(Drawn(a), want);
+    EXPECT_EQ(Drawn(b), want);
+    EXPECT_GT(a->m_NextReadCount, 0);
+    EXPECT_LE(a->m_NextReadCount, CRoleSprite::kNextReads);
+    EXPECT_EQ(a->m_NextReads[0], b);
+    // b was drawn last: destroyed, the next draw has no one to tell.
+    DestroyRoleSprite(&b);
+    EXPECT_EQ(Drawn(c), want);
+    EXPECT_EQ(c->m_NextReadCount, 0);
+    // Stale addresses are only asked for: a's draw still comes out right.
+    EXPECT_EQ(Drawn(a), want);
+    EXPECT_EQ(c->m_NextReads[0], a);
+    DestroyRoleSprite(&a);
+    DestroyRoleSprite(&c);
+}
+
 TEST_F(RoleSpriteTest, EmptyOrderListsDrawNothing) {
     datagen::PliSpec s = R1Pli();
     s.partNames.clear();
