@@ -342,18 +342,20 @@ void AlphaRowP(U16* dp, const U16* sp, const uint8_t* al, int32_t n, int32_t fad
 #if VT_X86
 #define VT_AVX2 __attribute__((target("avx2")))
 
-VT_AVX2 inline __m256i ScaleV(__m256i v, __m256i k, bool is565) {
-    const __m256i m5 = _mm256_set1_epi16(31);
-    const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, m5), k), 4);
-    if (is565) {
-        const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(63)), k), 4);
-        const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(v, 11), k), 4);
-        return _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 11));
-    }
-    const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 5), m5), k), 4);
-    const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 10), m5), k), 4);
-    return _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 10));
+// Every field x k >> 4, given k << 12 in each lane (k in 0..15): a high
+// multiply of the fields in place by k << 12 gives each field x k shifted
+// to 4 bits below the field's place, with nothing lost (no product exceeds
+// 16 bits), so masking to the field's bits leaves (field x k >> 4) there.
+// Red and blue share one multiply: blue's result (at most 29) stays below
+// the lowest bit red's product can set.
+VT_AVX2 inline __m256i ScaleK(__m256i v, __m256i k12, bool is565) {
+    const __m256i rb = _mm256_set1_epi16(static_cast<short>(is565 ? 0xF81F : 0x7C1F));
+    const __m256i gm = _mm256_set1_epi16(is565 ? 0x07E0 : 0x03E0);
+    return _mm256_or_si256(_mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, rb), k12), rb),
+                           _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, gm), k12), gm));
 }
+// k << 12 in every lane.
+VT_AVX2 inline __m256i Factor(int32_t k) { return _mm256_set1_epi16(static_cast<short>(k << 12)); }
 
 VT_AVX2 inline __m256i LoadV(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 VT_AVX2 inline void StoreV(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -366,6 +368,8 @@ struct ShuffleV {
     __m128i ar, ag, ab;  // shift counts
     bool is565;
     bool mul;
+    // Entry 0 is what the fields give for 0: no lane needs it put back.
+    bool zeroFits;
 };
 
 VT_AVX2 inline __m256i ShuffleRow(const uint8_t* p) {
@@ -385,6 +389,9 @@ VT_AVX2 inline void LoadShuffle(const ShuffleTables& s, ShuffleV* v) {
     v->ab = _mm_cvtsi32_si128(s.ab);
     v->is565 = s.is565;
     v->mul = s.mul;
+    const int fromFields = s.mul ? 0 : s.is565 ? (s.r[0][0] << 11 | s.g[0][0] << 5 | s.b[0][0])
+                                               : (s.r[0][0] << 10 | s.g[0][0] << 5 | s.b[0][0]);
+    v->zeroFits = s.zero == fromFields;
 }
 
 // idx: field values in 16-bit lanes with 0x80 in the high byte, so the
@@ -416,6 +423,7 @@ VT_AVX2 inline __m256i LookupV(const ShuffleV& t, __m256i v) {
                               _mm256_slli_epi16(Look32(t.r, ri), 10));
     }
     // Index 0 has an entry of its own.
+    if (t.zeroFits) return out;
     return _mm256_blendv_epi8(out, t.zero, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
 }
 
@@ -439,6 +447,7 @@ VT_AVX2 inline __m256i MulV(const ShuffleV& t, __m256i v) {
         const __m256i r = MulField(_mm256_and_si256(_mm256_srli_epi16(v, 10), m5), t.ar, t.mr, m5);
         out = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi16(g, 5)), _mm256_slli_epi16(r, 10));
     }
+    if (t.zeroFits) return out;
     return _mm256_blendv_epi8(out, t.zero, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
 }
 
@@ -446,7 +455,7 @@ VT_AVX2 inline __m256i MulV(const ShuffleV& t, __m256i v) {
 // alpha lanes). A row runs it on whole blocks; the part-block at the end is
 // redone as the row's last 16 pixels, read before anything is written so a
 // pixel done twice gets the same value both times. Rows of 8-15 pixels use
-// two (overlapping) halves, shorter ones copies on the stack. The row
+// two (overlapping) halves, 4-7 pixels two overlapping quarters. The row
 // functions return how many pixels they did (0 for rows below kMinTail).
 constexpr int32_t kMinTail = 4;
 
@@ -464,18 +473,30 @@ VT_AVX2 inline __m256i AlphaHalves(const uint8_t* al, int32_t o) {
     return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(lo, hi));
 }
 
+// Rows of 4-7 pixels: the first four and the last four (overlapping) in
+// the low half of a vector.
+VT_AVX2 inline __m256i Quarters(const uint8_t* p, int32_t o) {
+    return _mm256_zextsi128_si256(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * o))));
+}
+VT_AVX2 inline __m256i AlphaQuarters(const uint8_t* al, int32_t o) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, al, 4);
+    std::memcpy(&hi, al + o, 4);
+    return _mm256_zextsi128_si256(
+        _mm_cvtepu8_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lo)), _mm_cvtsi32_si128(static_cast<int>(hi)))));
+}
+
 template <class Op>
 VT_AVX2 inline int32_t RowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, const Op& op) {
     const __m256i none = _mm256_setzero_si256();
     if (n < 8) {
         if (n < kMinTail) return 0;
-        alignas(32) uint8_t db[32] = {}, sb[32] = {}, ab[16] = {};
-        const size_t bytes = 2 * static_cast<size_t>(n);
-        std::memcpy(sb, s, bytes);
-        if (Op::kReadsDst) std::memcpy(db, d, bytes);
-        if (Op::kAlpha) std::memcpy(ab, al, static_cast<size_t>(n));
-        StoreV(db, op(LoadV(sb), Op::kReadsDst ? LoadV(db) : none, Op::kAlpha ? AlphaLanes(ab) : none));
-        std::memcpy(d, db, bytes);
+        const int32_t o = n - 4;
+        const __m128i out = _mm256_castsi256_si128(
+            op(Quarters(s, o), Op::kReadsDst ? Quarters(d, o) : none, Op::kAlpha ? AlphaQuarters(al, o) : none));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 2 * o), _mm_unpackhi_epi64(out, out));
         return n;
     }
     if (n < 16) {
@@ -509,10 +530,10 @@ struct KeyedOp {
 // d = scale(d, kd) + scale(s, ks) where s is not the key (keyed false: every pixel).
 struct BlendOp {
     static constexpr bool kReadsDst = true, kAlpha = false;
-    __m256i kd, ks, key;
+    __m256i kd, ks, key;  // kd, ks: the factors shifted (Factor)
     bool is565, keyed;
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i) const {
-        const __m256i out = _mm256_add_epi16(ScaleV(d, kd, is565), ScaleV(s, ks, is565));
+        const __m256i out = _mm256_add_epi16(ScaleK(d, kd, is565), ScaleK(s, ks, is565));
         return keyed ? _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi16(s, key)) : out;
     }
 };
@@ -531,9 +552,9 @@ struct MulOp {
 
 struct ScaleOp {
     static constexpr bool kReadsDst = false, kAlpha = false;
-    __m256i k;
+    __m256i k;  // shifted (Factor)
     bool is565;
-    VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const { return ScaleV(s, k, is565); }
+    VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const { return ScaleK(s, k, is565); }
 };
 
 // Pixels with a = (alpha >> 4) - fade above 1 become scale(s, a) +
@@ -546,8 +567,9 @@ struct AlphaOp {
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i a8) const {
         const __m256i a = _mm256_sub_epi16(_mm256_srli_epi16(a8, 4), fade);
         const __m256i draw = _mm256_cmpgt_epi16(a, _mm256_set1_epi16(1));
-        const __m256i out =
-            _mm256_add_epi16(ScaleV(s, a, is565), ScaleV(d, _mm256_sub_epi16(_mm256_set1_epi16(15), a), is565));
+        const __m256i ka = _mm256_slli_epi16(a, 12);
+        const __m256i out = _mm256_add_epi16(
+            ScaleK(s, ka, is565), ScaleK(d, _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xF000)), ka), is565));
         return _mm256_blendv_epi8(d, out, draw);
     }
 };
@@ -558,7 +580,7 @@ VT_AVX2 int32_t KeyedRowV(uint8_t* d, const uint8_t* s, int32_t n, uint16_t key)
 
 VT_AVX2 int32_t BlendRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t kd, int32_t ks, bool is565, bool keyed,
                           uint16_t key) {
-    const BlendOp op{_mm256_set1_epi16(static_cast<short>(kd)), _mm256_set1_epi16(static_cast<short>(ks)),
+    const BlendOp op{Factor(kd), Factor(ks),
                      _mm256_set1_epi16(static_cast<short>(key)), is565, keyed};
     return RowV(d, s, nullptr, n, op);
 }
@@ -568,7 +590,7 @@ VT_AVX2 int32_t LookupRowV(uint8_t* d, const uint8_t* s, int32_t n, const Shuffl
 }
 
 VT_AVX2 int32_t ScaleRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t k, bool is565) {
-    return RowV(d, s, nullptr, n, ScaleOp{_mm256_set1_epi16(static_cast<short>(k)), is565});
+    return RowV(d, s, nullptr, n, ScaleOp{Factor(k), is565});
 }
 
 VT_AVX2 int32_t AlphaRowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, int32_t fade, bool is565) {
@@ -612,7 +634,7 @@ VT_AVX2 void LookupPairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uint
 
 VT_AVX2 void ScalePairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uint8_t* s1, int32_t n, int32_t k,
                         bool is565) {
-    PairV(d0, d1, s0, s1, n, ScaleOp{_mm256_set1_epi16(static_cast<short>(k)), is565});
+    PairV(d0, d1, s0, s1, n, ScaleOp{Factor(k), is565});
 }
 #endif
 
@@ -675,12 +697,128 @@ struct RowMapper {
     }
 };
 
+#if VT_X86
+// `rows` rows of one light span through an operation: pairs of rows where
+// the span is a single cell wide, then single rows (as RowMapper::Pair and
+// ::Row do them, n >= kMinTail).
+template <class Op>
+VT_AVX2 inline void BandV(uint8_t* d, const uint8_t* s, ptrdiff_t dPitch, ptrdiff_t sPitch, int32_t rows, int32_t n,
+                          const Op& op) {
+    int32_t r = 0;
+    if (n >= 8 && n < 16)
+        for (; r + 1 < rows; r += 2, d += 2 * dPitch, s += 2 * sPitch) PairV(d, d + dPitch, s, s + sPitch, n, op);
+    for (; r < rows; ++r, d += dPitch, s += sPitch) RowV(d, s, nullptr, n, op);
+}
+
+// The rows of a span through a mapper with a vector path, in one function:
+// the table's constants are taken once for the band, not once a row.
+VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_t dPitch, ptrdiff_t sPitch,
+                      int32_t rows, int32_t n) {
+    if (m.info->scale >= 0) {
+        BandV(d, s, dPitch, sPitch, rows, n, ScaleOp{Factor(m.info->scale), m.info->is565});
+        return;
+    }
+    if (m.shuffle.mul) {
+        // A factor table reads only these: copying the byte-shuffle rows
+        // too would cost more than the few rows of a span.
+        ShuffleV t;
+        t.zero = m.shuffle.zero;
+        t.mr = m.shuffle.mr, t.mg = m.shuffle.mg, t.mb = m.shuffle.mb;
+        t.ar = m.shuffle.ar, t.ag = m.shuffle.ag, t.ab = m.shuffle.ab;
+        t.is565 = m.shuffle.is565;
+        t.mul = true;
+        t.zeroFits = m.shuffle.zeroFits;
+        BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
+        return;
+    }
+    const ShuffleV t = m.shuffle;
+    BandV(d, s, dPitch, sPitch, rows, n, LookupOp{&t});
+}
+#endif
+
+// A run of cells of one level in a band of the light grid: pixels [i, end)
+// of the rectangle's rows, through mappers[mapper] (-1: looked up directly).
+struct LightSpan {
+    int32_t i, end;
+    int16_t mapper;
+    uint8_t level;
+};
+
+// Rows r .. rEnd - 1 of one span.
+inline void LightSpanRows(const LightApplyArgs& a, const LightSpan& sp, const RowMapper* mappers, int32_t r,
+                          int32_t rEnd) {
+    const int32_t n = sp.end - sp.i;
+    uint8_t* d = a.dst + a.dstPitch * r + 2 * sp.i;
+    const uint8_t* s = a.src + a.srcPitch * r + 2 * sp.i;
+    if (sp.mapper < 0) {
+        const uint16_t* t = a.tables[sp.level];
+        for (int32_t rr = r; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch)
+            for (int32_t x = 0; x < n; ++x) *Px(d + 2 * x) = t[*Px(s + 2 * x)];
+        return;
+    }
+    const RowMapper& m = mappers[sp.mapper];
+#if VT_X86
+    if (m.vec && n >= kMinTail) {
+        MapBandV(m, d, s, a.dstPitch, a.srcPitch, rEnd - r, n);
+        return;
+    }
+#endif
+    int32_t rr = r;
+    for (; rr + 1 < rEnd; rr += 2, d += 2 * a.dstPitch, s += 2 * a.srcPitch) {
+        if (!m.Pair(d, d + a.dstPitch, s, s + a.srcPitch, n)) break;
+    }
+    for (; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch) m.Row(d, s, n);
+}
+
+#if VT_X86
+// The spans of a band in one vector function, each span's rows inlined.
+VT_AVX2 __attribute__((flatten)) void LightSpansV(const LightApplyArgs& a, const LightSpan* spans, int32_t count,
+                                                  const RowMapper* mappers, int32_t r, int32_t rEnd) {
+    for (int32_t k = 0; k < count; ++k) LightSpanRows(a, spans[k], mappers, r, rEnd);
+}
+#endif
+
 // The mapper RleTable16 keeps for the table it last used in a stable scope.
 struct KeptMapper {
     RowMapper mapper;
     uint32_t epoch = 0;
     bool vec = false;
 } g_keptMapper;
+
+// The row walks, with the vector paths compiled into one function for each
+// kernel: everything a walk calls, down to the operation on a piece, is
+// inlined there (flatten), so the pieces of a row, a few pixels each on
+// sprites, cost no call and no reload of the operation's constants.
+#if VT_X86
+template <class RunFn>
+VT_AVX2 __attribute__((flatten)) void WalkRowsV(uint8_t* dst, const RleRows& rows, int32_t widthBytes,
+                                                int32_t rowCount, int32_t dstPitch, int32_t skipBytes,
+                                                const RunFn& run) {
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+template <class SpanFn>
+VT_AVX2 __attribute__((flatten)) void WalkAlphaSpansV(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData,
+                                                      int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                                                      int32_t skipBytes, const SpanFn& span) {
+    rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+}
+#endif
+template <class RunFn>
+void WalkRows(uint8_t* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+              int32_t skipBytes, const RunFn& run) {
+#if VT_X86
+    if (g_avx2) return WalkRowsV(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+#endif
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes, run);
+}
+template <class SpanFn>
+void WalkAlphaSpans(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
+                    int32_t rowCount, int32_t dstPitch, int32_t skipBytes, const SpanFn& span) {
+#if VT_X86
+    if (g_avx2) return WalkAlphaSpansV(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+#endif
+    rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+}
 
 // Copies n bytes of a run (source and destination never overlap). Sprite
 // and ground runs are mostly a few to a hundred pixels: those are copied
@@ -726,6 +864,19 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, int32_t n) {
     }
 }
 
+#if VT_X86
+// CopyRun in 32-byte moves, the last overlapping, for the vector walk.
+VT_AVX2 inline void CopyRunV(uint8_t* d, const uint8_t* s, int32_t n) {
+    if (n < 32 || n > 256) {
+        CopyRun(d, s, n);
+        return;
+    }
+    const __m256i last = LoadV(s + n - 32);
+    for (int32_t i = 0; i < n - 32; i += 32) StoreV(d + i, LoadV(s + i));
+    StoreV(d + n - 32, last);
+}
+#endif
+
 void AlphaSpan(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, int32_t fade, bool scaleSet, bool is565,
                uint16_t* const* T) {
     int32_t k = 0;
@@ -757,7 +908,7 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
     };
     // Pictures carry their alpha pieces decoded: no alpha row is read here.
     if (rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0)
-        rle::WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
+        WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
     else
         rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, span);
 }
@@ -879,8 +1030,15 @@ void TableMap16(void* dst, int32_t w, int32_t h, int32_t dstPitch, const uint16_
 
 void RleCopy(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
              int32_t skipBytes) {
+#if VT_X86
+    if (g_avx2) {
+        WalkRowsV(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+                  [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRunV(d, s, n); });
+        return;
+    }
+#endif
     rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
-            [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
+                      [](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { CopyRun(d, s, n); });
 }
 
 void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
@@ -903,7 +1061,7 @@ void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     } else {
         local.Init(table);
     }
-    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map->Row(d, s, n / 2); });
 }
 
@@ -911,7 +1069,7 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
                 int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
     if (!srcTable || !dstTable) return;
     const RowBlender blend(dstTable, srcTable);
-    rle::WalkRowsFast(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
+    WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [&blend](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { blend.Row(d, s, n / 2, false, 0); });
 }
 
@@ -944,28 +1102,25 @@ void LightApply16(const LightApplyArgs& a) {
     // The rows of one grid row share their spans: each is worked out once
     // for the band, and the rows are done two at a time where a span is a
     // single cell (8-15 pixels, too short to fill a vector from one row).
-    struct Span {
-        int32_t i, end;
-        int16_t mapper;
-        uint8_t level;
-    };
-    Span spans[1024];
+    LightSpan spans[1024];
     for (int32_t r = 0; r < a.h;) {
         const int32_t gridRow = gridRowOf(r);
         int32_t rEnd = r + 1;
         while (rEnd < a.h && gridRowOf(rEnd) == gridRow) ++rEnd;
         const uint8_t* levels = a.levels + static_cast<ptrdiff_t>(gridRow) * a.mapWidth;
-        int32_t i = 0;
+        // Spans start on cell boundaries: i is col x cell.
+        int32_t i = 0, col = 0;
         while (i < a.w) {
             // Spans are kept in a fixed array: a band with more (wider than
             // any screen) is done in parts.
             int32_t count = 0;
             for (; i < a.w && count < static_cast<int32_t>(std::size(spans)); ++count) {
                 // Cells of one level side by side are done as one span.
-                const uint8_t level = levels[std::min(firstCol + i / cell, lastCol)];
-                int32_t end = std::min(a.w, (i / cell + 1) * cell);
-                while (end < a.w && levels[std::min(firstCol + end / cell, lastCol)] == level)
-                    end = std::min(a.w, end + cell);
+                const uint8_t level = levels[std::min(firstCol + col, lastCol)];
+                int32_t endCol = col + 1;
+                while (endCol * cell < a.w && levels[std::min(firstCol + endCol, lastCol)] == level) ++endCol;
+                const int32_t end = std::min(a.w, endCol * cell);
+                col = endCol;
                 if (which[level] < 0) {
                     const uint16_t* t = a.tables[level];
                     int16_t m = 0;
@@ -973,27 +1128,14 @@ void LightApply16(const LightApplyArgs& a) {
                     if (m == mapperCount && mapperCount < kMaxMappers) mappers[mapperCount++].Init(t);
                     which[level] = m;
                 }
-                spans[count] = Span{i, end, which[level] < mapperCount ? which[level] : int16_t(-1), level};
+                spans[count] = LightSpan{i, end, which[level] < mapperCount ? which[level] : int16_t(-1), level};
                 i = end;
             }
-            for (int32_t k = 0; k < count; ++k) {
-                const Span& sp = spans[k];
-                const int32_t n = sp.end - sp.i;
-                uint8_t* d = a.dst + a.dstPitch * r + 2 * sp.i;
-                const uint8_t* s = a.src + a.srcPitch * r + 2 * sp.i;
-                if (sp.mapper < 0) {
-                    const uint16_t* t = a.tables[sp.level];
-                    for (int32_t rr = r; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch)
-                        for (int32_t x = 0; x < n; ++x) *Px(d + 2 * x) = t[*Px(s + 2 * x)];
-                    continue;
-                }
-                const RowMapper& m = mappers[sp.mapper];
-                int32_t rr = r;
-                for (; rr + 1 < rEnd; rr += 2, d += 2 * a.dstPitch, s += 2 * a.srcPitch) {
-                    if (!m.Pair(d, d + a.dstPitch, s, s + a.srcPitch, n)) break;
-                }
-                for (; rr < rEnd; ++rr, d += a.dstPitch, s += a.srcPitch) m.Row(d, s, n);
-            }
+#if VT_X86
+            if (g_avx2) LightSpansV(a, spans, count, mappers, r, rEnd);
+            else
+#endif
+                for (int32_t k = 0; k < count; ++k) LightSpanRows(a, spans[k], mappers, r, rEnd);
         }
         r = rEnd;
     }

@@ -44,53 +44,84 @@ const RleRowRuns* CRleImage::Runs() {
     return m_pRuns.get();
 }
 
+int32_t CRleImage::ReadAddresses(const void** out) const {
+    int32_t n = 0;
+    out[n++] = this;
+    if (m_pRowData) out[n++] = m_pRowData;
+    if (const RleRowRuns* r = m_pRuns.get()) {
+        out[n++] = r;
+        if (!r->first.empty()) out[n++] = r->first.data();
+        if (!r->runs.empty()) out[n++] = r->runs.data();
+    }
+    return n;
+}
+
 int CRleImage::Draw(CSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip) {
     return Blt(dst, x, y, m_Width, m_Height, 0, 0, mode, level, clip);
 }
 
-int CRleImage::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY,
-                   int32_t mode, int32_t level, const CGameRect* clip) {
-    if (!dst || !m_pRowOffsets) return 0;
+bool CRleImage::Plan(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY,
+                     int32_t mode, const CGameRect* clip, BltPlan* plan, bool* draw) const {
+    if (!dst || !m_pRowOffsets) return false;
     // Clip to the destination and the clip rectangle, and keep the source
     // part inside the picture (a caller's region may reach past it).
-    BltPlan plan;
-    if (!PlanSoftwareBlt(plan, dst->m_Width, dst->m_Height, m_Width, m_Height, x, y, w, h, srcX, srcY, clip))
-        return 0;
-    const int32_t bpp = m_BitsPerPixel / 8;
+    if (!PlanSoftwareBlt(*plan, dst->m_Width, dst->m_Height, m_Width, m_Height, x, y, w, h, srcX, srcY, clip))
+        return false;
     // Bytes are copied as they are, so the destination must store the same
     // pixel size; the table modes are 16-bit only.
-    if (dst->m_BitsPerPixel != m_BitsPerPixel) return 1;
-    const bool table16 = mode >= kDrawAlpha;
-    if (table16 && m_BitsPerPixel != 16) return 1;
+    *draw = dst->m_BitsPerPixel == m_BitsPerPixel && (mode < kDrawAlpha || m_BitsPerPixel == 16);
+    return true;
+}
+
+int CRleImage::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY,
+                   int32_t mode, int32_t level, const CGameRect* clip) {
+    BltPlan plan;
+    bool draw = false;
+    if (!Plan(dst, x, y, w, h, srcX, srcY, mode, clip, &plan, &draw)) return 0;
+    if (!draw) return 1;
     uint8_t* base = dst->Lock(nullptr);
-    if (base) {
-        const int32_t pitch = static_cast<int32_t>(dst->m_PitchFactor) * dst->m_Pitch;
-        uint8_t* d = base + static_cast<ptrdiff_t>(pitch) * plan.dstY + static_cast<ptrdiff_t>(plan.dstX) * bpp;
-        const RleRows rows{m_pRowData, m_pRowOffsets + 4 * static_cast<size_t>(plan.srcY), Runs(), plan.srcY};
-        const int32_t widthBytes = plan.w * bpp, skipBytes = plan.srcX * bpp;
-        const bool alphaRows = m_pAlpha && m_AlphaCompressed;
-        const RleRows alpha = alphaRows ? RleRows{m_pAlpha + 4 * static_cast<size_t>(m_Height),
-                                                  m_pAlpha + 4 * static_cast<size_t>(plan.srcY)}
-                                        : RleRows{nullptr, nullptr};
-        const int32_t k = std::clamp(level, 0, 15);
-        switch (mode) {
-        case kDrawCopy:
-        case kDrawCopy1: RleCopy(d, rows, widthBytes, plan.h, pitch, skipBytes); break;
-        case kDrawAlpha:
-            if (alphaRows) RleAlpha16(d, rows, alpha, widthBytes, plan.h, pitch, m_Width, skipBytes);
-            break;
-        case kDrawBlend:
-            RleBlend16(d, rows, widthBytes, plan.h, pitch, skipBytes, GetBlendTable(k), GetBlendTable(15 - k));
-            break;
-        case kDrawTable: RleTable16(d, rows, widthBytes, plan.h, pitch, skipBytes, GetColorTable(level)); break;
-        case kDrawAlphaFaded:
-            if (alphaRows) RleAlphaFaded16(d, rows, alpha, widthBytes, plan.h, pitch, m_Width, skipBytes, level);
-            break;
-        default: break;
-        }
-    }
+    if (base) DrawPlanned(dst, base, plan, mode, level);
     dst->Unlock();
     return 1;
+}
+
+int CRleImage::DrawHeld(HeldSurfaceLock& held, int32_t x, int32_t y, int32_t mode, int32_t level,
+                        const CGameRect* clip) {
+    CSurface* dst = held.Surface();
+    BltPlan plan;
+    bool draw = false;
+    if (!Plan(dst, x, y, m_Width, m_Height, 0, 0, mode, clip, &plan, &draw)) return 0;
+    if (!draw) return 1;
+    if (uint8_t* base = held.Get()) DrawPlanned(dst, base, plan, mode, level);
+    return 1;
+}
+
+void CRleImage::DrawPlanned(CSurface* dst, uint8_t* base, const BltPlan& plan, int32_t mode, int32_t level) {
+    const int32_t bpp = m_BitsPerPixel / 8;
+    const int32_t pitch = static_cast<int32_t>(dst->m_PitchFactor) * dst->m_Pitch;
+    uint8_t* d = base + static_cast<ptrdiff_t>(pitch) * plan.dstY + static_cast<ptrdiff_t>(plan.dstX) * bpp;
+    const RleRows rows{m_pRowData, m_pRowOffsets + 4 * static_cast<size_t>(plan.srcY), Runs(), plan.srcY};
+    const int32_t widthBytes = plan.w * bpp, skipBytes = plan.srcX * bpp;
+    const bool alphaRows = m_pAlpha && m_AlphaCompressed;
+    const RleRows alpha = alphaRows ? RleRows{m_pAlpha + 4 * static_cast<size_t>(m_Height),
+                                              m_pAlpha + 4 * static_cast<size_t>(plan.srcY)}
+                                    : RleRows{nullptr, nullptr};
+    const int32_t k = std::clamp(level, 0, 15);
+    switch (mode) {
+    case kDrawCopy:
+    case kDrawCopy1: RleCopy(d, rows, widthBytes, plan.h, pitch, skipBytes); break;
+    case kDrawAlpha:
+        if (alphaRows) RleAlpha16(d, rows, alpha, widthBytes, plan.h, pitch, m_Width, skipBytes);
+        break;
+    case kDrawBlend:
+        RleBlend16(d, rows, widthBytes, plan.h, pitch, skipBytes, GetBlendTable(k), GetBlendTable(15 - k));
+        break;
+    case kDrawTable: RleTable16(d, rows, widthBytes, plan.h, pitch, skipBytes, GetColorTable(level)); break;
+    case kDrawAlphaFaded:
+        if (alphaRows) RleAlphaFaded16(d, rows, alpha, widthBytes, plan.h, pitch, m_Width, skipBytes, level);
+        break;
+    default: break;
+    }
 }
 
 uint32_t CRleImage::GetPixel(int32_t x, int32_t y) const {

@@ -7,6 +7,9 @@
 #include "gfx/image.h"
 #include "gfx/kernels.h"
 
+struct BltPlan;
+class HeldSurfaceLock;
+
 class CRleImage : public CImage {
 public:
     CRleImage() = default;
@@ -23,6 +26,13 @@ public:
             int32_t level, const CGameRect* clip) override;
     int Draw(CSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip) override;
     int Kind() override { return 6; }
+    // Draw onto the held surface: the same pixels and result as Draw, the
+    // surface locked through `held` (which stays locked afterwards).
+    int DrawHeld(HeldSurfaceLock& held, int32_t x, int32_t y, int32_t mode, int32_t level, const CGameRect* clip);
+    // Where a draw starts reading (the picture, its run table, its rows),
+    // for prefetching: at most kReadAddresses into out; how many.
+    static constexpr int32_t kReadAddresses = 5;
+    int32_t ReadAddresses(const void** out) const;
 
     // The 16-bit colour at (x, y) of the picture; the colour key of the
     // current pixel format when the pixel is transparent or outside.
@@ -37,5 +47,12 @@ private:
     // the fast kernels (the reference kernels read the rows themselves) and
     // dropped when the picture is attached anew.
     const RleRowRuns* Runs();
+    // Blt past its checks: what Blt does between its lock and unlock. The
+    // destination's pixel size must be the picture's (table modes: 16-bit).
+    void DrawPlanned(CSurface* dst, uint8_t* base, const BltPlan& plan, int32_t mode, int32_t level);
+    // Blt's clipping and checks: false when Blt would return 0, with *draw
+    // false when it would return 1 without drawing.
+    bool Plan(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY, int32_t mode,
+              const CGameRect* clip, BltPlan* plan, bool* draw) const;
     std::unique_ptr<RleRowRuns> m_pRuns;
 };

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/directories.h"
 #include "gfx/define_table.h"
 #include "gfx/fast_kernels.h"
 #include "gfx/image.h"
 #include "gfx/res_lib.h"
+#include "gfx/rle_image.h"
+#include "gfx/surface.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
@@ -131,6 +134,76 @@ void PrefetchParts(const CRoleSprite* sprite, const uint8_t* order, uint32_t len
     }
 }
 
+// What one sprite's draw read first (CRoleSprite::m_NextReads).
+struct SpriteReads {
+    const void* at[CRoleSprite::kNextReads];
+    int32_t count = 0;
+    void Add(const void* p) {
+        if (p && count < CRoleSprite::kNextReads) at[count++] = p;
+    }
+};
+
+// The sprite drawn last, whose m_NextReads take what the next draw reads;
+// a sprite being destroyed clears it.
+CRoleSprite* g_lastDrawnSprite = nullptr;
+
+// CRolePart::Draw; with `held` (holding dst), run-length pictures draw
+// through that lock and any other picture gets the surface unlocked first.
+int DrawPart(CRolePart& part, CSurface* dst, HeldSurfaceLock* held, int32_t x, int32_t y, const CGameRect* clip,
+             int32_t seq, int32_t frame, bool current, SpriteReads* reads = nullptr) {
+    if (!part.m_Shown) return 0;
+    part.EnsureBound();
+    const CAnimFrame* f = part.FrameOf(seq, frame, current);
+    if (!f) return 0;
+    // The frame's picture is looked up once and drawn here, as
+    // CAnimFrame::Draw would after looking it up again.
+    CImage* img = f->GetImage();
+    if (!img) return 0;
+    const int32_t px = x + f->m_X - f->m_HotX, py = y + f->m_Y - f->m_HotY;
+    int32_t mode = part.m_DrawMode, level = part.m_Table;
+    if (img->m_pAlpha) {
+        if (!g_DrawAlphaSpriteParts) return 0;
+        mode = kDrawAlpha;
+        level = -1;
+    }
+    if (held) {
+        if (typeid(*img) == typeid(CRleImage)) {
+            const CRleImage* rle = static_cast<CRleImage*>(img);
+            if (reads && reads->count + CRleImage::kReadAddresses <= CRoleSprite::kNextReads)
+                reads->count += rle->ReadAddresses(reads->at + reads->count);
+            return static_cast<CRleImage*>(img)->DrawHeld(*held, px, py, mode, level, clip);
+        }
+        held->Release();
+    }
+    return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, mode, level, clip);
+}
+
+// The parts of one sprite in the order given, onto dst held locked for all
+// of them; how many drew.
+int DrawParts(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t seq,
+              int32_t frame, const uint8_t* order, uint32_t length) {
+    HeldSurfaceLock held(dst);
+    SpriteReads reads;
+    reads.Add(sprite);
+    reads.Add(sprite->m_Parts.data());
+    int drawn = 0;
+    for (uint32_t i = 0; order && i < length; ++i) {
+        CRolePart* part = sprite->PartAt(order[i]);
+        if (!part) continue;
+        reads.Add(&part->m_Shown);
+        reads.Add(&part->m_Anim.m_SeqCount);
+        reads.Add(part->m_Anim.m_pPlayers.get());
+        if (DrawPart(*part, dst, &held, x, y, clip, seq, frame, part == sprite->m_pMainPart, &reads) > 0) ++drawn;
+    }
+    // The sprite drawn before this one asks for all of it next time.
+    if (g_lastDrawnSprite && g_lastDrawnSprite != sprite) {
+        std::copy(reads.at, reads.at + reads.count, g_lastDrawnSprite->m_NextReads);
+        g_lastDrawnSprite->m_NextReadCount = reads.count;
+    }
+    g_lastDrawnSprite = sprite;
+    return drawn;
+}
+
 } // namespace
 
 // ---- CRolePart ----
@@ -192,23 +265,14 @@ const CAnimFrame* CRolePart::FrameOf(int32_t seq, int32_t frame, bool current) {
 
 int CRolePart::Draw(CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t seq, int32_t frame,
                     bool current) {
-    if (!m_Shown) return 0;
-    EnsureBound();
-    const CAnimFrame* f = FrameOf(seq, frame, current);
-    if (!f) return 0;
-    // The frame's picture is looked up once and drawn here, as
-    // CAnimFrame::Draw would after looking it up again.
-    CImage* img = f->GetImage();
-    if (!img) return 0;
-    const int32_t px = x + f->m_X - f->m_HotX, py = y + f->m_Y - f->m_HotY;
-    if (img->m_pAlpha) {
-        if (!g_DrawAlphaSpriteParts) return 0;
-        return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, kDrawAlpha, -1, clip);
-    }
-    return img->Blt(dst, px, py, img->m_Width, img->m_Height, 0, 0, m_DrawMode, m_Table, clip);
+    return DrawPart(*this, dst, nullptr, x, y, clip, seq, frame, current);
 }
 
 // ---- CRoleSprite ----
+
+CRoleSprite::~CRoleSprite() {
+    if (g_lastDrawnSprite == this) g_lastDrawnSprite = nullptr;
+}
 
 CRolePart* CRoleSprite::FindPart(const char* name, int32_t* index) const {
     if (!name) return nullptr;
@@ -509,6 +573,9 @@ int SetRoleSpriteColorEffect(CRoleSprite* sprite, int32_t kind, const char* part
 int DrawRoleSprite(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip, int32_t mode) {
     (void)mode;
     if (!sprite || !sprite->m_pMainPart || !sprite->m_pHeader) return 0;
+    // The sprite that followed this one last time, on its way while this
+    // one draws.
+    for (int32_t i = 0; i < sprite->m_NextReadCount; ++i) __builtin_prefetch(sprite->m_NextReads[i]);
     sprite->m_pMainPart->EnsureBound();
     int32_t a = 0, f = 0;
     sprite->CurrentActionFrame(&a, &f);
@@ -517,13 +584,7 @@ int DrawRoleSprite(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, con
     if (order) PrefetchParts(sprite, order, length, a, f);
     // No colour table is rebuilt while the parts draw.
     const fast::StableTablesScope stableTables;
-    int drawn = 0;
-    for (uint32_t i = 0; order && i < length; ++i) {
-        CRolePart* part = sprite->PartAt(order[i]);
-        if (!part) continue;
-        if (part->Draw(dst, x, y, clip, a, f, part == sprite->m_pMainPart) > 0) ++drawn;
-    }
-    return drawn;
+    return DrawParts(sprite, dst, x, y, clip, a, f, order, length);
 }
 
 int DrawRoleSpriteOverlays(CRoleSprite* sprite, CSurface* dst, int32_t x, int32_t y, const CGameRect* clip,

@@ -65,7 +65,7 @@ public:
 class CRoleSprite {
 public:
     CRoleSprite() = default;
-    virtual ~CRoleSprite() = default;
+    virtual ~CRoleSprite();
     CRoleSprite(const CRoleSprite&) = delete;
     CRoleSprite& operator=(const CRoleSprite&) = delete;
 
@@ -95,6 +95,15 @@ public:
     std::vector<PliPartName> m_PartNames;
     std::shared_ptr<PliHeader> m_pHeader;
     int32_t m_PartsBuilt = 0;
+
+    // What the draw of the sprite drawn after this one (last time) read
+    // first: its objects, its parts' players and pictures. Asked for when
+    // this one is drawn, so that sprites drawn in the same order frame after
+    // frame find the next one's objects on their way. Plain addresses that
+    // are only ever prefetched, never read through: they may be stale.
+    static constexpr int32_t kNextReads = 56;
+    const void* m_NextReads[kNextReads] = {};
+    int32_t m_NextReadCount = 0;
 };
 
 // The templates read from "SprRole.h" and their PLI header records.

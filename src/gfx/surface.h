@@ -112,3 +112,41 @@ private:
                      int32_t level, const CGameRect* clip);
     bool BoundsRect(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
 };
+
+// A surface held locked across a batch of draws onto it (a role sprite's
+// parts), where each draw would otherwise lock and unlock it. Locked by the
+// first draw that writes (Get), unlocked by Release or the destructor. A
+// lock that fails is answered as each draw's own would be: unlocked at once
+// and tried again by the next draw.
+class HeldSurfaceLock {
+public:
+    explicit HeldSurfaceLock(CSurface* dst) : m_pDst(dst) {}
+    ~HeldSurfaceLock() { Release(); }
+    HeldSurfaceLock(const HeldSurfaceLock&) = delete;
+    HeldSurfaceLock& operator=(const HeldSurfaceLock&) = delete;
+
+    CSurface* Surface() const { return m_pDst; }
+    // What the surface's Lock(nullptr) returned; null when it failed.
+    uint8_t* Get() {
+        if (!m_Locked) {
+            m_pBase = m_pDst->Lock(nullptr);
+            if (!m_pBase) {
+                m_pDst->Unlock();
+                return nullptr;
+            }
+            m_Locked = true;
+        }
+        return m_pBase;
+    }
+    // Unlocks when locked (before anything else locks the surface).
+    void Release() {
+        if (!m_Locked) return;
+        m_Locked = false;
+        m_pDst->Unlock();
+    }
+
+private:
+    CSurface* m_pDst;
+    uint8_t* m_pBase = nullptr;
+    bool m_Locked = false;
+};

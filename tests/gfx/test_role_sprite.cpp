@@ -15,7 +15,10 @@
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 #include "datagen/pli_writer.h"
+#include "gfx/color_tables.h"
+#include "gfx/fast_kernels.h"
 #include "gfx/role_sprite.h"
+#include "gfx/surface.h"
 #include "platform/random.h"
 #include "test_image_fixture.h"
 
@@ -57,6 +60,26 @@ datagen::PliSpec R1Pli() {
     return s;
 }
 
+// A part whose pictures are raw (not run-length): a 5 x 3 box with keyed
+// pixels, at (1, 2) like part C.
+uint32_t RawPart(std::vector<std::string>* e) {
+    datagen::ImageFrame box;
+    box.width = 5;
+    box.height = 3;
+    for (int32_t i = 0; i < 15; ++i) box.pixels.push_back(i % 4 == 1 ? datagen::kKey565 : uint16_t(0x3A6B + 97 * i));
+    std::vector<datagen::AnimSeqSpec> seqs(3);
+    for (datagen::AnimSeqSpec& s : seqs)
+        for (int32_t f = 0; f < 2; ++f) {
+            datagen::AnimFrameSpec fr;
+            fr.delay = 1;
+            fr.resId = 1u << 24;
+            fr.x = 1;
+            fr.y = 2;
+            s.frames.push_back(fr);
+        }
+    return datagen::AddFramesAndAnims(e, 0, {datagen::EncodeFrame(box)}, std::move(seqs));
+}
+
 class RoleSpriteTest : public ImageTest {
 protected:
     void SetUp() override {
@@ -74,6 +97,7 @@ protected:
         ids_["BS"] = art({kWhite, 6, 6, 2, 2}, 0xC0);
         ids_["TRBD"] = art({kRed, 0, 0, 2, 2});
         ids_["TRJQ"] = art({kBlue, 0, 0, 2, 2});
+        ids_["C2"] = RawPart(&e);
         ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/role.lib", e));
         ASSERT_TRUE(datagen::WriteIdxLib(Dir() + "Zy/idx.lib", {"role"}));
         ASSERT_EQ(g_ResList.Init("Zy\\idx.lib"), 1);
@@ -278,6 +302,87 @@ TEST_F(RoleSpriteTest, DrawsPartsInTheOrderOfTheActionAndFrame) {
     EXPECT_EQ(Drawn(spr), Paint(base, 3, 2, {kA, kC}));
     EXPECT_EQ(Drawn(spr, DrawRoleSpriteOverlays), base);
     DestroyRoleSprite(&spr);
+}
+
+// A sprite's parts are drawn with the target locked once for all of them:
+// each must come out as its own blit draws it, cut by the surface and the
+// clip rectangle, in each mode and with either kernel set, and a raw
+// picture among them (which locks the surface itself) as well.
+TEST_F(RoleSpriteTest, PartsDrawnUnderOneLockMatchTheirOwnBlits) {
+    // Part C's raw variant among R1's lines (a role's lines form one run).
+    std::vector<datagen::SprRoleItem> items = Items();
+    items.insert(items.begin() + 5, {"R1", "C", "002", Id("C2"), "X"});
+    ASSERT_TRUE(datagen::WriteSprRoleHeader(Dir() + "slr/SprRole.h", items));
+    ASSERT_EQ(LoadSprRoleHeader(HeaderPath().c_str()), 1);
+    BuildColorTables(kFormat565);
+    struct Look {
+        const char* variants;
+        int32_t mode, table;
+    };
+    const Look looks[] = {{"001*001*001", kDrawCopy, -1}, {"001*001*002", kDrawCopy, -1},
+                          {"001*002*002", kDrawTable, 36}, {"001*001*001", kDrawBlend, 9},
+                          {"001*001*002", kDrawBlend, 4}};
+    const CGameRect clip{2, 1, 11, 9};
+    const KernelSet before = SelectedKernels();
+    for (const KernelSet set : {KernelSet::Reference, KernelSet::Fast})
+        for (const Look& look : looks) {
+            SelectKernels(set);
+            CRoleSprite* spr = CreateRoleSprite("R1", "001", look.variants);
+            ASSERT_NE(spr, nullptr);
+            SetRoleSpriteDrawMode(spr, look.mode, look.table, 1);
+            int32_t a = 0, f = 0;
+            spr->CurrentActionFrame(&a, &f);
+            uint32_t length = 0;
+            const uint8_t* order = spr->m_pHeader->FindOrder(a, f, &length);
+            ASSERT_NE(order, nullptr);
+            for (const int32_t y : {-3, 2, 13})
+                for (const int32_t x : {-4, 3, 17})
+                    for (const CGameRect* c : {static_cast<const CGameRect*>(nullptr), &clip}) {
+                        const std::string at = std::string(look.variants) + " mode " + std::to_string(look.mode) +
+                                               " at " + std::to_string(x) + "," + std::to_string(y) +
+                                               (c ? " clipped" : "") + (set == KernelSet::Fast ? " fast" : "");
+                        auto held = PatternSurface(kW, kH);
+                        const int drawn = DrawRoleSprite(spr, held.get(), x, y, c);
+                        auto each = PatternSurface(kW, kH);
+                        int want = 0;
+                        for (uint32_t i = 0; i < length; ++i)
+                            if (CRolePart* p = spr->PartAt(order[i]))
+                                want += p->Draw(each.get(), x, y, c, a, f, p == spr->m_pMainPart) > 0 ? 1 : 0;
+                        EXPECT_EQ(drawn, want) << at;
+                        EXPECT_EQ(Read(*held), Read(*each)) << at;
+                        // Given back unlocked.
+                        EXPECT_NE(held->Lock(nullptr), nullptr) << at;
+                        held->Unlock();
+                    }
+            DestroyRoleSprite(&spr);
+        }
+    SelectKernels(before);
+}
+
+// Each draw leaves the addresses the next sprite's draw read in the sprite
+// drawn before it; a sprite destroyed in between must not be written to
+// (the sanitizer build sees a write after the free), and what is kept only
+// speeds the drawing up: pictures are the same whatever it holds.
+TEST_F(RoleSpriteTest, SpritesDrawnInTurnKeepWhatTheNextReadsAndOutliveOneAnother) {
+    CRoleSprite* a = CreateRoleSprite("R1", "001", "001*001*001");
+    CRoleSprite* b = CreateRoleSprite("R1", "001", "001*001*001");
+    CRoleSprite* c = CreateRoleSprite("R1", "001", "001*001*001");
+    ASSERT_TRUE(a && b && c);
+    const std::vector<uint16_t> want = Paint(Pixels(kW, kH), 3, 2, {kA, kB, kC});
+    EXPECT_EQ(Drawn(a), want);
+    EXPECT_EQ(Drawn(b), want);
+    EXPECT_GT(a->m_NextReadCount, 0);
+    EXPECT_LE(a->m_NextReadCount, CRoleSprite::kNextReads);
+    EXPECT_EQ(a->m_NextReads[0], b);
+    // b was drawn last: destroyed, the next draw has no one to tell.
+    DestroyRoleSprite(&b);
+    EXPECT_EQ(Drawn(c), want);
+    EXPECT_EQ(c->m_NextReadCount, 0);
+    // Stale addresses are only asked for: a's draw still comes out right.
+    EXPECT_EQ(Drawn(a), want);
+    EXPECT_EQ(c->m_NextReads[0], a);
+    DestroyRoleSprite(&a);
+    DestroyRoleSprite(&c);
 }
 
 TEST_F(RoleSpriteTest, EmptyOrderListsDrawNothing) {
