@@ -300,24 +300,41 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     };
     // Two looks 300 ms apart while the view stands: the wolf is its fur by
     // the hero, else where they differ (it moves or bites), `still` the
-    // first of them.
+    // first of them. Once the wolf's bar shows, each look is taken with the
+    // game held still, and a look that finds the wolf leaves it so: the
+    // caller acts on it (points, presses) and lets the game on with
+    // look.Run(true). However long this machine takes to look, the wolf
+    // gets no bite in meanwhile.
+    GameStill look(game);
     const auto looksAtWolf = [&] {
         RgbImage a;
-        if (!x->Screenshot(&a)) return false;
+        if (!look.Stopped()) {
+            if (!x->Screenshot(&a)) return false;
+            if (!barShows(a) && !furNearHero(a)) {
+                m_Screen = a;
+                return false;
+            }
+            look.Stop();
+        }
+        if (!x->Screenshot(&a)) return look.Run(false), false;
         if (furNearHero(a)) {
             m_Screen = a;
             return true;
         }
         if (!barShows(a)) {
             m_Screen = a;
-            return false;
+            return look.Run(false), false;
         }
+        look.Run(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!x->Screenshot(&m_Screen)) return false;
+        look.Stop();
+        if (!x->Screenshot(&m_Screen)) return look.Run(false), false;
         const RgbImage fa = FrameOf(a);
-        if (same(fa, FrameOf(m_Screen)) < 85) return false;  // the view moves with the hero
+        // The view moves with the hero.
+        if (same(fa, FrameOf(m_Screen)) < 85) return look.Run(false), false;
         still = fa;
-        return wolfNear(m_Screen);
+        if (wolfNear(m_Screen)) return true;
+        return look.Run(false), false;
     };
     // A leg ends when the wolf shows near the hero or the view stands still
     // without it (the wolf bites at once: no waiting for a still screen).
@@ -356,34 +373,38 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     // The wolf's whole bar, read from a screen that shows it (the last look
     // may have found the wolf before its bar came up).
     int fullBar = barShows(m_Screen) ? wolfRed(m_Screen) : 0;
+    if (fullBar == 0) {
+        look.Run(false);
+        WaitFor([&] {
+            RgbImage s;
+            if (!x->Screenshot(&s) || !barShows(s)) return false;
+            fullBar = wolfRed(s);
+            return true;
+        }, vtest::kHangGuardMs);
+    }
     const size_t beforeVolley = Err().size();
     bool volleyHit = false;
-    // A few tries only: the wolf bites meanwhile.
+    // A few tries only: the wolf bites meanwhile. The press goes where the
+    // still game shows the wolf.
     for (int attempt = 0; attempt < 5 && !volleyHit; ++attempt) {
         if (!WaitFor(looksAtWolf, 5000)) continue;
-        if (fullBar == 0) {
-            WaitFor([&] {
-                RgbImage s;
-                if (!x->Screenshot(&s) || !barShows(s)) return false;
-                fullBar = wolfRed(s);
-                return true;
-            }, 5000);
-        }
-        ASSERT_TRUE(MoveTo(*x, wolfX, wolfY));
-        ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000));
         const size_t from = Err().size();
-        ASSERT_TRUE(x->Xdotool({"mousedown", "3"}) && Says("input: rdown", from) && x->Xdotool({"mouseup", "3"}) &&
-                    Says("input: rup", from))
-            << Err();
+        ASSERT_TRUE(MoveTo(*x, wolfX, wolfY) && x->Xdotool({"mousedown", "3"}));
+        look.Run(true);
+        ASSERT_TRUE(Says("input: rdown", from) && x->Xdotool({"mouseup", "3"}) && Says("input: rup", from)) << Err();
         // On the wolf (order 9) or, just beside it, at the point (order 10):
         // the arrow flies that way either way.
         if (!Says("CMD 9 11 ", from, 2000) && Err().find("CMD 10 11 ", from) == std::string::npos) continue;
-        volleyHit = WaitFor([&] {
+        // Its flight: three seconds of the game's ticks, however long they
+        // take here.
+        const int64_t loosed = TickNow(*x);
+        for (int64_t now = loosed; now >= 0 && now - loosed < 84 && !volleyHit; now = TickNow(*x)) {
             RgbImage s;
-            if (!x->Screenshot(&s) || !barShows(s) || wolfRed(s) >= fullBar - 3) return false;
-            m_Screen = s;
-            return true;
-        }, 3000);
+            if (x->Screenshot(&s) && barShows(s) && wolfRed(s) < fullBar - 3) {
+                m_Screen = s;
+                volleyHit = true;
+            }
+        }
     }
     m_Screen.Save(Dir() + "09-volley-hit.png");
     if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) m_Screen.Save(std::string(keep) + "/09-volley-hit.png");
@@ -417,9 +438,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     bool holding = false;
     const auto pressOnWolf = [&] {
         WaitFor(looksAtWolf, 5000);  // else where it was last seen
-        if (!MoveTo(*x, wolfX, wolfY) || !WaitFor([&] { return CursorAt(*x, wolfX, wolfY); }, 20000)) return false;
         pressed = Err().size();
-        if (!x->Xdotool({"mousedown", "1"}) || !Says("input: ldown", pressed)) return false;
+        const bool down = MoveTo(*x, wolfX, wolfY) && x->Xdotool({"mousedown", "1"});
+        look.Run(true);
+        if (!down || !Says("input: ldown", pressed)) return false;
         WaitFor([&] { return firstOrder(pressed) != -1; }, 2000);
         holding = firstOrder(pressed) == 11;
         if (holding) return true;
@@ -457,7 +479,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         still = fa;
         if (furNearHero(m_Screen) || wolfNear(m_Screen)) MoveTo(*x, wolfX, wolfY);
         return false;
-    }, 120000);
+    }, vtest::kHangGuardMs);
     if (holding) {
         const size_t released = Err().size();
         ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));

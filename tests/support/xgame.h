@@ -232,6 +232,40 @@ protected:
         m_SeenDown = ReadFile(path).find(down, from) + 1;
         return WaitShown([&] { return Err().find("input: lup " + point + "\n", m_SeenDown) != std::string::npos; });
     }
+    // The game held still (SIGSTOP) while the test looks at the screen and
+    // acts on what it saw, as a player's glance that costs a real-time fight
+    // no game time however slow this machine is. The X server keeps the last
+    // frame for screenshots and queues the pointer and buttons; the game
+    // reads them all in its first pump after Run, the move before the press.
+    // A stop that outlasts the game's catch-up limit (1.5 s) is dropped from
+    // its clock, not caught up: Run(true) keeps the stop that long (a look
+    // that led to an act), Run(false) lets the game on at once.
+    class GameStill {
+    public:
+        explicit GameStill(ChildProcess& game) : m_Game(game) {}
+        GameStill(const GameStill&) = delete;
+        GameStill& operator=(const GameStill&) = delete;
+        ~GameStill() { Run(false); }
+        void Stop() {
+            if (m_Stopped) return;
+            m_Game.Signal(SIGSTOP);
+            m_Since = std::chrono::steady_clock::now();
+            m_Stopped = true;
+        }
+        void Run(bool dropped) {
+            if (!m_Stopped) return;
+            if (dropped) std::this_thread::sleep_until(m_Since + std::chrono::milliseconds(kDroppedMs));
+            m_Game.Signal(SIGCONT);
+            m_Stopped = false;
+        }
+        bool Stopped() const { return m_Stopped; }
+
+    private:
+        static constexpr int kDroppedMs = 1700;  // the catch-up limit and a margin
+        ChildProcess& m_Game;
+        std::chrono::steady_clock::time_point m_Since;
+        bool m_Stopped = false;
+    };
     // A click at a frame point, given again (up to `tries` times) until the
     // debugger output shows `line`: a click on a role in a new game's first
     // two seconds is dropped (the hero's first walk to it waits out the
