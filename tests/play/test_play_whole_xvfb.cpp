@@ -145,7 +145,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
             }))
             return false;
         if (!x->Xdotool({"key", "--delay", "100", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}) ||
-            !x->Xdotool({"type", "--delay", "150", kNameUtf8}))
+            !x->Type(kNameUtf8, 150))
             return false;
         return Stage(*x, "04-name.png", [&](const RgbImage& s) {
             for (int k = 0; k < 3; ++k)
@@ -385,8 +385,11 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     const size_t beforeVolley = Err().size();
     bool volleyHit = false;
     // A few tries only: the wolf bites meanwhile. The press goes where the
-    // still game shows the wolf.
-    for (int attempt = 0; attempt < 5 && !volleyHit; ++attempt) {
+    // still game shows the wolf. An arrow that flies hurts the wolf within
+    // a quarter of a second; a click the game did not take (the hero
+    // staggered by a bite, the wolf just off the pointer) is clicked again
+    // after a second and a half.
+    for (int attempt = 0; attempt < 8 && !volleyHit; ++attempt) {
         if (!WaitFor(looksAtWolf, 5000)) continue;
         const size_t from = Err().size();
         ASSERT_TRUE(MoveTo(*x, wolfX, wolfY) && x->Xdotool({"mousedown", "3"}));
@@ -395,10 +398,9 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         // On the wolf (order 9) or, just beside it, at the point (order 10):
         // the arrow flies that way either way.
         if (!Says("CMD 9 11 ", from, 2000) && Err().find("CMD 10 11 ", from) == std::string::npos) continue;
-        // Its flight: three seconds of the game's ticks, however long they
-        // take here.
+        // Its flight, counted in the game's ticks however long they take here.
         const int64_t loosed = TickNow(*x);
-        for (int64_t now = loosed; now >= 0 && now - loosed < 84 && !volleyHit; now = TickNow(*x)) {
+        for (int64_t now = loosed; now >= 0 && now - loosed < 42 && !volleyHit; now = TickNow(*x)) {
             RgbImage s;
             if (x->Screenshot(&s) && barShows(s) && wolfRed(s) < fullBar - 3) {
                 m_Screen = s;
@@ -704,10 +706,15 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     ASSERT_TRUE(Press(*x, "Escape", "JM hide 170\n")) << Err();
 
     // Enter and a typed Chinese line: the input line shows it, Enter again
-    // sends it (a centre notice).
+    // sends it (a centre notice). Typed while the game stands still, as a
+    // loaded machine's game reads its keys late: each still comes as typed.
     ASSERT_TRUE(Press(*x, "Return", "JM show 18\n")) << Err();
     ASSERT_TRUE(Says("JM focus 18\n")) << Err();
-    ASSERT_TRUE(x->Xdotool({"type", "--delay", "150", kLineUtf8}));
+    std::string why;
+    look.Stop();
+    const bool typed = x->Type(kLineUtf8, 150, &why);
+    look.Run(false);
+    ASSERT_TRUE(typed) << why;
     EXPECT_TRUE(Stage(*x, "25-typed.png", [&](const RgbImage& s) {
         return CountIn(s, 0, 390, 200, 414, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }) > 30;
     }));

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +250,56 @@ std::string VirtualDisplay::WaitForTransient(const std::string& owner, int timeo
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::string();
+}
+
+bool VirtualDisplay::Type(const std::string& text, int delayMs, std::string* why) {
+    const auto fail = [&](const std::string& w) {
+        if (why) *why = "type: " + w;
+        return false;
+    };
+    // The text's code points as keysyms (Latin-1 as itself, the rest in
+    // the Unicode range).
+    std::vector<KeySym> wanted;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return fail("bad UTF-8");
+        unsigned long cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        const KeySym ks = cp < 0x100 ? cp : (0x01000000UL | cp);
+        if (std::find(wanted.begin(), wanted.end(), ks) == wanted.end()) wanted.push_back(ks);
+    }
+    {
+        XConnection x(name_);
+        if (!x.dpy) return fail("no connection");
+        int minCode = 0, maxCode = 0, per = 0;
+        XDisplayKeycodes(x.dpy, &minCode, &maxCode);
+        KeySym* map = XGetKeyboardMapping(x.dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &per);
+        if (!map) return fail("no keyboard mapping");
+        const auto keysymAt = [&](int code, int level) { return map[(code - minCode) * per + level]; };
+        std::vector<KeySym> missing;
+        for (const KeySym ks : wanted) {
+            bool bound = false;
+            for (int code = minCode; code <= maxCode && !bound; ++code) bound = keysymAt(code, 0) == ks;
+            if (!bound) missing.push_back(ks);
+        }
+        // Spare keycodes from the top, as xdotool takes its scratch one.
+        for (int code = maxCode; code >= minCode && !missing.empty(); --code) {
+            bool empty = true;
+            for (int level = 0; level < per; ++level) empty = empty && keysymAt(code, level) == NoSymbol;
+            if (!empty) continue;
+            KeySym both[2] = {missing.back(), missing.back()};
+            XChangeKeyboardMapping(x.dpy, code, 2, both, 1);
+            missing.pop_back();
+        }
+        XFree(map);
+        XSync(x.dpy, False);
+        if (!missing.empty()) return fail("no spare keycode left");
+    }
+    std::string out;
+    if (!Xdotool({"type", "--delay", std::to_string(delayMs), text}, &out)) return fail("xdotool: " + out);
+    return true;
 }
 
 bool VirtualDisplay::CloseLikeWindowManager(const std::string& window) {

@@ -28,6 +28,13 @@ public:
 
     // xdotool on this display; its stdout into *out. True on exit 0.
     bool Xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
+    // Types UTF-8 `text` with xdotool, `delayMs` between keys. Each
+    // character's keysym is first bound to a spare keycode for good: xdotool
+    // binds a character missing from the keymap only while it sends it and
+    // then rebinds the keycode for the next one, so a game that reads its
+    // events late (a loaded machine) looks the key up under the next
+    // character's binding.
+    bool Type(const std::string& text, int delayMs, std::string* why = nullptr);
     // The first visible window whose name matches `pattern` (a regular
     // expression), waited for up to `timeoutMs`; "" when none came.
     std::string WaitForWindow(const std::string& pattern, int timeoutMs);
