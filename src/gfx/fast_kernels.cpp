@@ -593,12 +593,18 @@ struct KeyedOp {
 };
 
 // d = scale(d, kd) + scale(s, ks) where s is not the key (keyed false: every pixel).
+// Sixteen black source pixels add nothing: the destination's share is the
+// result (unless black is the key, which keeps the destination). Fades in
+// and out blend the view against a black surface, whole frames of it.
 struct BlendOp {
     static constexpr bool kReadsDst = true, kAlpha = false;
     __m256i kd, ks, key;  // kd, ks: the factors shifted (Factor)
     bool is565, keyed;
+    bool blackIsKey;  // keyed with key 0
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i) const {
-        const __m256i out = _mm256_add_epi16(ScaleK(d, kd, is565), ScaleK(s, ks, is565));
+        const __m256i dd = ScaleK(d, kd, is565);
+        if (!blackIsKey && _mm256_testz_si256(s, s)) return dd;
+        const __m256i out = _mm256_add_epi16(dd, ScaleK(s, ks, is565));
         return keyed ? _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi16(s, key)) : out;
     }
 };
@@ -659,8 +665,8 @@ VT_AVX2 int32_t KeyedRowV(uint8_t* d, const uint8_t* s, int32_t n, uint16_t key)
 
 VT_AVX2 int32_t BlendRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t kd, int32_t ks, bool is565, bool keyed,
                           uint16_t key) {
-    const BlendOp op{Factor(kd), Factor(ks),
-                     _mm256_set1_epi16(static_cast<short>(key)), is565, keyed};
+    const BlendOp op{Factor(kd), Factor(ks), _mm256_set1_epi16(static_cast<short>(key)), is565, keyed,
+                     keyed && key == 0};
     return RowV(d, s, nullptr, n, op);
 }
 
@@ -935,7 +941,7 @@ VT_AVX2 void RleTableV(uint8_t* d, const RleRows& rows, int32_t widthBytes, int3
 VT_AVX2 void RleBlendV(uint8_t* d, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
                        int32_t skipBytes, int32_t kd, int32_t ks, bool is565) {
     WalkOpV(d, rows, widthBytes, rowCount, dstPitch, skipBytes,
-            BlendOp{Factor(kd), Factor(ks), _mm256_setzero_si256(), is565, false});
+            BlendOp{Factor(kd), Factor(ks), _mm256_setzero_si256(), is565, false, false});
 }
 VT_AVX2 void RleAlphaV(uint8_t* d, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
                        int32_t rowCount, int32_t dstPitch, int32_t skipBytes, int32_t fade, bool is565) {

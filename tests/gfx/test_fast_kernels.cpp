@@ -427,6 +427,40 @@ TEST_P(FastKernelTest, EveryRowLengthThroughEveryTableMatchesTheReference) {
     }
 }
 
+// A fade blends the view against a black surface: sources black over whole
+// vectors, over part of one, or not at all, keyed with black, with the
+// layout's key and unkeyed.
+TEST_P(FastKernelTest, BlendsOfBlackSourcesMatchTheReference) {
+    for (const Layout& l : kLayouts) {
+        Gen g(l.format * 19 + GetParam());
+        Build(l, 0);
+        for (int32_t round = 0; round < 60; ++round) {
+            const int32_t w = g.In(1, 90), h = g.In(1, 4);
+            Plane src(g, w, h), dst(g, w, h);
+            FillPicture(g, dst, l.is565, l.key, 0);
+            const int32_t black = g.In(0, 2);  // none, all, in patches
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w;) {
+                    const int32_t n = g.In(1, 40);
+                    const bool dark = black == 1 || (black == 2 && g.Chance(60));
+                    for (int32_t i = x; i < std::min(w, x + n); ++i)
+                        src.Put(i, y, dark ? 0 : RandomPixel(g, l.is565, l.key, 10));
+                    x += n;
+                }
+            const std::vector<uint8_t> before = dst.mem;
+            const int32_t k = g.In(0, 15);
+            for (const uint32_t key : {0u, uint32_t(l.key), 0xFFFFFFFFu}) {
+                const std::string at = "layout " + std::to_string(l.format) + " round " + std::to_string(round) +
+                                       " key " + std::to_string(key);
+                ExpectSame(before, dst, [&](bool r) {
+                    (r ? ref::BlendCopy16 : fast::BlendCopy16)(dst.At(0, 0), src.At(0, 0), w, h, dst.pitch, src.pitch,
+                                                               g_BlendTables[k], g_BlendTables[15 - k], key);
+                }, "blend, " + at);
+            }
+        }
+    }
+}
+
 TEST_P(FastKernelTest, LightApplyMatchesTheReference) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 7 + GetParam());
