@@ -429,7 +429,7 @@ TEST_P(FastKernelTest, EveryRowLengthThroughEveryTableMatchesTheReference) {
 
 // A fade blends the view against a black surface: sources black over whole
 // vectors, over part of one, or not at all, keyed with black, with the
-// layout's key and unkeyed.
+// layout's key and unkeyed, and as run-length pictures.
 TEST_P(FastKernelTest, BlendsOfBlackSourcesMatchTheReference) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 19 + GetParam());
@@ -457,6 +457,21 @@ TEST_P(FastKernelTest, BlendsOfBlackSourcesMatchTheReference) {
                                                                g_BlendTables[k], g_BlendTables[15 - k], key);
                 }, "blend, " + at);
             }
+            // The same source as a run-length picture (its key pixels left out).
+            std::vector<uint16_t> px(static_cast<size_t>(w) * h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) std::memcpy(&px[static_cast<size_t>(y) * w + x], src.At(x, y), 2);
+            const std::string plane = datagen::EncodeRleRows(px, w, h, l.key);
+            const auto* pp = reinterpret_cast<const uint8_t*>(plane.data());
+            const RleRows rows{pp + 4 * h, pp};
+            RleRowRuns runs;
+            BuildRleRowRuns(rows, h, 2 * w, &runs);
+            RleRows fastRows = rows;
+            fastRows.runs = &runs;
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleBlend16 : fast::RleBlend16)(dst.At(0, 0), r ? rows : fastRows, 2 * w, h, dst.pitch, 0,
+                                                         g_BlendTables[k], g_BlendTables[15 - k]);
+            }, "rle blend, layout " + std::to_string(l.format) + " round " + std::to_string(round));
         }
     }
 }
