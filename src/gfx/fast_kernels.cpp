@@ -65,6 +65,9 @@ struct TableInfo {
     bool mul = false;
     uint8_t ar = 0, ag = 0, ab = 0;
     uint16_t mr = 0, mg = 0, mb = 0;
+    // Every shift 0 (each factor below 1, so no clamp either): the fields
+    // can be multiplied where they lie in the pixel.
+    bool inPlace = false;
 };
 
 inline uint16_t Compose(const TableInfo& f, uint32_t v) {
@@ -124,6 +127,7 @@ void FindFactors(TableInfo* f) {
     const int32_t gCount = f->is565 ? 64 : 32;
     f->mul = FieldFactor(f->r, 32, &f->ar, &f->mr) && FieldFactor(f->g, gCount, &f->ag, &f->mg) &&
              FieldFactor(f->b, 32, &f->ab, &f->mb);
+    f->inPlace = f->mul && f->ar == 0 && f->ag == 0 && f->ab == 0;
 }
 
 void Analyse(const uint16_t* t, TableInfo* f) {
@@ -151,7 +155,7 @@ void Analyse(const uint16_t* t, TableInfo* f) {
         if (ok) f->scale = k;
     }
     // A fraction takes its own (cheaper) path.
-    if (f->scale >= 0) f->mul = false;
+    if (f->scale >= 0) f->mul = f->inPlace = false;
 }
 
 constexpr uint16_t kProbes[] = {0x0000, 0xFFFF, 0x7FFF, 0x8000, 0x8001, 0x0001, 0x001F, 0x07E0,
@@ -166,6 +170,7 @@ struct alignas(16) ShuffleTables {
     uint16_t zero;
     bool is565;
     bool mul;
+    bool inPlace;
     uint8_t ar, ag, ab;
     uint16_t mr, mg, mb;
 };
@@ -177,6 +182,7 @@ void MakeShuffle(const TableInfo& f, ShuffleTables* s) {
     s->zero = f.zero;
     s->is565 = f.is565;
     s->mul = f.mul;
+    s->inPlace = f.inPlace;
     s->ar = f.ar;
     s->ag = f.ag;
     s->ab = f.ab;
@@ -368,6 +374,7 @@ struct ShuffleV {
     __m128i ar, ag, ab;  // shift counts
     bool is565;
     bool mul;
+    bool inPlace;
     // Entry 0 is what the fields give for 0: no lane needs it put back.
     bool zeroFits;
 };
@@ -389,6 +396,7 @@ VT_AVX2 inline void LoadShuffle(const ShuffleTables& s, ShuffleV* v) {
     v->ab = _mm_cvtsi32_si128(s.ab);
     v->is565 = s.is565;
     v->mul = s.mul;
+    v->inPlace = s.inPlace;
     const int fromFields = s.mul ? 0 : s.is565 ? (s.r[0][0] << 11 | s.g[0][0] << 5 | s.b[0][0])
                                                : (s.r[0][0] << 10 | s.g[0][0] << 5 | s.b[0][0]);
     v->zeroFits = s.zero == fromFields;
@@ -451,13 +459,30 @@ VT_AVX2 inline __m256i MulV(const ShuffleV& t, __m256i v) {
     return _mm256_blendv_epi8(out, t.zero, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
 }
 
+// The same for factors of shift 0 (TableInfo::inPlace): a high multiply of
+// each field where it lies, by its factor, leaves the field's product above
+// the field's lowest bit and the fraction below it, which the mask drops.
+// Blue, at the bottom, has no fraction left in the word. No field is moved,
+// and no clamp is needed, so a pixel costs half the operations of MulV.
+VT_AVX2 inline __m256i MulInPlaceV(__m256i v, __m256i mr, __m256i mg, __m256i mb, bool is565) {
+    const __m256i rm = _mm256_set1_epi16(static_cast<short>(is565 ? 0xF800 : 0x7C00));
+    const __m256i gm = _mm256_set1_epi16(is565 ? 0x07E0 : 0x03E0);
+    const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, rm), mr), rm);
+    const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, gm), mg), gm);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(31)), mb);
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+
 // Every vector kernel is an operation on 16 pixels (source, destination and
 // alpha lanes). A row runs it on whole blocks; the part-block at the end is
 // redone as the row's last 16 pixels, read before anything is written so a
 // pixel done twice gets the same value both times. Rows of 8-15 pixels use
-// two (overlapping) halves, 4-7 pixels two overlapping quarters. The row
+// two (overlapping) halves, 4-7 pixels two overlapping quarters, 2-3 pixels
+// two overlapping pairs and a single pixel a lane of its own: sprite edges,
+// staffs and bow strings are runs of a few pixels, which a per-pixel loop (a
+// table lookup a pixel, often a cache miss) did far slower. The row
 // functions return how many pixels they did (0 for rows below kMinTail).
-constexpr int32_t kMinTail = 4;
+constexpr int32_t kMinTail = 1;
 
 VT_AVX2 inline __m256i Halves(const uint8_t* p, int32_t o) {
     return _mm256_inserti128_si256(
@@ -487,11 +512,51 @@ VT_AVX2 inline __m256i AlphaQuarters(const uint8_t* al, int32_t o) {
         _mm_cvtepu8_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lo)), _mm_cvtsi32_si128(static_cast<int>(hi)))));
 }
 
+// Rows of 2-3 pixels: the first two and the last two (overlapping) in the
+// low lanes; a single pixel in lane 0.
+VT_AVX2 inline __m256i Pairs(const uint8_t* p, int32_t o) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + 2 * o, 4);
+    return _mm256_zextsi128_si256(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lo)), _mm_cvtsi32_si128(static_cast<int>(hi))));
+}
+VT_AVX2 inline __m256i AlphaPairs(const uint8_t* al, int32_t o) {
+    const uint32_t v = al[0] | al[1] << 8 | al[o] << 16 | static_cast<uint32_t>(al[o + 1]) << 24;
+    return _mm256_zextsi128_si256(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(v))));
+}
+VT_AVX2 inline __m256i Single(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return _mm256_zextsi128_si256(_mm_cvtsi32_si128(v));
+}
+
+// Rows of 1-3 pixels (RowV's shortest).
+template <class Op>
+VT_AVX2 inline int32_t ShortRowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, const Op& op) {
+    const __m256i none = _mm256_setzero_si256();
+    if (n == 1) {
+        const __m256i a = Op::kAlpha ? _mm256_zextsi128_si256(_mm_cvtsi32_si128(al[0])) : none;
+        const uint16_t out =
+            static_cast<uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(op(Single(s), Op::kReadsDst ? Single(d) : none, a))));
+        std::memcpy(d, &out, 2);
+        return 1;
+    }
+    const int32_t o = n - 2;
+    const __m128i out = _mm256_castsi256_si128(
+        op(Pairs(s, o), Op::kReadsDst ? Pairs(d, o) : none, Op::kAlpha ? AlphaPairs(al, o) : none));
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+    const uint32_t hi = static_cast<uint32_t>(_mm_extract_epi32(out, 1));
+    std::memcpy(d, &lo, 4);
+    std::memcpy(d + 2 * o, &hi, 4);
+    return n;
+}
+
 template <class Op>
 VT_AVX2 inline int32_t RowV(uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n, const Op& op) {
     const __m256i none = _mm256_setzero_si256();
     if (n < 8) {
-        if (n < kMinTail) return 0;
+        if (n < 4) return n < kMinTail ? 0 : ShortRowV(d, s, al, n, op);
         const int32_t o = n - 4;
         const __m128i out = _mm256_castsi256_si128(
             op(Quarters(s, o), Op::kReadsDst ? Quarters(d, o) : none, Op::kAlpha ? AlphaQuarters(al, o) : none));
@@ -528,12 +593,18 @@ struct KeyedOp {
 };
 
 // d = scale(d, kd) + scale(s, ks) where s is not the key (keyed false: every pixel).
+// Sixteen black source pixels add nothing: the destination's share is the
+// result (unless black is the key, which keeps the destination). Fades in
+// and out blend the view against a black surface, whole frames of it.
 struct BlendOp {
     static constexpr bool kReadsDst = true, kAlpha = false;
     __m256i kd, ks, key;  // kd, ks: the factors shifted (Factor)
     bool is565, keyed;
+    bool blackIsKey;  // keyed with key 0
     VT_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i) const {
-        const __m256i out = _mm256_add_epi16(ScaleK(d, kd, is565), ScaleK(s, ks, is565));
+        const __m256i dd = ScaleK(d, kd, is565);
+        if (!blackIsKey && _mm256_testz_si256(s, s)) return dd;
+        const __m256i out = _mm256_add_epi16(dd, ScaleK(s, ks, is565));
         return keyed ? _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi16(s, key)) : out;
     }
 };
@@ -549,6 +620,20 @@ struct MulOp {
     const ShuffleV* t;
     VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const { return MulV(*t, s); }
 };
+
+// MulOp for factors of shift 0, with the factors held here rather than
+// behind a pointer, so that a walk keeps them in registers.
+struct FactorOp {
+    static constexpr bool kReadsDst = false, kAlpha = false;
+    __m256i mr, mg, mb, zero;
+    bool is565, zeroFits;
+    VT_AVX2 __m256i operator()(__m256i s, __m256i, __m256i) const {
+        const __m256i out = MulInPlaceV(s, mr, mg, mb, is565);
+        if (zeroFits) return out;
+        return _mm256_blendv_epi8(out, zero, _mm256_cmpeq_epi16(s, _mm256_setzero_si256()));
+    }
+};
+VT_AVX2 inline FactorOp FactorOpOf(const ShuffleV& t) { return FactorOp{t.mr, t.mg, t.mb, t.zero, t.is565, t.zeroFits}; }
 
 struct ScaleOp {
     static constexpr bool kReadsDst = false, kAlpha = false;
@@ -580,12 +665,13 @@ VT_AVX2 int32_t KeyedRowV(uint8_t* d, const uint8_t* s, int32_t n, uint16_t key)
 
 VT_AVX2 int32_t BlendRowV(uint8_t* d, const uint8_t* s, int32_t n, int32_t kd, int32_t ks, bool is565, bool keyed,
                           uint16_t key) {
-    const BlendOp op{Factor(kd), Factor(ks),
-                     _mm256_set1_epi16(static_cast<short>(key)), is565, keyed};
+    const BlendOp op{Factor(kd), Factor(ks), _mm256_set1_epi16(static_cast<short>(key)), is565, keyed,
+                     keyed && key == 0};
     return RowV(d, s, nullptr, n, op);
 }
 
 VT_AVX2 int32_t LookupRowV(uint8_t* d, const uint8_t* s, int32_t n, const ShuffleV& t) {
+    if (t.inPlace) return RowV(d, s, nullptr, n, FactorOpOf(t));
     return t.mul ? RowV(d, s, nullptr, n, MulOp{&t}) : RowV(d, s, nullptr, n, LookupOp{&t});
 }
 
@@ -628,7 +714,8 @@ VT_AVX2 inline void PairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uin
 
 VT_AVX2 void LookupPairV(uint8_t* d0, uint8_t* d1, const uint8_t* s0, const uint8_t* s1, int32_t n,
                          const ShuffleV& t) {
-    if (t.mul) PairV(d0, d1, s0, s1, n, MulOp{&t});
+    if (t.inPlace) PairV(d0, d1, s0, s1, n, FactorOpOf(t));
+    else if (t.mul) PairV(d0, d1, s0, s1, n, MulOp{&t});
     else PairV(d0, d1, s0, s1, n, LookupOp{&t});
 }
 
@@ -718,6 +805,10 @@ VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_
         BandV(d, s, dPitch, sPitch, rows, n, ScaleOp{Factor(m.info->scale), m.info->is565});
         return;
     }
+    if (m.shuffle.inPlace) {
+        BandV(d, s, dPitch, sPitch, rows, n, FactorOpOf(m.shuffle));
+        return;
+    }
     if (m.shuffle.mul) {
         // A factor table reads only these: copying the byte-shuffle rows
         // too would cost more than the few rows of a span.
@@ -727,6 +818,7 @@ VT_AVX2 void MapBandV(const RowMapper& m, uint8_t* d, const uint8_t* s, ptrdiff_
         t.ar = m.shuffle.ar, t.ag = m.shuffle.ag, t.ab = m.shuffle.ab;
         t.is565 = m.shuffle.is565;
         t.mul = true;
+        t.inPlace = false;
         t.zeroFits = m.shuffle.zeroFits;
         BandV(d, s, dPitch, sPitch, rows, n, MulOp{&t});
         return;
@@ -801,6 +893,60 @@ VT_AVX2 __attribute__((flatten)) void WalkAlphaSpansV(uint8_t* dst, const RleRow
                                                       int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
                                                       int32_t skipBytes, const SpanFn& span) {
     rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes, span);
+}
+
+// Walks whose every piece goes through one vector operation. The operation
+// is copied into the walk: its constants then stay in registers across the
+// pieces, where one read through a pointer or a caller's object would be
+// read again after every piece's stores (they may alias anything).
+template <class Op>
+VT_AVX2 __attribute__((flatten)) void WalkOpV(uint8_t* dst, const RleRows& rows, int32_t widthBytes,
+                                              int32_t rowCount, int32_t dstPitch, int32_t skipBytes, const Op& given) {
+    const Op op = given;
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes,
+                      [&op](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { RowV(d, s, nullptr, n / 2, op); });
+}
+// The same for the lookup and factor operations, which read their table
+// through a pointer: the walk takes a copy of the table to point at.
+template <class Op>
+VT_AVX2 __attribute__((flatten)) void WalkTableOpV(uint8_t* dst, const RleRows& rows, int32_t widthBytes,
+                                                   int32_t rowCount, int32_t dstPitch, int32_t skipBytes,
+                                                   const ShuffleV& given) {
+    const ShuffleV t = given;
+    const Op op{&t};
+    rle::WalkRowsFast(dst, rows, widthBytes, rowCount, dstPitch, skipBytes,
+                      [&op](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { RowV(d, s, nullptr, n / 2, op); });
+}
+template <class Op>
+VT_AVX2 __attribute__((flatten)) void WalkAlphaOpV(uint8_t* dst, const RleRows& rows, const uint8_t* alphaData,
+                                                   int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                                                   int32_t skipBytes, const Op& given) {
+    const Op op = given;
+    rle::WalkAlphaSpans(dst, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes,
+                        [&op](uint8_t* d, const uint8_t* s, const uint8_t* al, int32_t n) { RowV(d, s, al, n, op); });
+}
+
+// The kernels' vector walks, by the kind of table or blend.
+VT_AVX2 void RleTableV(uint8_t* d, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                       int32_t skipBytes, const RowMapper& m) {
+    if (m.info->scale >= 0)
+        WalkOpV(d, rows, widthBytes, rowCount, dstPitch, skipBytes, ScaleOp{Factor(m.info->scale), m.info->is565});
+    else if (m.shuffle.inPlace)
+        WalkOpV(d, rows, widthBytes, rowCount, dstPitch, skipBytes, FactorOpOf(m.shuffle));
+    else if (m.shuffle.mul)
+        WalkTableOpV<MulOp>(d, rows, widthBytes, rowCount, dstPitch, skipBytes, m.shuffle);
+    else
+        WalkTableOpV<LookupOp>(d, rows, widthBytes, rowCount, dstPitch, skipBytes, m.shuffle);
+}
+VT_AVX2 void RleBlendV(uint8_t* d, const RleRows& rows, int32_t widthBytes, int32_t rowCount, int32_t dstPitch,
+                       int32_t skipBytes, int32_t kd, int32_t ks, bool is565) {
+    WalkOpV(d, rows, widthBytes, rowCount, dstPitch, skipBytes,
+            BlendOp{Factor(kd), Factor(ks), _mm256_setzero_si256(), is565, false, false});
+}
+VT_AVX2 void RleAlphaV(uint8_t* d, const RleRows& rows, const uint8_t* alphaData, int32_t widthBytes,
+                       int32_t rowCount, int32_t dstPitch, int32_t skipBytes, int32_t fade, bool is565) {
+    WalkAlphaOpV(d, rows, alphaData, widthBytes, rowCount, dstPitch, skipBytes,
+                 AlphaOp{_mm256_set1_epi16(static_cast<short>(fade)), is565});
 }
 #endif
 template <class RunFn>
@@ -907,7 +1053,14 @@ void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t 
         AlphaSpan(d, s, al, n, fade, scaleSet, is565, T);
     };
     // Pictures carry their alpha pieces decoded: no alpha row is read here.
-    if (rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0)
+    const bool pieces = rows.runs && !rows.runs->alphaFirst.empty() && ((skipBytes | widthBytes) & 1) == 0;
+#if VT_X86
+    if (pieces && scaleSet && g_avx2) {
+        RleAlphaV(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, fade, is565);
+        return;
+    }
+#endif
+    if (pieces)
         WalkAlphaSpans(Bytes(dst), rows, alpha.data, widthBytes, rowCount, dstPitch, skipBytes, span);
     else
         rle::WalkRleAlpha<true>(Bytes(dst), rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, span);
@@ -981,8 +1134,8 @@ StableTablesScope::~StableTablesScope() {
 
 TableTraits DescribeTable(const uint16_t* table) {
     const Slot* s = Describe(table);
-    if (!s || !s->info.separable) return {false, false, -1, false};
-    return {true, s->info.is565, s->info.scale, s->info.mul};
+    if (!s || !s->info.separable) return {false, false, -1, false, false};
+    return {true, s->info.is565, s->info.scale, s->info.mul, s->info.inPlace};
 }
 
 void KeyedCopy16(void* dst, const void* src, int32_t w, int32_t h, int32_t dstPitch, int32_t srcPitch,
@@ -1061,6 +1214,12 @@ void RleTable16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
     } else {
         local.Init(table);
     }
+#if VT_X86
+    if (map->vec) {
+        RleTableV(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes, *map);
+        return;
+    }
+#endif
     WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [map](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { map->Row(d, s, n / 2); });
 }
@@ -1069,6 +1228,12 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
                 int32_t skipBytes, const uint16_t* srcTable, const uint16_t* dstTable) {
     if (!srcTable || !dstTable) return;
     const RowBlender blend(dstTable, srcTable);
+#if VT_X86
+    if (g_avx2 && blend.Arithmetic()) {
+        RleBlendV(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes, blend.kd, blend.ks, blend.is565);
+        return;
+    }
+#endif
     WalkRows(Bytes(dst), rows, widthBytes, rowCount, dstPitch, skipBytes,
             [&blend](uint8_t* d, const uint8_t* s, int32_t n, int32_t) { blend.Row(d, s, n / 2, false, 0); });
 }

@@ -87,6 +87,7 @@ struct TableTraits {
     bool is565;
     int32_t scale;  // -1 when not a blend fraction
     bool multiplied;  // not a fraction, but each field times a factor of its own
+    bool inPlace;     // multiplied by factors below 1, each field where it lies
 };
 TableTraits DescribeTable(const uint16_t* table);
 

@@ -341,6 +341,141 @@ TEST_P(FastKernelTest, RleRunTablesMatchTheReferenceInAnyWindow) {
     }
 }
 
+// Rows of every length up to two vectors and a bit, through every table of
+// the set in every ambient mode: each length has a vector path of its own
+// (one pixel, two overlapping pairs, quarters, halves, whole blocks with an
+// overlapping last one), and each kind of table (a fraction, factors applied
+// in place, shifted factors, byte lookups) an operation of its own.
+TEST_P(FastKernelTest, EveryRowLengthThroughEveryTableMatchesTheReference) {
+    for (const Layout& l : kLayouts) {
+        Gen g(l.format * 13 + GetParam());
+        for (int32_t mode = 0; mode <= 5; ++mode) {
+            Build(l, mode);
+            // Half the modes inside a stable-tables scope, where the table
+            // kernel keeps its mapper from one call to the next.
+            std::optional<fast::StableTablesScope> stable;
+            if (mode % 2 == 1) stable.emplace();
+            for (int32_t n = 1; n <= 35; ++n) {
+                const std::string at =
+                    "layout " + std::to_string(l.format) + " mode " + std::to_string(mode) + " length " + std::to_string(n);
+                // Raw rows of n pixels.
+                Plane src(g, n, 2), dst(g, n, 2);
+                FillPicture(g, src, l.is565, l.key, 20);
+                FillPicture(g, dst, l.is565, l.key, 0);
+                std::vector<uint8_t> before = dst.mem;
+                // An RLE picture whose rows hold three runs of n pixels.
+                const int32_t w = 3 * n + 8, h = 3;
+                std::vector<uint16_t> px(static_cast<size_t>(w) * h, l.key);
+                std::vector<uint8_t> al(px.size(), 0);
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t r = 0, x = g.In(0, 2); r < 3; ++r, x += n + 2)
+                        for (int32_t i = 0; i < n; ++i) {
+                            const size_t at = static_cast<size_t>(y) * w + x + i;
+                            px[at] = RandomPixel(g, l.is565, l.key, 0);
+                            if (px[at] == l.key) px[at] = 0;
+                            al[at] = static_cast<uint8_t>(g.Chance(5) ? 0 : g.In(1, 255));
+                        }
+                const std::string plane = datagen::EncodeRleRows(px, w, h, l.key);
+                const std::string alphaPlane = datagen::EncodeRleAlpha(al, w, h);
+                const auto* pp = reinterpret_cast<const uint8_t*>(plane.data());
+                const auto* ap = reinterpret_cast<const uint8_t*>(alphaPlane.data());
+                const RleRows rows{pp + 4 * h, pp}, alpha{ap + 4 * h, ap};
+                RleRowRuns runs;
+                BuildRleRowRuns(rows, h, 2 * w, &runs);
+                BuildRleAlphaSpans(alpha, h, w, &runs);
+                RleRows fastRows = rows;
+                fastRows.runs = &runs;
+                auto pick = [&](bool r) { return r ? rows : fastRows; };
+                Plane canvas(g, w, h);
+                FillPicture(g, canvas, l.is565, l.key, 0);
+                const std::vector<uint8_t> blank = canvas.mem;
+                uint8_t* c = canvas.At(0, 0);
+
+                for (int32_t k = 0; k <= kColorTableCount; ++k) {
+                    const uint16_t* t = k < kColorTableCount ? g_ColorTables[k] : own_.data();
+                    const std::string with = at + " table " + std::to_string(k);
+                    ExpectSame(before, dst, [&](bool r) {
+                        (r ? ref::TableMap16 : fast::TableMap16)(dst.At(0, 0), n, 2, dst.pitch, t);
+                    }, "table map, " + with);
+                    ExpectSame(blank, canvas, [&](bool r) {
+                        (r ? ref::RleTable16 : fast::RleTable16)(c, pick(r), 2 * w, h, canvas.pitch, 0, t);
+                    }, "rle table, " + with);
+                }
+                ExpectSame(before, dst, [&](bool r) {
+                    (r ? ref::KeyedCopy16 : fast::KeyedCopy16)(dst.At(0, 0), src.At(0, 0), n, 2, dst.pitch, src.pitch,
+                                                               l.key);
+                }, "keyed copy, " + at);
+                for (int32_t k = 0; k < 16; ++k) {
+                    const std::string with = at + " level " + std::to_string(k);
+                    const uint32_t key = k % 2 ? l.key : 0xFFFFFFFFu;
+                    ExpectSame(before, dst, [&](bool r) {
+                        (r ? ref::BlendCopy16 : fast::BlendCopy16)(dst.At(0, 0), src.At(0, 0), n, 2, dst.pitch,
+                                                                   src.pitch, g_BlendTables[k], g_BlendTables[15 - k],
+                                                                   key);
+                    }, "blend, " + with);
+                    ExpectSame(blank, canvas, [&](bool r) {
+                        (r ? ref::RleBlend16 : fast::RleBlend16)(c, pick(r), 2 * w, h, canvas.pitch, 0,
+                                                                 g_BlendTables[k], g_BlendTables[15 - k]);
+                    }, "rle blend, " + with);
+                    ExpectSame(blank, canvas, [&](bool r) {
+                        (r ? ref::RleAlphaFaded16 : fast::RleAlphaFaded16)(c, pick(r), alpha, 2 * w, h, canvas.pitch,
+                                                                           w, 0, k);
+                    }, "rle alpha, fade " + with);
+                }
+            }
+        }
+    }
+}
+
+// A fade blends the view against a black surface: sources black over whole
+// vectors, over part of one, or not at all, keyed with black, with the
+// layout's key and unkeyed, and as run-length pictures.
+TEST_P(FastKernelTest, BlendsOfBlackSourcesMatchTheReference) {
+    for (const Layout& l : kLayouts) {
+        Gen g(l.format * 19 + GetParam());
+        Build(l, 0);
+        for (int32_t round = 0; round < 60; ++round) {
+            const int32_t w = g.In(1, 90), h = g.In(1, 4);
+            Plane src(g, w, h), dst(g, w, h);
+            FillPicture(g, dst, l.is565, l.key, 0);
+            const int32_t black = g.In(0, 2);  // none, all, in patches
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w;) {
+                    const int32_t n = g.In(1, 40);
+                    const bool dark = black == 1 || (black == 2 && g.Chance(60));
+                    for (int32_t i = x; i < std::min(w, x + n); ++i)
+                        src.Put(i, y, dark ? 0 : RandomPixel(g, l.is565, l.key, 10));
+                    x += n;
+                }
+            const std::vector<uint8_t> before = dst.mem;
+            const int32_t k = g.In(0, 15);
+            for (const uint32_t key : {0u, uint32_t(l.key), 0xFFFFFFFFu}) {
+                const std::string at = "layout " + std::to_string(l.format) + " round " + std::to_string(round) +
+                                       " key " + std::to_string(key);
+                ExpectSame(before, dst, [&](bool r) {
+                    (r ? ref::BlendCopy16 : fast::BlendCopy16)(dst.At(0, 0), src.At(0, 0), w, h, dst.pitch, src.pitch,
+                                                               g_BlendTables[k], g_BlendTables[15 - k], key);
+                }, "blend, " + at);
+            }
+            // The same source as a run-length picture (its key pixels left out).
+            std::vector<uint16_t> px(static_cast<size_t>(w) * h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) std::memcpy(&px[static_cast<size_t>(y) * w + x], src.At(x, y), 2);
+            const std::string plane = datagen::EncodeRleRows(px, w, h, l.key);
+            const auto* pp = reinterpret_cast<const uint8_t*>(plane.data());
+            const RleRows rows{pp + 4 * h, pp};
+            RleRowRuns runs;
+            BuildRleRowRuns(rows, h, 2 * w, &runs);
+            RleRows fastRows = rows;
+            fastRows.runs = &runs;
+            ExpectSame(before, dst, [&](bool r) {
+                (r ? ref::RleBlend16 : fast::RleBlend16)(dst.At(0, 0), r ? rows : fastRows, 2 * w, h, dst.pitch, 0,
+                                                         g_BlendTables[k], g_BlendTables[15 - k]);
+            }, "rle blend, layout " + std::to_string(l.format) + " round " + std::to_string(round));
+        }
+    }
+}
+
 TEST_P(FastKernelTest, LightApplyMatchesTheReference) {
     for (const Layout& l : kLayouts) {
         Gen g(l.format * 7 + GetParam());
@@ -407,6 +542,13 @@ TEST(FastKernelTables, EveryTableButGreyIsPerFieldAndBlendTablesAreScales) {
                 // factor: they take the multiply path, not the lookups.
                 if (k != kGreyTable && t.scale < 0) {
                     EXPECT_TRUE(t.multiplied) << "table " << k << " mode " << mode << " format " << l.format;
+                }
+                // Levels whose every channel is scaled by a factor below 1
+                // (the night's, mode 1, and mode 5's up to where blue's gain
+                // reaches 1) multiply each field where it lies; a level that
+                // keeps a channel whole or lifts it needs a shift.
+                if (k < 15 && t.scale < 0) {
+                    EXPECT_EQ(t.inPlace, mode == 1 || (mode == 5 && k <= 9)) << "table " << k << " mode " << mode << " format " << l.format;
                 }
             }
         }
