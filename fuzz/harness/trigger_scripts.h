@@ -11,6 +11,8 @@
 // monster and no subject, every action of the scene script runs for the
 // hero and the monster, the weighted actions are drawn and FindTalkId runs
 // for every role. The panels' hooks record their calls; sounds go nowhere.
+// Whatever an input changed beyond its game (the saves it wrote, the save
+// slot, a few counters) is put back before and after it (RestoreTriggerStart).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "app/game_main.h"
+#include "app/links.h"
+#include "client/client.h"
 #include "client/recording_client.h"
 #include "core/directories.h"
 #include "core/msg_lists.h"
@@ -27,24 +31,31 @@
 #include "datagen/demo_bld.h"
 #include "datagen/fixture_game.h"
 #include "env.h"
+#include "gfx/effect3d.h"
 #include "host/game_host.h"
 #include "platform/audio.h"
 #include "platform/block_pool.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/role_hooks.h"
+#include "roles/save/save_mgr.h"
 #include "script/trigger_mgr.h"
 #include "split_files.h"
+#include "ui/framework/jm.h"
+#include "ui/hud/jm_hud.h"
 #include "ui/panels/jm_mng.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_mng.h"
+#include "world/map/line_walk.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/view_tracker.h"
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
+#include "world/sky/weather_fx.h"
 #include "world/things/anim_map_obj.h"
 
 namespace fuzzharness {
@@ -72,6 +83,110 @@ inline void InstallRecordingPanelHooks() {
     g_SceneHooks.playMusic = [](const char*, int) { ++TriggerHookCalls(); };
     g_WorldSound = CWorldSoundCalls{[](int, int, int, int) {}, [](int) {}, [](int, int) {},
                                     [](int, const CGamePoint&, int) {}};
+}
+
+// What an input can change beyond the game it starts and ends, as it stood
+// before the first input. Left alone, each input would start where the one
+// before left it: the saves and the bug log it wrote stay in the overlay,
+// the save manager's slot counter and death count go on, and so do the HUD
+// block a save holds, the panels it showed (the trigger timer), the game
+// object's hit count and zoom and brightness targets, the 3D effect switch,
+// the walk counter of the beasties and the rain's splash counter. A finding
+// then could need the inputs before it to show again.
+struct TriggerStart {
+    fuzzenv::OverlayFiles files;
+    int32_t slot = 0, playSeconds = 0, difficulty = 0, level = 0, deathCount = 0, birthMonth = 0, birthDay = 0;
+    int32_t reserved[4] = {};
+    uint32_t saveTime = 0;
+    std::string saveDir, version, saveName, spriteName, partNo, partFile, completedSave;
+    float zoomTarget = 0, savedZoom = 0, brightnessTarget = 0, brightnessStep = 0;
+    int32_t hitCount = 0, lastHitTick = 0, lastSeenHitCount = 0, hitQuietTicks = 0, sceneChangeFlag = 0;
+    int32_t rainSpawns = 0, gestureSkill = 0, gestureAge = 0;
+    int dirCounter = 0, clientCount = 0, ownRolePresent = 0;
+};
+
+// Calls `visit(kept, live)` for each value of TriggerStart but the files.
+template <class Visit>
+void VisitTriggerStart(TriggerStart& s, Visit visit) {
+    CSaveMgr& m = g_SaveMgr;
+    visit(s.slot, m.m_Slot);
+    visit(s.playSeconds, m.m_PlaySeconds);
+    visit(s.difficulty, m.m_Difficulty);
+    visit(s.level, m.m_Level);
+    visit(s.deathCount, m.m_DeathCount);
+    visit(s.birthMonth, m.m_BirthMonth);
+    visit(s.birthDay, m.m_BirthDay);
+    for (int i = 0; i < 4; ++i) visit(s.reserved[i], m.m_Reserved[i]);
+    visit(s.saveTime, m.m_SaveTime);
+    visit(s.saveDir, m.m_SaveDir);
+    visit(s.version, m.m_Version);
+    visit(s.saveName, m.m_SaveName);
+    visit(s.spriteName, m.m_SpriteName);
+    visit(s.partNo, m.m_PartNo);
+    visit(s.partFile, m.m_PartFile);
+    visit(s.completedSave, g_CompletedSaveName);
+    visit(s.zoomTarget, g_GameMain.m_ZoomTarget);
+    visit(s.savedZoom, g_GameMain.m_SavedZoom);
+    visit(s.brightnessTarget, g_GameMain.m_BrightnessTarget);
+    visit(s.brightnessStep, g_GameMain.m_BrightnessStep);
+    visit(s.hitCount, g_GameMain.m_HitCount);
+    visit(s.lastHitTick, g_GameMain.m_LastHitTick);
+    visit(s.lastSeenHitCount, g_GameMain.m_LastSeenHitCount);
+    visit(s.hitQuietTicks, g_GameMain.m_HitQuietTicks);
+    visit(s.sceneChangeFlag, g_SceneChangeFlag);
+    visit(s.rainSpawns, CRainEffect::s_SpawnCounter);
+    visit(s.dirCounter, g_DirCounter);
+    visit(s.clientCount, g_ClientCount);
+    visit(s.ownRolePresent, g_OwnRolePresent);
+    if (g_JMHud) {
+        visit(s.gestureSkill, g_JMHud->m_GestureSkill);
+        visit(s.gestureAge, g_JMHud->m_GestureAge);
+    }
+}
+
+struct TriggerStartKept {
+    TriggerStart state;
+    int32_t effect3d = 1;  // a setter, not a field
+    HudBlock hud;          // compared before it is applied: applying prints
+    struct Panel {
+        CJM* jm;
+        int32_t shown, pinned, mode;
+    };
+    std::vector<Panel> panels;  // the top panels, which live as long as the process
+};
+inline TriggerStartKept& KeptTriggerStart() {
+    static TriggerStartKept kept;
+    return kept;
+}
+
+inline void TakeTriggerStart() {
+    TriggerStartKept& k = KeptTriggerStart();
+    k.state.files = fuzzenv::TakeOverlayFiles();
+    VisitTriggerStart(k.state, [](auto& kept, const auto& live) { kept = live; });
+    k.effect3d = g_Effect3D.IsOn();
+    if (g_JMHud) k.hud = g_JMHud->GetBlock();
+    k.panels.clear();
+    for (CObjNode* n = g_JMMng.Head(); n; n = n->Next()) {
+        auto* jm = static_cast<CJM*>(n);
+        k.panels.push_back({jm, jm->m_Shown, jm->m_Pinned, jm->m_ShowMode});
+    }
+}
+
+// Everything of TriggerStart back as it was, and the random generator
+// seeded as after every input (the first input too).
+inline void RestoreTriggerStart() {
+    TriggerStartKept& k = KeptTriggerStart();
+    fuzzenv::RestoreOverlayFiles(k.state.files);
+    VisitTriggerStart(k.state, [](const auto& kept, auto& live) { live = kept; });
+    g_SaveMgr.m_PlayStamp = plat::GetWallTime().seconds;  // the play time counts from here
+    g_Effect3D.Enable(k.effect3d);
+    if (g_JMHud && !(g_JMHud->GetBlock() == k.hud)) g_JMHud->ApplyBlock(k.hud);
+    for (const TriggerStartKept::Panel& p : k.panels) {
+        if ((p.jm->m_Shown != 0) != (p.shown != 0)) p.jm->Show(p.shown, p.mode);
+        p.jm->m_Pinned = p.pinned;
+        p.jm->m_ShowMode = p.mode;
+    }
+    plat::SRand(1);
 }
 
 // The fixture game written into the program folder and started, once.
@@ -102,6 +217,7 @@ inline bool StartTriggerFixture() {
     if (chdir(cwd) != 0 || started != 2) return false;
     g_GameMain.m_CurState = g_GameMain.m_ReqState = GS_INGAME;
     InstallRecordingPanelHooks();
+    TakeTriggerStart();
     // Shut down at exit, before the globals go: the leak check then sees
     // only what an input left behind.
     std::atexit([] {
@@ -144,7 +260,9 @@ inline std::vector<std::string> ColumnOf(const std::string& bytes, int col) {
     return out;
 }
 
-inline void RunTriggerScripts(const uint8_t* data, size_t size) {
+// One input's game, from its start to its end; what it left beyond the
+// game (RestoreTriggerStart) is still there.
+inline void PlayTriggerInput(const uint8_t* data, size_t size) {
     if (!StartTriggerFixture()) fuzzenv::Fail("the fixture game does not start");
     const std::vector<std::string> parts = SplitInputFiles(std::string(reinterpret_cast<const char*>(data), size), 2);
     const fuzzenv::Home& home = fuzzenv::ProgramHome();
@@ -204,6 +322,15 @@ inline void RunTriggerScripts(const uint8_t* data, size_t size) {
     EndTriggerGame();
     ForgetTalkScripts();
     plat::ClearRecordedMessageBoxes();
+}
+
+// One input, from the state before the first and back to it (its files freed
+// within the input, as its game is).
+inline void RunTriggerScripts(const uint8_t* data, size_t size) {
+    if (!StartTriggerFixture()) fuzzenv::Fail("the fixture game does not start");
+    RestoreTriggerStart();
+    PlayTriggerInput(data, size);
+    RestoreTriggerStart();
 }
 
 } // namespace fuzzharness
