@@ -19,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/game_main.h"
@@ -92,79 +93,53 @@ inline void InstallRecordingPanelHooks() {
 // block a save holds, the panels it showed (the trigger timer), the game
 // object's hit count and zoom and brightness targets, the 3D effect switch,
 // the walk counter of the beasties and the rain's splash counter. A finding
-// then could need the inputs before it to show again.
-struct TriggerStart {
-    fuzzenv::OverlayFiles files;
-    int32_t slot = 0, playSeconds = 0, difficulty = 0, level = 0, deathCount = 0, birthMonth = 0, birthDay = 0;
-    int32_t reserved[4] = {};
-    uint32_t saveTime = 0;
-    std::string saveDir, version, saveName, spriteName, partNo, partFile, completedSave;
-    float zoomTarget = 0, savedZoom = 0, brightnessTarget = 0, brightnessStep = 0;
-    int32_t hitCount = 0, lastHitTick = 0, lastSeenHitCount = 0, hitQuietTicks = 0, sceneChangeFlag = 0;
-    int32_t rainSpawns = 0, gestureSkill = 0, gestureAge = 0;
-    int dirCounter = 0, clientCount = 0, ownRolePresent = 0;
+// then could need the inputs before it to show again (TriggerStart below).
+
+// Its plain fields, read and written whole through a std::tie.
+inline auto CarriedFields() {
+    CSaveMgr& m = g_SaveMgr;
+    CGameMain& g = g_GameMain;
+    return std::tie(m.m_Slot, m.m_PlaySeconds, m.m_Difficulty, m.m_Level, m.m_DeathCount, m.m_BirthMonth,
+                    m.m_BirthDay, m.m_Reserved[0], m.m_Reserved[1], m.m_Reserved[2], m.m_Reserved[3], m.m_SaveTime,
+                    m.m_SaveDir, m.m_Version, m.m_SaveName, m.m_SpriteName, m.m_PartNo, m.m_PartFile,
+                    g_CompletedSaveName, g.m_ZoomTarget, g.m_SavedZoom, g.m_BrightnessTarget, g.m_BrightnessStep,
+                    g.m_HitCount, g.m_LastHitTick, g.m_LastSeenHitCount, g.m_HitQuietTicks, g_SceneChangeFlag,
+                    CRainEffect::s_SpawnCounter, g_DirCounter, g_ClientCount, g_OwnRolePresent);
+}
+// A copy of what a std::tie refers to.
+template <class Tied>
+struct ValuesOf;
+template <class... T>
+struct ValuesOf<std::tuple<T&...>> {
+    using type = std::tuple<T...>;
 };
 
-// Calls `visit(kept, live)` for each value of TriggerStart but the files.
-template <class Visit>
-void VisitTriggerStart(TriggerStart& s, Visit visit) {
-    CSaveMgr& m = g_SaveMgr;
-    visit(s.slot, m.m_Slot);
-    visit(s.playSeconds, m.m_PlaySeconds);
-    visit(s.difficulty, m.m_Difficulty);
-    visit(s.level, m.m_Level);
-    visit(s.deathCount, m.m_DeathCount);
-    visit(s.birthMonth, m.m_BirthMonth);
-    visit(s.birthDay, m.m_BirthDay);
-    for (int i = 0; i < 4; ++i) visit(s.reserved[i], m.m_Reserved[i]);
-    visit(s.saveTime, m.m_SaveTime);
-    visit(s.saveDir, m.m_SaveDir);
-    visit(s.version, m.m_Version);
-    visit(s.saveName, m.m_SaveName);
-    visit(s.spriteName, m.m_SpriteName);
-    visit(s.partNo, m.m_PartNo);
-    visit(s.partFile, m.m_PartFile);
-    visit(s.completedSave, g_CompletedSaveName);
-    visit(s.zoomTarget, g_GameMain.m_ZoomTarget);
-    visit(s.savedZoom, g_GameMain.m_SavedZoom);
-    visit(s.brightnessTarget, g_GameMain.m_BrightnessTarget);
-    visit(s.brightnessStep, g_GameMain.m_BrightnessStep);
-    visit(s.hitCount, g_GameMain.m_HitCount);
-    visit(s.lastHitTick, g_GameMain.m_LastHitTick);
-    visit(s.lastSeenHitCount, g_GameMain.m_LastSeenHitCount);
-    visit(s.hitQuietTicks, g_GameMain.m_HitQuietTicks);
-    visit(s.sceneChangeFlag, g_SceneChangeFlag);
-    visit(s.rainSpawns, CRainEffect::s_SpawnCounter);
-    visit(s.dirCounter, g_DirCounter);
-    visit(s.clientCount, g_ClientCount);
-    visit(s.ownRolePresent, g_OwnRolePresent);
-    if (g_JMHud) {
-        visit(s.gestureSkill, g_JMHud->m_GestureSkill);
-        visit(s.gestureAge, g_JMHud->m_GestureAge);
-    }
-}
-
-struct TriggerStartKept {
-    TriggerStart state;
-    int32_t effect3d = 1;  // a setter, not a field
-    HudBlock hud;          // compared before it is applied: applying prints
+struct TriggerStart {
+    fuzzenv::OverlayFiles files;
+    ValuesOf<decltype(CarriedFields())>::type fields;
+    std::tuple<int32_t, int32_t> gesture{-1, 0};  // the HUD's gesture skill and its age
+    int32_t effect3d = 1;                         // a setter, not a field
+    HudBlock hud;                                 // compared before it is applied: applying prints
     struct Panel {
         CJM* jm;
         int32_t shown, pinned, mode;
     };
     std::vector<Panel> panels;  // the top panels, which live as long as the process
 };
-inline TriggerStartKept& KeptTriggerStart() {
-    static TriggerStartKept kept;
+inline TriggerStart& KeptTriggerStart() {
+    static TriggerStart kept;
     return kept;
 }
 
 inline void TakeTriggerStart() {
-    TriggerStartKept& k = KeptTriggerStart();
-    k.state.files = fuzzenv::TakeOverlayFiles();
-    VisitTriggerStart(k.state, [](auto& kept, const auto& live) { kept = live; });
+    TriggerStart& k = KeptTriggerStart();
+    k.files = fuzzenv::TakeOverlayFiles();
+    k.fields = CarriedFields();
     k.effect3d = g_Effect3D.IsOn();
-    if (g_JMHud) k.hud = g_JMHud->GetBlock();
+    if (g_JMHud) {
+        k.gesture = std::tie(g_JMHud->m_GestureSkill, g_JMHud->m_GestureAge);
+        k.hud = g_JMHud->GetBlock();
+    }
     k.panels.clear();
     for (CObjNode* n = g_JMMng.Head(); n; n = n->Next()) {
         auto* jm = static_cast<CJM*>(n);
@@ -175,13 +150,16 @@ inline void TakeTriggerStart() {
 // Everything of TriggerStart back as it was, and the random generator
 // seeded as after every input (the first input too).
 inline void RestoreTriggerStart() {
-    TriggerStartKept& k = KeptTriggerStart();
-    fuzzenv::RestoreOverlayFiles(k.state.files);
-    VisitTriggerStart(k.state, [](const auto& kept, auto& live) { live = kept; });
+    const TriggerStart& k = KeptTriggerStart();
+    fuzzenv::RestoreOverlayFiles(k.files);
+    CarriedFields() = k.fields;
     g_SaveMgr.m_PlayStamp = plat::GetWallTime().seconds;  // the play time counts from here
     g_Effect3D.Enable(k.effect3d);
-    if (g_JMHud && !(g_JMHud->GetBlock() == k.hud)) g_JMHud->ApplyBlock(k.hud);
-    for (const TriggerStartKept::Panel& p : k.panels) {
+    if (g_JMHud) {
+        std::tie(g_JMHud->m_GestureSkill, g_JMHud->m_GestureAge) = k.gesture;
+        if (!(g_JMHud->GetBlock() == k.hud)) g_JMHud->ApplyBlock(k.hud);
+    }
+    for (const TriggerStart::Panel& p : k.panels) {
         if ((p.jm->m_Shown != 0) != (p.shown != 0)) p.jm->Show(p.shown, p.mode);
         p.jm->m_Pinned = p.pinned;
         p.jm->m_ShowMode = p.mode;
