@@ -14,11 +14,14 @@
 // files then live in memory, and every open, read and seek still goes
 // through the game's path translation, pack code and stdio streams. The
 // regression tests replay the same inputs from the disk.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +166,75 @@ private:
     std::string packPath_;
     bool mounted_ = false;
 };
+
+// Everything the installed overlay holds (copied), so a target whose inputs
+// make the game write files (saves, the bug log) can put back what it
+// placed before its first input: a finding then replays alone.
+struct OverlayFiles {
+    struct File {
+        std::string path;  // as the overlay lists it
+        std::string bytes;
+    };
+    std::map<std::string, File> files;  // by key
+    std::map<std::string, std::string> folders;  // key -> path, those of files included
+};
+
+// Every file and folder below the overlay folder `key` (path `path`), as
+// the overlay lists them.
+template <class OnFile, class OnFolder>
+void WalkOverlay(const plat::FileOverlay& ov, const std::string& key, const std::string& path, OnFile&& onFile,
+                 OnFolder&& onFolder) {
+    for (const plat::FindEntry& e : ov.List(key)) {
+        const std::string childPath = (path == "/" ? "" : path) + "/" + e.name;
+        const std::string childKey = plat::FileOverlay::Key(childPath);
+        if (!e.isDir) {
+            onFile(childKey, childPath);
+            continue;
+        }
+        onFolder(childKey, childPath);
+        WalkOverlay(ov, childKey, childPath, onFile, onFolder);
+    }
+}
+
+inline OverlayFiles TakeOverlayFiles() {
+    OverlayFiles out;
+    const plat::FileOverlay* ov = plat::InstalledFileOverlay();
+    if (!ov) return out;
+    WalkOverlay(
+        *ov, "/", "/",
+        [&](const std::string& key, const std::string& path) {
+            if (std::shared_ptr<std::string> b = ov->FindKey(key)) out.files[key] = {path, *b};
+        },
+        [&](const std::string& key, const std::string& path) { out.folders[key] = path; });
+    return out;
+}
+
+// The overlay back to `start`: files and folders made since are gone, and
+// every file of `start` holds its bytes again (in a new buffer: a stream
+// left open on the old one cannot change it).
+inline void RestoreOverlayFiles(const OverlayFiles& start) {
+    plat::FileOverlay* ov = plat::InstalledFileOverlay();
+    if (!ov) return;
+    std::vector<std::string> madeFolders;
+    WalkOverlay(
+        *ov, "/", "/",
+        [&](const std::string& key, const std::string&) {
+            if (!start.files.count(key)) ov->RemoveKey(key);
+        },
+        [&](const std::string& key, const std::string&) {
+            if (!start.folders.count(key)) madeFolders.push_back(key);
+        });
+    for (const auto& [key, f] : start.files) {
+        const std::shared_ptr<std::string> now = ov->FindKey(key);
+        if (!now || *now != f.bytes) ov->PutKey(key, f.path, std::make_shared<std::string>(f.bytes));
+    }
+    // The deepest first: a folder goes only once nothing is left inside it.
+    std::sort(madeFolders.begin(), madeFolders.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& key : madeFolders) ov->RemoveFolderKey(key);
+    for (const auto& [key, path] : start.folders)
+        if (!ov->IsFolderKey(key)) ov->AddFolderKey(key, path);
+}
 
 // State that must not carry from one input to the next: captured debugger
 // output and message boxes (both grow without bound otherwise) and the

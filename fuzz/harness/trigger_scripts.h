@@ -11,15 +11,20 @@
 // monster and no subject, every action of the scene script runs for the
 // hero and the monster, the weighted actions are drawn and FindTalkId runs
 // for every role. The panels' hooks record their calls; sounds go nowhere.
+// Whatever an input changed beyond its game (the saves it wrote, the save
+// slot, a few counters) is put back before and after it (RestoreTriggerStart).
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/game_main.h"
+#include "app/links.h"
+#include "client/client.h"
 #include "client/recording_client.h"
 #include "core/directories.h"
 #include "core/msg_lists.h"
@@ -27,24 +32,31 @@
 #include "datagen/demo_bld.h"
 #include "datagen/fixture_game.h"
 #include "env.h"
+#include "gfx/effect3d.h"
 #include "host/game_host.h"
 #include "platform/audio.h"
 #include "platform/block_pool.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "roles/role_hooks.h"
+#include "roles/save/save_mgr.h"
 #include "script/trigger_mgr.h"
 #include "split_files.h"
+#include "ui/framework/jm.h"
+#include "ui/hud/jm_hud.h"
 #include "ui/panels/jm_mng.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_mng.h"
+#include "world/map/line_walk.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/view_tracker.h"
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
 #include "world/scene/world_sound.h"
+#include "world/sky/weather_fx.h"
 #include "world/things/anim_map_obj.h"
 
 namespace fuzzharness {
@@ -72,6 +84,87 @@ inline void InstallRecordingPanelHooks() {
     g_SceneHooks.playMusic = [](const char*, int) { ++TriggerHookCalls(); };
     g_WorldSound = CWorldSoundCalls{[](int, int, int, int) {}, [](int) {}, [](int, int) {},
                                     [](int, const CGamePoint&, int) {}};
+}
+
+// What an input can change beyond the game it starts and ends, as it stood
+// before the first input. Left alone, each input would start where the one
+// before left it: the saves and the bug log it wrote stay in the overlay,
+// the save manager's slot counter and death count go on, and so do the HUD
+// block a save holds, the panels it showed (the trigger timer), the game
+// object's hit count and zoom and brightness targets, the 3D effect switch,
+// the walk counter of the beasties and the rain's splash counter. A finding
+// then could need the inputs before it to show again (TriggerStart below).
+
+// Its plain fields, read and written whole through a std::tie.
+inline auto CarriedFields() {
+    CSaveMgr& m = g_SaveMgr;
+    CGameMain& g = g_GameMain;
+    return std::tie(m.m_Slot, m.m_PlaySeconds, m.m_Difficulty, m.m_Level, m.m_DeathCount, m.m_BirthMonth,
+                    m.m_BirthDay, m.m_Reserved[0], m.m_Reserved[1], m.m_Reserved[2], m.m_Reserved[3], m.m_SaveTime,
+                    m.m_SaveDir, m.m_Version, m.m_SaveName, m.m_SpriteName, m.m_PartNo, m.m_PartFile,
+                    g_CompletedSaveName, g.m_ZoomTarget, g.m_SavedZoom, g.m_BrightnessTarget, g.m_BrightnessStep,
+                    g.m_HitCount, g.m_LastHitTick, g.m_LastSeenHitCount, g.m_HitQuietTicks, g_SceneChangeFlag,
+                    CRainEffect::s_SpawnCounter, g_DirCounter, g_ClientCount, g_OwnRolePresent);
+}
+// A copy of what a std::tie refers to.
+template <class Tied>
+struct ValuesOf;
+template <class... T>
+struct ValuesOf<std::tuple<T&...>> {
+    using type = std::tuple<T...>;
+};
+
+struct TriggerStart {
+    fuzzenv::OverlayFiles files;
+    ValuesOf<decltype(CarriedFields())>::type fields;
+    std::tuple<int32_t, int32_t> gesture{-1, 0};  // the HUD's gesture skill and its age
+    int32_t effect3d = 1;                         // a setter, not a field
+    HudBlock hud;                                 // compared before it is applied: applying prints
+    struct Panel {
+        CJM* jm;
+        int32_t shown, pinned, mode;
+    };
+    std::vector<Panel> panels;  // the top panels, which live as long as the process
+};
+inline TriggerStart& KeptTriggerStart() {
+    static TriggerStart kept;
+    return kept;
+}
+
+inline void TakeTriggerStart() {
+    TriggerStart& k = KeptTriggerStart();
+    k.files = fuzzenv::TakeOverlayFiles();
+    k.fields = CarriedFields();
+    k.effect3d = g_Effect3D.IsOn();
+    if (g_JMHud) {
+        k.gesture = std::tie(g_JMHud->m_GestureSkill, g_JMHud->m_GestureAge);
+        k.hud = g_JMHud->GetBlock();
+    }
+    k.panels.clear();
+    for (CObjNode* n = g_JMMng.Head(); n; n = n->Next()) {
+        auto* jm = static_cast<CJM*>(n);
+        k.panels.push_back({jm, jm->m_Shown, jm->m_Pinned, jm->m_ShowMode});
+    }
+}
+
+// Everything of TriggerStart back as it was, and the random generator
+// seeded as after every input (the first input too).
+inline void RestoreTriggerStart() {
+    const TriggerStart& k = KeptTriggerStart();
+    fuzzenv::RestoreOverlayFiles(k.files);
+    CarriedFields() = k.fields;
+    g_SaveMgr.m_PlayStamp = plat::GetWallTime().seconds;  // the play time counts from here
+    g_Effect3D.Enable(k.effect3d);
+    if (g_JMHud) {
+        std::tie(g_JMHud->m_GestureSkill, g_JMHud->m_GestureAge) = k.gesture;
+        if (!(g_JMHud->GetBlock() == k.hud)) g_JMHud->ApplyBlock(k.hud);
+    }
+    for (const TriggerStart::Panel& p : k.panels) {
+        if ((p.jm->m_Shown != 0) != (p.shown != 0)) p.jm->Show(p.shown, p.mode);
+        p.jm->m_Pinned = p.pinned;
+        p.jm->m_ShowMode = p.mode;
+    }
+    plat::SRand(1);
 }
 
 // The fixture game written into the program folder and started, once.
@@ -102,6 +195,7 @@ inline bool StartTriggerFixture() {
     if (chdir(cwd) != 0 || started != 2) return false;
     g_GameMain.m_CurState = g_GameMain.m_ReqState = GS_INGAME;
     InstallRecordingPanelHooks();
+    TakeTriggerStart();
     // Shut down at exit, before the globals go: the leak check then sees
     // only what an input left behind.
     std::atexit([] {
@@ -144,7 +238,9 @@ inline std::vector<std::string> ColumnOf(const std::string& bytes, int col) {
     return out;
 }
 
-inline void RunTriggerScripts(const uint8_t* data, size_t size) {
+// One input's game, from its start to its end; what it left beyond the
+// game (RestoreTriggerStart) is still there.
+inline void PlayTriggerInput(const uint8_t* data, size_t size) {
     if (!StartTriggerFixture()) fuzzenv::Fail("the fixture game does not start");
     const std::vector<std::string> parts = SplitInputFiles(std::string(reinterpret_cast<const char*>(data), size), 2);
     const fuzzenv::Home& home = fuzzenv::ProgramHome();
@@ -204,6 +300,15 @@ inline void RunTriggerScripts(const uint8_t* data, size_t size) {
     EndTriggerGame();
     ForgetTalkScripts();
     plat::ClearRecordedMessageBoxes();
+}
+
+// One input, from the state before the first and back to it (its files freed
+// within the input, as its game is).
+inline void RunTriggerScripts(const uint8_t* data, size_t size) {
+    if (!StartTriggerFixture()) fuzzenv::Fail("the fixture game does not start");
+    RestoreTriggerStart();
+    PlayTriggerInput(data, size);
+    RestoreTriggerStart();
 }
 
 } // namespace fuzzharness
