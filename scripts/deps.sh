@@ -5,6 +5,8 @@
 # clang) build the fuzz targets of the test command's smoke run; x11-utils
 # (xwininfo) and xdotool look at and drive the game under a virtual display.
 # zlib1g-dev gives the CRC-32 that save games carry in their trailer.
+# lld links the test command's builds in a fraction of the default linker's
+# time.
 set -euo pipefail
 
 PKGS=(
@@ -13,7 +15,7 @@ PKGS=(
   libsdl2-dev libfreetype-dev fonts-wqy-zenhei libpng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   xvfb xdotool x11-apps x11-utils
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   python3
 )
 

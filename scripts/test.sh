@@ -12,9 +12,6 @@ jobs="$(nproc)"
 # two cores; asserts stay on.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DVANTREL_WERROR=ON
 cmake --build build/test -j"$jobs"
-# The timeouts only end a hung entry: a loaded machine runs the game's
-# starts several times slower, and no entry may fail for that.
-ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 1800
 
 # The fuzz targets need clang with libFuzzer. When it is there, one clang
 # build under the sanitizers serves both the test suite and the fuzz targets
@@ -25,10 +22,20 @@ if [ "${VANTREL_SKIP_FUZZ:-0}" != "1" ] && bash scripts/fuzz-smoke.sh --probe; t
   fuzz_ok=1
 fi
 
+# The sanitizer build compiles while the normal build's tests run: they leave
+# about half of the cores idle (real-time play on virtual displays, waits for
+# child games), and at a lower priority the build takes little more than that
+# half. Its output goes to a log, shown once it ends.
+asan_pid=""
+asan_log=build/asan-build.log
+stop_asan_build() {
+  if [ -n "$asan_pid" ]; then
+    kill -- "-$asan_pid" 2>/dev/null || kill "$asan_pid" 2>/dev/null || true
+    wait "$asan_pid" 2>/dev/null || true
+  fi
+}
+trap stop_asan_build EXIT
 if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then
-  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt"
   # -O1 keeps the sanitizers' reports exact and the run several times faster;
   # line tables are all their stack traces need.
   if [ "$fuzz_ok" = "1" ]; then
@@ -37,7 +44,27 @@ if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then
   else
     cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF -DVANTREL_WERROR=ON
   fi
-  cmake --build build/asan -j"$jobs"
+  # A process group of its own (setsid), so that a failed run stops all of it.
+  setsid nice -n 10 cmake --build build/asan -j"$jobs" >"$asan_log" 2>&1 &
+  asan_pid=$!
+fi
+
+# The timeouts only end a hung entry: a loaded machine runs the game's
+# starts several times slower, and no entry may fail for that.
+ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 1800
+
+if [ -n "$asan_pid" ]; then
+  asan_rc=0
+  wait "$asan_pid" || asan_rc=$?
+  asan_pid=""
+  cat "$asan_log"
+  if [ "$asan_rc" != "0" ]; then
+    echo "test.sh: the sanitizer build failed (exit $asan_rc)" >&2
+    exit "$asan_rc"
+  fi
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt"
   ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 1800
 fi
 

@@ -75,8 +75,9 @@ TEST_F(TextsPlay, TheDeathNoticeNamesTheHeroAndTheWolfInChinese) {
 
 TEST_F(TextsPlay, TheQuestsNoticesAndTheRewardsNameAreChinese) {
     // The hero stays where he arrives; the guard kills the pond's wolves
-    // within a minute or two: the reward "获得 令牌" and the quest's notice.
-    const std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000) + At(150000, "close");
+    // within ten seconds of game time: the reward "获得 令牌" and the
+    // quest's notice. Game time, so the margin holds on any machine.
+    const std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000) + At(40000, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectChineseNotices(run);
