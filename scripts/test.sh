@@ -44,9 +44,13 @@ if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then
   else
     cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF -DVANTREL_WERROR=ON
   fi
-  # A process group of its own (setsid), so that a failed run stops all of it.
-  setsid nice -n 10 cmake --build build/asan -j"$jobs" >"$asan_log" 2>&1 &
+  # A process group of its own (job control), so that a failed run stops all
+  # of it; the same session, where nice counts against the tests (a session
+  # of its own would be a scheduler group with an equal share of the cores).
+  set -m
+  nice -n 10 cmake --build build/asan -j"$jobs" >"$asan_log" 2>&1 &
   asan_pid=$!
+  set +m
 fi
 
 # The timeouts only end a hung entry: a loaded machine runs the game's
