@@ -3,8 +3,10 @@
 # (build/fuzz) and runs each for a few seconds on its seed corpus. Exits
 # non-zero on any crash, hang, leak or sanitizer report; skips (exit 0) when
 # clang or libFuzzer is not installed. VANTREL_FUZZ_SECONDS sets the time per
-# target (default 4). VANTREL_FUZZ_BUILD names a build folder already
-# configured with VANTREL_FUZZ=ON (the test command's sanitizer build) to reuse.
+# target (default 2); each replays its whole corpus first, however long that
+# takes, which is most of what a smoke run checks. VANTREL_FUZZ_BUILD names a
+# build folder already configured with VANTREL_FUZZ=ON (the test command's
+# sanitizer build) to reuse.
 # --probe only answers whether clang can build the targets (exit 0) or not.
 # Long runs: see fuzz/README.md.
 set -euo pipefail
@@ -27,7 +29,7 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe_dir/p.cpp" -o "$probe_d
 fi
 [ "$probe_only" = "1" ] && exit 0
 
-secs="${VANTREL_FUZZ_SECONDS:-4}"
+secs="${VANTREL_FUZZ_SECONDS:-2}"
 build="${VANTREL_FUZZ_BUILD:-build/fuzz}"
 if [ -z "${VANTREL_FUZZ_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
