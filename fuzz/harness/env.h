@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 
+#include "core/log.h"
 #include "core/pack_file.h"
 #include "datagen/bytes.h"
 #include "datagen/pack_writer.h"
@@ -243,6 +244,14 @@ inline void ResetProcessState() {
     plat::ClearDebugCapture();
     plat::ClearRecordedMessageBoxes();
     plat::SRand(1);
+    // The game appends to its log (kLogFile, relative to the current folder
+    // or the program folder); in the overlay that file lived in memory and
+    // grew with every input until a campaign ran out of memory. No input
+    // reads the log of another.
+    if (plat::FileOverlay* ov = plat::InstalledFileOverlay()) {
+        ov->Remove(kLogFile);
+        ov->Remove(ProgramHome().native + kLogFile);
+    }
 }
 
 // Fuzz targets only: a fresh scratch folder (in memory when /dev/shm
