@@ -4,6 +4,7 @@
 // parts of one input; the class, and so the file, picked by the input's
 // length). Every row is read by the columns roles read, every skill list
 // walked, every equipment text picked.
+#include <limits>
 #include <string>
 
 #include "core/directories.h"
@@ -107,7 +108,9 @@ inline int RunModelTables(const uint8_t* data, size_t size) {
         const int key = row->GetIntItem(1, 0);
         // Negative values included: the row number must stay in the list.
         for (int v : {-7, -1, 0, 1, 7, 65535}) (void)GetEquipStrByIndex(v, key);
-        for (int v : {row->GetInt(3), row->GetInt(2) - 1, row->GetInt(3) - 1, 0})
+        // One below a value, a table's INT_MIN kept as it is.
+        const auto below = [](int v) { return v == std::numeric_limits<int>::min() ? v : v - 1; };
+        for (int v : {row->GetInt(3), below(row->GetInt(2)), below(row->GetInt(3)), 0})
             for (int special : {0, 1}) {
                 const char* s = PickEquipStr(v, key, special);
                 if (s && s != g_EquipStrPicked.c_str()) fuzzenv::Fail("a pick outside the result string");
