@@ -1,13 +1,15 @@
 // The client's view port painting the demo scene "Start" at 800 x 600 with
 // 200 roles round the view's centre, on the lit display (option 2):
 //   BM_PaintStill      the view stands: the composed ground is reused whole;
+//   BM_PaintStepping   the view stands and one role steps each frame: the
+//                      frame is drawn whole over the kept lit ground;
 //   BM_PaintScrolling  the view moves 4 pixels right or left each frame:
 //                      the ground is shifted in place and one strip redrawn;
 //   BM_PaintFullRedraw the whole view invalidated every frame: ground and
 //                      buildings drawn from scratch, as the stand-in that
 //                      came before the painter did (the reference).
 // Counters: ms per frame (mean), roles (made), listed (moving objects the
-// view listed).
+// view listed), kept (frames that showed the kept frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -83,6 +85,12 @@ public:
     }
     bool Ok() const { return ok_; }
     int Paint() { return painter_.Paint(frame_.get(), world_.get(), &weather_); }
+    // A role the last frame drew.
+    CGameObj* ListedRole() {
+        for (int32_t i = painter_.m_ListA.Head(); i != -1; i = painter_.m_ListA.Next(i))
+            if (painter_.m_ListA.At(i)->IsRole()) return painter_.m_ListA.At(i);
+        return nullptr;
+    }
 
     CPainter painter_;
     int roles_ = 0;
@@ -98,7 +106,7 @@ private:
     std::unique_ptr<CSurface> frame_;
 };
 
-enum class Mode { Still, Scrolling, Full };
+enum class Mode { Still, Stepping, Scrolling, Full };
 
 void Run(benchmark::State& state, Mode mode) {
     PaintScene scene;
@@ -113,6 +121,10 @@ void Run(benchmark::State& state, Mode mode) {
         if (mode == Mode::Scrolling) {
             p.m_ScrollStep = 4;
             p.ScrollView((frames / 50) % 2 ? 3 : 7);
+        } else if (mode == Mode::Stepping) {
+            // One role half a cell east and back: the frame never
+            // draws what the one before drew.
+            if (CGameObj* r = scene.ListedRole()) r->SetPos(r->m_X + (frames % 2 ? -32 : 32), r->m_Y);
         } else if (mode == Mode::Full) {
             p.InvalidateRect(nullptr);
         }
@@ -123,14 +135,17 @@ void Run(benchmark::State& state, Mode mode) {
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["roles"] = scene.roles_;
     state.counters["listed"] = p.m_ListA.Count();
+    state.counters["kept"] = p.m_FrameReuses;
 }
 
 void BM_PaintStill(benchmark::State& s) { Run(s, Mode::Still); }
+void BM_PaintStepping(benchmark::State& s) { Run(s, Mode::Stepping); }
 void BM_PaintScrolling(benchmark::State& s) { Run(s, Mode::Scrolling); }
 void BM_PaintFullRedraw(benchmark::State& s) { Run(s, Mode::Full); }
 
 } // namespace
 
 BENCHMARK(BM_PaintStill)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PaintStepping)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PaintScrolling)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PaintFullRedraw)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -91,6 +91,9 @@ void CPainter::FreeSurfaces() {
     m_pCurrent = nullptr;
     m_pLit.reset();
     m_LitKept = false;
+    m_Record.End();
+    m_pKept.reset();
+    m_KeptValid = false;
     m_pOverlay.reset();
     m_pGround[0].reset();
     m_pGround[1].reset();
@@ -609,12 +612,11 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
         if (option != 2) m_pCurrent = Ground(0);
         m_Dirty.Clear();
     }
-    int ok = 0;
-    if (option == 2) ok = PaintLitGround(surface, groundStill);
-    else ok = m_pCurrent->Blt(surface, 0, 0, m_View.width, m_View.height, 0, 0, 1, -1, nullptr);
-    ReportPaintError(!ok);
     int drawn = 0;
-    {
+    if (option == 2) {
+        PaintLitFrame(surface, world, groundStill, &drawn);
+    } else {
+        ReportPaintError(!m_pCurrent->Blt(surface, 0, 0, m_View.width, m_View.height, 0, 0, 1, -1, nullptr));
         // No colour table is rebuilt while the objects draw: each table's
         // description is checked once for the pass, not once per picture.
         const fast::StableTablesScope stableTables;
@@ -622,6 +624,110 @@ int CPainter::Paint(CSurface* surface, CWorld* world, CWeather* weather) {
     }
     if (weather) weather->Draw(surface);
     return drawn;
+}
+
+namespace {
+
+CGameRect PlanRect(const BltPlan& p) { return {p.dstX, p.dstY, p.w, p.h}; }
+
+} // namespace
+
+int CPainter::PaintLitFrame(CSurface* surface, CWorld* world, bool groundStill, int* drawn) {
+    FrameKey key;
+    key.target = surface;
+    key.width = surface->m_Width;
+    key.height = surface->m_Height;
+    key.pictures = CDrawRecord::PictureGeneration();
+    key.blendTables = GetBlendTable(0);
+    CGameRect region{};
+    if (groundStill) {
+        const LitKey lit = MakeLitKey(surface);
+        if (LitGroundKept(lit)) {
+            key.litStamp = m_LitStamp;
+            region = lit.region;
+        }
+    }
+    struct GroundStep {
+        CPainter* self;
+        CSurface* surface;
+        bool still;
+        int ok;
+    } ground{this, surface, groundStill, 1};
+    const auto paintGround = [](void* c) {
+        auto* g = static_cast<GroundStep*>(c);
+        g->ok = g->self->PaintLitGround(g->surface, g->still);
+    };
+    if (key.litStamp == 0) {
+        // A ground lit anew: nothing of this frame can be kept.
+        paintGround(&ground);
+        ReportPaintError(!ground.ok);
+        m_LastKey = key;
+        m_KeptValid = false;
+        // No colour table is rebuilt while the objects draw: each table's
+        // description is checked once for the pass, not once per picture.
+        const fast::StableTablesScope stableTables;
+        *drawn = DrawObjects(surface, world);
+        return ground.ok;
+    }
+    // A frame on the kept frame's ground, pictures and tables defers its
+    // draws: when they are the kept frame's, it is shown instead.
+    const bool defer = m_KeptValid && key == m_LastKey;
+    const int32_t reusesBefore = m_LitReuses;
+    if (defer) {
+        m_Record.Begin(surface, true, paintGround, &ground, &m_LastOps);
+    } else {
+        paintGround(&ground);
+        ReportPaintError(!ground.ok);
+        m_Record.Begin(surface, false, nullptr, nullptr, &m_LastOps);
+    }
+    // What the see-through pass composes on the scratch ground.
+    m_Record.Attach(Ground(1));
+    bool shown = false;
+    {
+        const fast::StableTablesScope stableTables;
+        *drawn = DrawObjects(surface, world);
+        if (defer && m_Record.Deferring() && m_Record.MatchesExpected()) {
+            const CDrawRecord::Own own(&m_Record);
+            const CGameRect& r = m_KeptRect;
+            shown = m_pKept->Blt(surface, r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr);
+        }
+        if (!shown) m_Record.Play();
+    }
+    const bool complete = m_Record.Complete();
+    const bool matches = m_Record.MatchesExpected();
+    if (!matches) m_Record.TakeOps(m_LastOps);
+    m_Record.End();
+    if (shown) {
+        ++m_LitReuses;
+        ++m_FrameReuses;
+        ReportPaintError(false);
+        return 1;
+    }
+    if (defer) ReportPaintError(!ground.ok);
+    // Two frames alike on the same kept lit ground: the second one's pixels
+    // are kept for the frames that follow.
+    const bool reused = m_LitReuses != reusesBefore;
+    if (!reused || !complete) key.litStamp = 0;
+    const bool same = matches && key.litStamp != 0 && key == m_LastKey;
+    m_LastKey = key;
+    m_KeptValid = false;
+    if (same) {
+        CGameRect r = region;
+        // Every pixel the frame wrote on the target: the ground and the draws.
+        for (const CDrawRecord::Op& op : m_LastOps) {
+            const CGameRect at = PlanRect(op.plan);
+            if (op.dst == surface && at.width > 0) r = r.width > 0 ? Joined(r, at) : at;
+        }
+        if (!m_pKept || m_pKept->m_Width != surface->m_Width || m_pKept->m_Height != surface->m_Height)
+            m_pKept = std::make_unique<CSurface>(surface->m_Width, surface->m_Height, 1);
+        m_KeptRect = r;
+        m_KeptValid = r.width > 0 && surface->Blt(m_pKept.get(), r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr);
+    }
+    return ground.ok;
+}
+
+bool CPainter::LitGroundKept(const LitKey& key) const {
+    return m_LitKept && m_pLit && key == m_LitKey && g_LightGrid.Map().m_Levels == m_LitLevels;
 }
 
 CPainter::LitKey CPainter::MakeLitKey(const CSurface* surface) {
@@ -667,6 +773,7 @@ int CPainter::PaintLitGround(CSurface* surface, bool groundStill) {
         m_pLit = std::make_unique<CSurface>(view.width, view.height, 1);
     if (surface->Blt(m_pLit.get(), r.x, r.y, r.width, r.height, r.x, r.y, 1, -1, nullptr)) {
         m_LitKept = true;
+        ++m_LitStamp;
         m_LitKey = key;
         m_LitLevels = map.m_Levels;
     }

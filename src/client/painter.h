@@ -18,6 +18,7 @@
 #include "client/draw_list.h"
 #include "core/geometry.h"
 #include "gfx/dirty_rects.h"
+#include "gfx/surface.h"
 
 class CSurface;
 class CWorld;
@@ -110,8 +111,12 @@ public:
     int32_t m_SeeThrough = 0;
     // The buildings of list B, tail to head, as RebuildLayers found them.
     std::vector<CBld*> m_ListBBlds;
-    // Lit frames (display option 2) that copied the kept lit ground.
+    // Lit frames (display option 2) whose ground is the kept lit ground
+    // (copied alone, or within the kept frame).
     int32_t m_LitReuses = 0;
+    // Lit frames that drew what the frame before drew and showed the kept
+    // frame instead of drawing it.
+    int32_t m_FrameReuses = 0;
 
     CSurface* Ground(int i) { return m_pGround[i].get(); }
     void RebuildLayers();
@@ -142,6 +147,20 @@ private:
         bool operator==(const LitKey&) const = default;
     };
     LitKey MakeLitKey(const CSurface* surface);
+    // Option 2: the lit ground and the objects; a frame that draws what the
+    // last one drew shows the kept frame.
+    int PaintLitFrame(CSurface* surface, CWorld* world, bool groundStill, int* drawn);
+    // Whether PaintLitGround would copy the kept lit ground.
+    bool LitGroundKept(const LitKey& key) const;
+
+    // Everything besides the draws that a kept frame stands for.
+    struct FrameKey {
+        const CSurface* target = nullptr;
+        int32_t width = 0, height = 0;
+        uint64_t litStamp = 0, pictures = 0;
+        const uint16_t* blendTables = nullptr;
+        bool operator==(const FrameKey&) const = default;
+    };
 
     std::unique_ptr<CSurface> m_pOverlay;
     std::unique_ptr<CSurface> m_pGround[2];
@@ -152,6 +171,17 @@ private:
     LitKey m_LitKey;
     std::vector<uint8_t> m_LitLevels;
     std::vector<uint8_t> m_PrevLevels;
+    // Counts the lit grounds kept.
+    uint64_t m_LitStamp = 0;
+    // The draws of the last lit frame and what else it stood on (a key of
+    // litStamp 0 stands for nothing); the kept frame, when its pixels are
+    // those draws on that ground.
+    CDrawRecord m_Record;
+    std::vector<CDrawRecord::Op> m_LastOps;
+    FrameKey m_LastKey;
+    std::unique_ptr<CSurface> m_pKept;
+    CGameRect m_KeptRect;
+    bool m_KeptValid = false;
 };
 
 // Map cell (x, y) of the staggered cell at (column, row): the inverse of

@@ -127,7 +127,7 @@ void ShadeRect_565(void* dst, const uint8_t* mask, int32_t dstPitch, int32_t w, 
 
 namespace {
 
-void RleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
+void RefRleAlphaImpl(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
                   int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade) {
     if (!g_BlendTables) return;
     uint16_t* const* T = g_BlendTables;
@@ -176,13 +176,13 @@ void RleBlend16(void* dst, const RleRows& rows, int32_t widthBytes, int32_t rowC
 
 void RleAlpha16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
                 int32_t dstPitch, int32_t imageWidth, int32_t skipBytes) {
-    RleAlphaImpl(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, 0);
+    RefRleAlphaImpl(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, 0);
 }
 
 void RleAlphaFaded16(void* dst, const RleRows& rows, const RleRows& alpha, int32_t widthBytes, int32_t rowCount,
                      int32_t dstPitch, int32_t imageWidth, int32_t skipBytes, int32_t fade) {
     // A negative fade would push a above 15, into the grey and tint tables.
-    RleAlphaImpl(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, std::clamp(fade, 0, 15));
+    RefRleAlphaImpl(dst, rows, alpha, widthBytes, rowCount, dstPitch, imageWidth, skipBytes, std::clamp(fade, 0, 15));
 }
 
 } // namespace ref

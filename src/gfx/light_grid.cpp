@@ -61,15 +61,54 @@ inline uint16_t HalfAndHalf(uint16_t a, uint16_t b, bool is565) {
 // 16-bit surface, clipped like CRleImage::Draw, and calls
 // fn(destination pixel address, source pixel, screen x, screen y) for each.
 // 0 when nothing is visible; 1 otherwise (also when the lock fails).
+// The light grid's draws made again by a record of draws: the game's grid,
+// its own map, the walk's arguments.
+const CLightMap* MapOf(const CDrawRecord::Op& op) { return static_cast<const CLightMap*>(op.map); }
+CRleImage* ImageOf(const CDrawRecord::Op& op) { return static_cast<CRleImage*>(const_cast<void*>(op.source)); }
+const CGameRect* ClipOf(const CDrawRecord::Op& op) { return op.clipped ? &op.clip : nullptr; }
+void ReplayGridLit(const CDrawRecord::Op& op) {
+    g_LightGrid.DrawThroughGrid(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op));
+}
+void ReplayGridHalf(const CDrawRecord::Op& op) {
+    g_LightGrid.DrawThroughGridHalf(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op));
+}
+void ReplayGridRow(const CDrawRecord::Op& op) {
+    g_LightGrid.DrawThroughGridRow(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op), op.level);
+}
+void ReplayAtLevel(const CDrawRecord::Op& op) {
+    g_LightGrid.DrawAtLevel(op.dst, ImageOf(op), op.x, op.y, op.level, ClipOf(op));
+}
+
+// A record of draws on dst notes the walk of the game's grid, made again by
+// `replay` with `level` and the map (when it is the grid's own: another
+// map's levels are not the frame's); other grids' walks are accesses it did
+// not note.
 template <class Fn>
-int WalkRle(CSurface* dst, CRleImage* image, int32_t x, int32_t y, const CGameRect* clip, Fn&& fn) {
+int WalkRle(CSurface* dst, CRleImage* image, int32_t x, int32_t y, const CGameRect* clip, const CLightGrid* grid,
+            CDrawRecord::Replay replay, int32_t level, const CLightMap* map, Fn&& fn) {
     if (!dst || !image || !image->m_pRowOffsets || !image->m_pRowData) return 0;
     if (image->m_BitsPerPixel != 16 || dst->m_BitsPerPixel != 16) return 0;
     BltPlan plan;
     if (!PlanSoftwareBlt(plan, dst->m_Width, dst->m_Height, image->m_Width, image->m_Height, x, y, image->m_Width,
                          image->m_Height, 0, 0, clip))
         return 0;
-    uint8_t* base = dst->Lock(nullptr);
+    CDrawRecord* record = grid == &g_LightGrid && (!map || map == &g_LightGrid.Map()) ? dst->m_pRecord : nullptr;
+    if (record) {
+        CDrawRecord::Op op;
+        op.replay = replay;
+        op.dst = dst;
+        op.source = image;
+        op.plan = plan;
+        op.level = level;
+        op.x = x;
+        op.y = y;
+        op.clipped = clip ? 1 : 0;
+        if (clip) op.clip = *clip;
+        op.map = map;
+        if (replay == &ReplayAtLevel) op.tables[0] = GetColorTable(level);
+        if (record->Note(op)) return 1;
+    }
+    uint8_t* base = record ? record->LockForNoted(dst) : dst->Lock(nullptr);
     if (base) {
         const ptrdiff_t pitch = static_cast<ptrdiff_t>(dst->m_PitchFactor) * dst->m_Pitch;
         const int32_t visLeft = plan.srcX, visRight = plan.srcX + plan.w;  // image columns [left, right)
@@ -257,7 +296,7 @@ int CLightGrid::DrawAtLevel(CSurface* dst, CRleImage* image, int32_t x, int32_t 
                             const CGameRect* clip) {
     const uint16_t* table = GetColorTable(level);
     if (!table) return 0;
-    return WalkRle(dst, image, x, y, clip,
+    return WalkRle(dst, image, x, y, clip, this, &ReplayAtLevel, level, nullptr,
                    [table](uint8_t* d, uint16_t s, int32_t, int32_t) { StorePixel(d, table[s]); });
 }
 
@@ -266,7 +305,8 @@ int CLightGrid::DrawThroughGrid(CSurface* dst, CRleImage* image, const CLightMap
     LevelTables L;
     if (!HasCells(map) || !BrightnessTables(&L)) return 0;
     const int32_t cell = m_CellSize, lastCol = map->m_Width - 1, lastRow = map->m_Height - 1;
-    return WalkRle(dst, image, x, y, clip, [&](uint8_t* d, uint16_t s, int32_t sx, int32_t sy) {
+    return WalkRle(dst, image, x, y, clip, this, &ReplayGridLit, 0, map,
+                   [&](uint8_t* d, uint16_t s, int32_t sx, int32_t sy) {
         const uint8_t level = map->At(std::min(sx / cell, lastCol), std::min(sy / cell, lastRow));
         StorePixel(d, L[level][s]);
     });
@@ -278,7 +318,8 @@ int CLightGrid::DrawThroughGridHalf(CSurface* dst, CRleImage* image, const CLigh
     if (!HasCells(map) || !BrightnessTables(&L)) return 0;
     const int32_t cell = m_CellSize, lastCol = map->m_Width - 1, lastRow = map->m_Height - 1;
     const bool is565 = g_PixelFormat.Get() == kFormat565;
-    return WalkRle(dst, image, x, y, clip, [&](uint8_t* d, uint16_t s, int32_t sx, int32_t sy) {
+    return WalkRle(dst, image, x, y, clip, this, &ReplayGridHalf, 0, map,
+                   [&](uint8_t* d, uint16_t s, int32_t sx, int32_t sy) {
         const uint8_t level = map->At(std::min(sx / cell, lastCol), std::min(sy / cell, lastRow));
         StorePixel(d, HalfAndHalf(L[level][s], LoadPixel(d), is565));
     });
@@ -291,7 +332,8 @@ int CLightGrid::DrawThroughGridRow(CSurface* dst, CRleImage* image, const CLight
     const int32_t gridRow = groundY / m_CellSize;
     if (groundY < 0 || gridRow >= map->m_Height) return DrawAtLevel(dst, image, x, y, m_BaseLevel, clip);
     const int32_t cell = m_CellSize, lastCol = map->m_Width - 1;
-    return WalkRle(dst, image, x, y, clip, [&](uint8_t* d, uint16_t s, int32_t sx, int32_t) {
+    return WalkRle(dst, image, x, y, clip, this, &ReplayGridRow, groundY, map,
+                   [&](uint8_t* d, uint16_t s, int32_t sx, int32_t) {
         StorePixel(d, L[map->At(std::min(sx / cell, lastCol), gridRow)][s]);
     });
 }

@@ -9,7 +9,10 @@
 #include "gfx/primitives.h"
 #include "gfx/surface.h"
 
+CRleImage::~CRleImage() { CDrawRecord::PictureChanged(); }
+
 int CRleImage::Attach(uint8_t* h, uint32_t size) {
+    CDrawRecord::PictureChanged();
     m_pHeader = h;
     m_pRowOffsets = m_pRowData = nullptr;
     m_pRuns.reset();
@@ -60,6 +63,24 @@ int CRleImage::Draw(CSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t l
     return Blt(dst, x, y, m_Width, m_Height, 0, 0, mode, level, clip);
 }
 
+bool CRleImage::NoteDraw(CDrawRecord* record, CSurface* dst, const BltPlan& plan, int32_t mode, int32_t level) {
+    CDrawRecord::Op op;
+    op.replay = &CRleImage::ReplayDraw;
+    op.dst = dst;
+    op.source = this;
+    op.plan = plan;
+    op.mode = mode;
+    op.level = level;
+    CDrawRecord::NoteTables(op, mode, level);
+    return record->Note(op);
+}
+
+void CRleImage::ReplayDraw(const CDrawRecord::Op& op) {
+    auto* image = static_cast<CRleImage*>(const_cast<void*>(op.source));
+    if (uint8_t* base = op.dst->LockForDraw()) image->DrawPlanned(op.dst, base, op.plan, op.mode, op.level);
+    op.dst->Unlock();
+}
+
 bool CRleImage::Plan(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY,
                      int32_t mode, const CGameRect* clip, BltPlan* plan, bool* draw) const {
     if (!dst || !m_pRowOffsets) return false;
@@ -79,7 +100,9 @@ int CRleImage::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, in
     bool draw = false;
     if (!Plan(dst, x, y, w, h, srcX, srcY, mode, clip, &plan, &draw)) return 0;
     if (!draw) return 1;
-    uint8_t* base = dst->Lock(nullptr);
+    CDrawRecord* record = dst->m_pRecord;
+    if (record && NoteDraw(record, dst, plan, mode, level)) return 1;
+    uint8_t* base = record ? record->LockForNoted(dst) : dst->Lock(nullptr);
     if (base) DrawPlanned(dst, base, plan, mode, level);
     dst->Unlock();
     return 1;
@@ -92,6 +115,7 @@ int CRleImage::DrawHeld(HeldSurfaceLock& held, int32_t x, int32_t y, int32_t mod
     bool draw = false;
     if (!Plan(dst, x, y, m_Width, m_Height, 0, 0, mode, clip, &plan, &draw)) return 0;
     if (!draw) return 1;
+    if (dst->m_pRecord && NoteDraw(dst->m_pRecord, dst, plan, mode, level)) return 1;
     if (uint8_t* base = held.Get()) DrawPlanned(dst, base, plan, mode, level);
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "gfx/image.h"
 #include "gfx/kernels.h"
+#include "gfx/surface.h"
 
 struct BltPlan;
 class HeldSurfaceLock;
@@ -13,6 +14,9 @@ class HeldSurfaceLock;
 class CRleImage : public CImage {
 public:
     CRleImage() = default;
+    ~CRleImage() override;
+    CRleImage(const CRleImage&) = delete;
+    CRleImage& operator=(const CRleImage&) = delete;
     int IsRle() override { return 1; }
     // Size restoration, then the header is checked and the alpha and pixel
     // rows are walked once, so the draws can trust them. 0 when malformed.
@@ -43,6 +47,10 @@ public:
     uint8_t* m_pHeader = nullptr;
 
 private:
+    // A planned draw noted by the record on dst: true when deferred.
+    bool NoteDraw(CDrawRecord* record, CSurface* dst, const BltPlan& plan, int32_t mode, int32_t level);
+    // A deferred draw made (CDrawRecord::Replay).
+    static void ReplayDraw(const CDrawRecord::Op& op);
     // The pixel rows decoded into run tables, made on the first draw with
     // the fast kernels (the reference kernels read the rows themselves) and
     // dropped when the picture is attached anew.

@@ -1,10 +1,13 @@
 #include "gfx/surface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "core/log.h"
+#include "gfx/color_tables.h"
 #include "gfx/primitives.h"
 #include "gfx/pixel_format.h"
 
@@ -128,6 +131,7 @@ CSurface::~CSurface() {
 }
 
 void CSurface::Release() {
+    if (m_pRecord) m_pRecord->End();
     if (m_pSurface) {
         if (m_FullScreen) m_pSurface->Unlock(nullptr);
         m_pSurface->Release();
@@ -392,6 +396,8 @@ uint8_t* CSurface::Lock(const CGameRect* rect) {
     }
 }
 
+uint8_t* CSurface::LockForDraw() { return m_pRecord ? m_pRecord->LockForNoted(this) : Lock(nullptr); }
+
 int CSurface::Unlock() {
     if (!m_pSurface) return 0;
     return DDFailed(m_pSurface->Unlock(nullptr)) ? 0 : 1;
@@ -400,6 +406,37 @@ int CSurface::Unlock() {
 int CSurface::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcX, int32_t srcY, int32_t mode,
                   int32_t level, const CGameRect* clip) {
     if (!dst) return 0;
+    // A software blit between two surfaces of one record is noted by it
+    // (the source's pixels are the draws noted onto it before).
+    if (m_pRecord && dst->m_pRecord == m_pRecord && dst != this && mode != 0 && mode != 1) {
+        BltPlan plan;
+        if (!PlanSoftwareBlt(plan, dst->m_Width, dst->m_Height, m_Width, m_Height, x, y, w, h, srcX, srcY, clip))
+            return 0;
+        CDrawRecord::Op op;
+        op.replay = [](const CDrawRecord::Op& o) {
+            static_cast<CSurface*>(const_cast<void*>(o.source))
+                ->Blt(o.dst, o.x, o.y, o.w, o.h, o.srcX, o.srcY, o.mode, o.level, o.clipped ? &o.clip : nullptr);
+        };
+        op.dst = dst;
+        op.source = this;
+        op.plan = plan;
+        op.x = x;
+        op.y = y;
+        op.w = w;
+        op.h = h;
+        op.srcX = srcX;
+        op.srcY = srcY;
+        op.mode = mode;
+        op.level = level;
+        op.clipped = clip ? 1 : 0;
+        if (clip) op.clip = *clip;
+        op.colour = GetColorKey();
+        CDrawRecord::NoteTables(op, mode, level);
+        if (m_pRecord->Note(op))
+            return m_BitsPerPixel == 16 && dst->m_BitsPerPixel == 16 && (mode != kDrawBlend || GetBlendTable(level)) ? 1 : 0;
+        const CDrawRecord::Own own(m_pRecord);
+        return SoftwareBlt(dst, x, y, w, h, srcX, srcY, mode, level, clip) ? 1 : 0;
+    }
     if (dst->Kind() != 0 || (mode != 0 && mode != 1)) return SoftwareBlt(dst, x, y, w, h, srcX, srcY, mode, level, clip) ? 1 : 0;
     int32_t bx = 0, by = 0, bw = dst->m_Width, bh = dst->m_Height;
     if (clip && !Intersect(bx, by, bw, bh, *clip)) return 0;
@@ -504,6 +541,19 @@ void CSurface::PutPixel(uint32_t colour, int32_t x, int32_t y) {
 
 void CSurface::FillRect(uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!BoundsRect(x, y, w, h)) return;
+    if (m_pRecord) {
+        CDrawRecord::Op op;
+        op.replay = [](const CDrawRecord::Op& o) { o.dst->FillRect(o.colour, o.x, o.y, o.w, o.h); };
+        op.dst = this;
+        op.plan = {x, y, w, h, 0, 0};
+        op.x = x;
+        op.y = y;
+        op.w = w;
+        op.h = h;
+        op.colour = colour;
+        if (m_pRecord->Note(op)) return;
+    }
+    const CDrawRecord::Own own(m_pRecord);
     DrawLocked(*this, [&](const PixelView& v) { DRAW_FillRect(v, colour, x, y, w, h); });
 }
 
@@ -550,4 +600,132 @@ void CSurface::ShadeRect(int32_t x, int32_t y, int32_t maskX, int32_t maskY, int
 void CSurface::DimRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t k) {
     if (!BoundsRect(x, y, w, h)) return;
     DrawLocked(*this, [&](const PixelView& v) { DRAW_DimRect(v, x, y, w, h, k); });
+}
+
+// ---------------------------------------------------------------- draw record
+
+namespace {
+
+uint64_t g_pictureGeneration = 0;
+// The record deferring draws, if any: a picture about to change plays it
+// first (its deferred draws may read that picture).
+CDrawRecord* g_deferring = nullptr;
+
+} // namespace
+
+static_assert(std::has_unique_object_representations_v<CDrawRecord::Op>, "ops are compared byte for byte");
+
+bool CDrawRecord::Op::operator==(const Op& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+
+uint64_t CDrawRecord::PictureGeneration() { return g_pictureGeneration; }
+void CDrawRecord::PictureChanged() {
+    ++g_pictureGeneration;
+    if (g_deferring) g_deferring->Access();
+}
+
+void CDrawRecord::Begin(CSurface* target, bool defer, Step opening, void* context, const std::vector<Op>* expected) {
+    End();
+    if (!target) return;
+    m_pTarget = target;
+    m_Defer = defer;
+    if (defer) g_deferring = this;
+    m_Complete = true;
+    m_Playing = false;
+    m_Own = 0;
+    m_Opening = opening;
+    m_pContext = context;
+    m_Ops.clear();
+    m_pExpected = expected;
+    m_Matching = expected != nullptr;
+    m_Count = 0;
+    Attach(target);
+}
+
+void CDrawRecord::Attach(CSurface* other) {
+    if (!m_pTarget || !other || other->m_pRecord == this) return;
+    if (other->m_pRecord) other->m_pRecord->End();
+    other->m_pRecord = this;
+    if (other->m_pSurface) other->m_pSurface->SetAccessWatch(&CDrawRecord::OnAccess, this);
+    m_Surfaces.push_back(other);
+}
+
+void CDrawRecord::End() {
+    for (CSurface* s : m_Surfaces) {
+        if (s->m_pRecord != this) continue;
+        s->m_pRecord = nullptr;
+        if (s->m_pSurface) s->m_pSurface->SetAccessWatch(nullptr, nullptr);
+    }
+    m_Surfaces.clear();
+    m_pTarget = nullptr;
+    m_Defer = false;
+    if (g_deferring == this) g_deferring = nullptr;
+    m_Opening = nullptr;
+    m_pContext = nullptr;
+    m_Matching = false;
+    m_pExpected = nullptr;
+}
+
+void CDrawRecord::TakeOps(std::vector<Op>& out) {
+    StopMatching();
+    out.swap(m_Ops);
+}
+
+void CDrawRecord::StopMatching() {
+    if (!m_Matching) return;
+    m_Matching = false;
+    m_Ops.assign(m_pExpected->begin(), m_pExpected->begin() + static_cast<std::ptrdiff_t>(m_Count));
+}
+
+
+
+void CDrawRecord::OnAccess(void* self) { static_cast<CDrawRecord*>(self)->Access(); }
+
+void CDrawRecord::Access() {
+    if (m_Own > 0) return;
+    m_Complete = false;
+    Play();
+}
+
+void CDrawRecord::Play() {
+    if (!m_Defer || !m_pTarget) return;
+    m_Defer = false;
+    if (g_deferring == this) g_deferring = nullptr;
+    StopMatching();
+    const Own own(this);
+    m_Playing = true;
+    if (m_Opening) m_Opening(m_pContext);
+    for (const Op& op : m_Ops) op.replay(op);
+    m_Playing = false;
+}
+
+bool CDrawRecord::Note(const Op& op) {
+    if (!m_pTarget || m_Playing) return false;
+    if (m_Matching) {
+        if (m_Count < m_pExpected->size() && (*m_pExpected)[m_Count] == op) {
+            ++m_Count;
+            return m_Defer;
+        }
+        StopMatching();
+    }
+    m_Ops.push_back(op);
+    ++m_Count;
+    return m_Defer;
+}
+
+void CDrawRecord::NoteTables(Op& op, int32_t mode, int32_t level) {
+    switch (mode) {
+    case kDrawBlend:
+        op.tables[0] = GetBlendTable(std::clamp(level, 0, 15));
+        op.tables[1] = GetBlendTable(15 - std::clamp(level, 0, 15));
+        break;
+    case kDrawTable: op.tables[0] = GetColorTable(level); break;
+    case kDrawAlpha:
+    case kDrawAlphaFaded: op.tables[0] = GetBlendTable(0); break;
+    default: break;
+    }
+}
+
+uint8_t* CDrawRecord::LockForNoted(CSurface* dst) {
+    const Own own(this);
+    return dst->Lock(nullptr);
 }

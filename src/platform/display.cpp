@@ -253,6 +253,7 @@ void DDSurface::Present() {
 }
 
 DDResult DDSurface::Lock(const Rect* rect, DDSurfaceDesc* desc, uint32_t) {
+    Touch();
     DD_FAULT(Lock);
     if (!desc || desc->size != 124) return DDERR_INVALIDPARAMS;
     if (const DDResult r = CheckUsable(); r != DD_OK) return r;
@@ -328,6 +329,8 @@ void CopyPixels(DDSurface* dst, const Rect& dstR, const Rect& vis, DDSurface* sr
 } // namespace
 
 DDResult DDSurface::Blt(const Rect* dstRect, DDSurface* src, const Rect* srcRect, uint32_t flags, const DDBltFx* fx) {
+    Touch();
+    if (src && src != this) src->Touch();
     DD_FAULT(Blt);
     if (const DDResult r = CheckUsable(); r != DD_OK) return r;
     const Rect whole{0, 0, width_, height_};
@@ -365,6 +368,8 @@ DDResult DDSurface::Blt(const Rect* dstRect, DDSurface* src, const Rect* srcRect
 }
 
 DDResult DDSurface::BltFast(int32_t x, int32_t y, DDSurface* src, const Rect* srcRect, uint32_t flags) {
+    Touch();
+    if (src && src != this) src->Touch();
     DD_FAULT(BltFast);
     if (!src) return DDERR_INVALIDPARAMS;
     if (const DDResult r = CheckUsable(); r != DD_OK) return r;
@@ -379,6 +384,8 @@ DDResult DDSurface::BltFast(int32_t x, int32_t y, DDSurface* src, const Rect* sr
 }
 
 DDResult DDSurface::Flip(DDSurface*, uint32_t) {
+    Touch();
+    if (attached_) attached_->Touch();
     DD_FAULT(Flip);
     if (!attached_ || device_->primary_ != this) return DDERR_NOTFLIPPABLE;
     if (lost_ || attached_->lost_) return DDERR_SURFACELOST;
@@ -462,6 +469,7 @@ DDResult DDSurface::SetClipper(DDClipper* clipper) {
 }
 
 DDResult DDSurface::GetDC(DrawContext** dc) {
+    Touch();
     DD_FAULT(GetDC);
     if (!dc) return DDERR_INVALIDPARAMS;
     if (const DDResult r = CheckUsable(); r != DD_OK) return r;

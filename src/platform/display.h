@@ -248,6 +248,14 @@ public:
     bool IsLocked() const { return locked_; }
     void MarkLost() { lost_ = true; }
     PixelLayout Layout() const { return layout_; }
+    // Called first by every call that reads or writes the pixels (Lock,
+    // Blt and BltFast to or from the surface, Flip, GetDC) while set; null
+    // clears it. A recorder of draws uses it to see what it did not draw.
+    using AccessWatch = void (*)(void* context);
+    void SetAccessWatch(AccessWatch watch, void* context) {
+        watch_ = watch;
+        watchContext_ = context;
+    }
     // 16-bit pixel of a GDI colour in this surface's layout, and back.
     uint16_t PixelFromColorRef(uint32_t colorRef) const;
     uint32_t ColorRefFromPixel(uint16_t pixel) const;
@@ -277,6 +285,11 @@ private:
     DDSurface* attached_ = nullptr;  // back buffer of a flip chain
     DDClipper* clipper_ = nullptr;
     DrawContext* dc_ = nullptr;
+    AccessWatch watch_ = nullptr;
+    void* watchContext_ = nullptr;
+    void Touch() {
+        if (watch_) watch_(watchContext_);
+    }
     DDSurface* prev_ = nullptr;  // device's list of live surfaces
     DDSurface* next_ = nullptr;
 };

@@ -385,6 +385,48 @@ TEST_F(PainterDrawTest, AStillLitFrameAfterTheLightChangedIsByteIdenticalToAFres
     g_Weather = savedWeather;
 }
 
+// A lit frame that draws what the frame before drew shows the kept frame;
+// whatever changed since, or drew over the target between frames, the
+// picture is a fresh redraw's.
+TEST_F(PainterDrawTest, AKeptFrameShowsOnlyWhatAFreshRedrawWouldShow) {
+    Start(2);
+    CRole* hero = g_Selection->GetRole();
+    ASSERT_NE(hero, nullptr);
+    const CMapGrid& grid = Client()->m_pWorld->m_MapGrid;
+    hero->SetPos(grid.Width() / 2 * 64 + 32, grid.Height() / 2 * 64 + 32);
+    const CGamePoint at = LayoutPoint(hero);
+    p->MoveTo(at.x - p->m_View.width / 2, at.y - p->m_View.height / 2);
+    const auto paintUntilKept = [&] {
+        const int32_t before = p->m_FrameReuses;
+        for (int i = 0; i < 8 && p->m_FrameReuses == before; ++i) PaintFrame();
+        return p->m_FrameReuses > before;
+    };
+    struct Change {
+        const char* name;
+        bool kept;  // the frame still draws what the one before drew
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", true, [] {}},
+        {"the target drawn over", true, [&] { frame->FillRect(0xFFFF, 0, 0, 200, 150); }},
+        {"a step of the hero", false, [&] { hero->SetPos(hero->m_X + 40, hero->m_Y - 8); }},
+        {"a jump", false, [&] { hero->m_Height += 24; }},
+        {"another look", false, [&] { SetRoleSpriteParts(hero->m_pSprite, "BD_002*HD_002*WP_003"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(paintUntilKept()) << "a still lit frame shows the kept frame";
+        c.apply();
+        const int32_t kept = p->m_FrameReuses;
+        PaintFrame();
+        EXPECT_EQ(p->m_FrameReuses, kept + (c.kept ? 1 : 0));
+        const std::vector<uint8_t> shown = Bytes(*frame);
+        p->InvalidateRect(nullptr);
+        PaintFrame();
+        ASSERT_EQ(shown, Bytes(*frame));
+    }
+}
+
 // The see-through pass draws a role clipped to the rectangle it blends: the
 // clipped draw is the whole draw inside the clip and nothing outside it.
 TEST_F(PainterDrawTest, ARoleDrawnClippedIsItsWholeDrawInsideTheClip) {
