@@ -65,18 +65,17 @@ inline uint16_t HalfAndHalf(uint16_t a, uint16_t b, bool is565) {
 // its own map, the walk's arguments.
 const CLightMap* MapOf(const CDrawRecord::Op& op) { return static_cast<const CLightMap*>(op.map); }
 CRleImage* ImageOf(const CDrawRecord::Op& op) { return static_cast<CRleImage*>(const_cast<void*>(op.source)); }
-const CGameRect* ClipOf(const CDrawRecord::Op& op) { return op.clipped ? &op.clip : nullptr; }
 void ReplayGridLit(const CDrawRecord::Op& op) {
-    g_LightGrid.DrawThroughGrid(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op));
+    g_LightGrid.DrawThroughGrid(op.dst, ImageOf(op), MapOf(op), op.x, op.y, op.Clip());
 }
 void ReplayGridHalf(const CDrawRecord::Op& op) {
-    g_LightGrid.DrawThroughGridHalf(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op));
+    g_LightGrid.DrawThroughGridHalf(op.dst, ImageOf(op), MapOf(op), op.x, op.y, op.Clip());
 }
 void ReplayGridRow(const CDrawRecord::Op& op) {
-    g_LightGrid.DrawThroughGridRow(op.dst, ImageOf(op), MapOf(op), op.x, op.y, ClipOf(op), op.level);
+    g_LightGrid.DrawThroughGridRow(op.dst, ImageOf(op), MapOf(op), op.x, op.y, op.Clip(), op.level);
 }
 void ReplayAtLevel(const CDrawRecord::Op& op) {
-    g_LightGrid.DrawAtLevel(op.dst, ImageOf(op), op.x, op.y, op.level, ClipOf(op));
+    g_LightGrid.DrawAtLevel(op.dst, ImageOf(op), op.x, op.y, op.level, op.Clip());
 }
 
 // A record of draws on dst notes the walk of the game's grid, made again by
@@ -100,10 +99,7 @@ int WalkRle(CSurface* dst, CRleImage* image, int32_t x, int32_t y, const CGameRe
         op.source = image;
         op.plan = plan;
         op.level = level;
-        op.x = x;
-        op.y = y;
-        op.clipped = clip ? 1 : 0;
-        if (clip) op.clip = *clip;
+        op.At(x, y, clip);
         op.map = map;
         if (replay == &ReplayAtLevel) op.tables[0] = GetColorTable(level);
         if (record->Note(op)) return 1;

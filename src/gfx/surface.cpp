@@ -415,21 +415,18 @@ int CSurface::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, int
         CDrawRecord::Op op;
         op.replay = [](const CDrawRecord::Op& o) {
             static_cast<CSurface*>(const_cast<void*>(o.source))
-                ->Blt(o.dst, o.x, o.y, o.w, o.h, o.srcX, o.srcY, o.mode, o.level, o.clipped ? &o.clip : nullptr);
+                ->Blt(o.dst, o.x, o.y, o.w, o.h, o.srcX, o.srcY, o.mode, o.level, o.Clip());
         };
         op.dst = dst;
         op.source = this;
         op.plan = plan;
-        op.x = x;
-        op.y = y;
+        op.At(x, y, clip);
         op.w = w;
         op.h = h;
         op.srcX = srcX;
         op.srcY = srcY;
         op.mode = mode;
         op.level = level;
-        op.clipped = clip ? 1 : 0;
-        if (clip) op.clip = *clip;
         op.colour = GetColorKey();
         CDrawRecord::NoteTables(op, mode, level);
         if (m_pRecord->Note(op))

@@ -202,6 +202,14 @@ public:
         uint8_t clipped = 0;
         uint8_t spare[3] = {};
         bool operator==(const Op& o) const;
+        // The place and clip the draw is made again at.
+        void At(int32_t atX, int32_t atY, const CGameRect* atClip) {
+            x = atX;
+            y = atY;
+            clipped = atClip ? 1 : 0;
+            if (atClip) clip = *atClip;
+        }
+        const CGameRect* Clip() const { return clipped ? &clip : nullptr; }
     };
     using Step = void (*)(void* context);
 

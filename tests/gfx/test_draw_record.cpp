@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "datagen/image_encoder.h"
 #include "gfx/color_tables.h"
 #include "gfx/image.h"
 #include "gfx/light_grid.h"
@@ -17,31 +16,19 @@
 #include "gfx/surface.h"
 #include "support/display565.h"
 #include "support/test_env.h"
+#include "test_image_fixture.h"
 
 namespace {
 
 constexpr uint16_t kRecordKey = 0xF81F;
 
-struct RecordPicture {
-    std::vector<uint8_t> bytes;
-    CRleImage image;
-};
+using RecordPicture = imgtest::RlePicture;
 
 // w x h picture with transparent holes; `seed` varies the colours.
 std::unique_ptr<RecordPicture> MakeRecordPicture(int32_t w, int32_t h, int32_t seed) {
-    datagen::ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    f.colorKey = kRecordKey;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            f.pixels.push_back((x + 2 * y) % 5 == 0 ? kRecordKey : static_cast<uint16_t>(0x0841 * (x + seed) + 0x2107 * y));
-    auto p = std::make_unique<RecordPicture>();
-    const std::string enc = datagen::EncodeFrame(f);
-    p->bytes.assign(enc.begin(), enc.end());
-    EXPECT_EQ(p->image.Attach(p->bytes.data(), static_cast<uint32_t>(p->bytes.size())), 1);
-    return p;
+    return imgtest::MakeRlePicture(w, h, kRecordKey, [seed](int32_t x, int32_t y) {
+        return (x + 2 * y) % 5 == 0 ? kRecordKey : static_cast<uint16_t>(0x0841 * (x + seed) + 0x2107 * y);
+    });
 }
 
 std::unique_ptr<CSurface> FilledSurface(int32_t w, int32_t h, uint16_t base) {

@@ -17,6 +17,7 @@
 #include "gfx/image.h"
 #include "gfx/pixel_format.h"
 #include "gfx/res_lib.h"
+#include "gfx/rle_image.h"
 #include "gfx/surface.h"
 #include "platform/debug.h"
 #include "platform/display.h"
@@ -87,6 +88,30 @@ protected:
         s.Unlock();
     }
 };
+
+// A run-length picture over its own frame bytes.
+struct RlePicture {
+    std::vector<uint8_t> bytes;
+    CRleImage image;
+};
+
+// A w x h run-length picture of pixel(x, y); pixels equal to `key` are
+// transparent.
+template <class Pixel>
+std::unique_ptr<RlePicture> MakeRlePicture(int32_t w, int32_t h, uint16_t key, Pixel&& pixel) {
+    datagen::ImageFrame f;
+    f.width = w;
+    f.height = h;
+    f.rle = true;
+    f.colorKey = key;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) f.pixels.push_back(pixel(x, y));
+    auto r = std::make_unique<RlePicture>();
+    const std::string enc = datagen::EncodeFrame(f);
+    r->bytes.assign(enc.begin(), enc.end());
+    EXPECT_EQ(r->image.Attach(r->bytes.data(), static_cast<uint32_t>(r->bytes.size())), 1);
+    return r;
+}
 
 // What a picture holds, for the model.
 struct RefPic {

@@ -22,28 +22,11 @@ constexpr uint16_t kKey = 0xF81F;
 
 uint16_t GridPattern(int32_t x, int32_t y) { return static_cast<uint16_t>(0x1234 + x * 0x0841 + y * 0x2107); }
 
-// An RLE picture over its own frame bytes.
-struct RleImage {
-    std::vector<uint8_t> bytes;
-    CRleImage image;
-};
-
-// w x h picture of Pattern with the key at every pixel where (x + 2y) % 5 == 0.
-std::unique_ptr<RleImage> MakeRle(int32_t w, int32_t h) {
-    datagen::ImageFrame f;
-    f.width = w;
-    f.height = h;
-    f.rle = true;
-    f.colorKey = kKey;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) f.pixels.push_back((x + 2 * y) % 5 == 0 ? kKey : GridPattern(x + 7, y + 3));
-    auto r = std::make_unique<RleImage>();
-    const std::string enc = datagen::EncodeFrame(f);
-    r->bytes.assign(enc.begin(), enc.end());
-    EXPECT_EQ(r->image.Attach(r->bytes.data(), static_cast<uint32_t>(r->bytes.size())), 1);
-    return r;
-}
 uint16_t RlePixel(int32_t x, int32_t y) { return (x + 2 * y) % 5 == 0 ? kKey : GridPattern(x + 7, y + 3); }
+// w x h picture of Pattern with the key at every pixel where (x + 2y) % 5 == 0.
+std::unique_ptr<imgtest::RlePicture> MakeRle(int32_t w, int32_t h) {
+    return imgtest::MakeRlePicture(w, h, kKey, RlePixel);
+}
 
 class LightGridTest : public vtest::TempDirTest {
 protected:
