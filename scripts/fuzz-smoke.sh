@@ -49,10 +49,12 @@ targets=(ini txt_table pack bmp tga wave sound_table define_table res_lib anim_t
 # The run starts where the long campaigns ended: fuzz/corpus/<target>/ holds
 # the seeds and, in found/, the minimised corpus of the last campaign
 # (libFuzzer reads a corpus folder with its subfolders). A target without
-# either starts from an empty corpus.
+# either starts from an empty corpus. Its findings (tests/regress/<target>/)
+# are replayed too, through the sanitizers of the fuzz build.
 corpus_dirs() {
   local t="$1"
   [ -d "$PWD/fuzz/corpus/$t" ] && echo "$PWD/fuzz/corpus/$t"
+  [ -d "$PWD/tests/regress/$t" ] && echo "$PWD/tests/regress/$t"
   return 0
 }
 run_target() {

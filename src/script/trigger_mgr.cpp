@@ -147,7 +147,24 @@ int CTriggerMgr::Tick() {
     return 1;
 }
 
+namespace {
+// Passes running now, in any scene's manager. An action can start a pass of
+// its own (a reset of the scene's objects runs the scene's transition
+// triggers, a scene change the new scene's): a trigger that repeats such an
+// action would start passes within passes without end, each slower than the
+// last, until the stack ran out. Past this depth a pass is not run.
+int g_PassDepth = 0;
+} // namespace
+
 int CTriggerMgr::RunAll() {
+    if (g_PassDepth >= kMaxPassDepth) {
+        plat::DebugPrintf("CTriggerMgr::RunAll: a pass inside %d passes is not run\n", g_PassDepth);
+        return 0;
+    }
+    struct Depth {
+        Depth() { ++g_PassDepth; }
+        ~Depth() { --g_PassDepth; }
+    } depth;
     const uint32_t serial = ++m_PassSerial;
     // A copy of the list: records that leave it during the walk (IsHitBox,
     // a reload from an action) are skipped, the running one is kept alive.

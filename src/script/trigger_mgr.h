@@ -44,7 +44,10 @@ public:
     int LoadSceneTriggers(const char* scnName);
     int Tick();
     void RequestRun() { m_RunPending = 1; }
+    // 0 when it ran no pass: kMaxPassDepth passes are running already
+    // (actions start passes of their own).
     int RunAll();
+    static constexpr int kMaxPassDepth = 3;
     void RunTriggersBlack();
     void RunSceneTransitionTriggers(const char* scnName, int created);
     void SetPlayerHandle(uint32_t handle) { m_DefaultSubject = handle; }

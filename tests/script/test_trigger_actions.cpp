@@ -289,8 +289,9 @@ TEST_F(TriggerActionTest, SetPortalWithoutATargetBuildsNothing) {
     EXPECT_EQ(Mng().FindFirstByGoTarget("Second"), nullptr);
 }
 
-// Scripts that start themselves again (a chest whose weighted action uses
-// the chest, a transition run that resets the scene) stop at a depth.
+// Scripts that start themselves again stop at a depth: a chest whose
+// weighted action uses the chest at the actions' nesting depth, a transition
+// run that resets the scene (a pass within a pass) at the passes' depth.
 TEST_F(TriggerActionTest, SelfStartingScriptsStopAtADepth) {
     datagen::FixtureGame game = datagen::DefaultFixtureGame();
     game.buildings = {datagen::FixtureBuilding(datagen::kDemoChestPart, 5, 5, "5")};
@@ -299,8 +300,9 @@ TEST_F(TriggerActionTest, SelfStartingScriptsStopAtADepth) {
     run.Tick(28);
     ASSERT_EQ(Mgr()->m_Weighted.size(), 1u);
     Act("SetBldStatus 5 0*SetBldStatus 5 5");
+    EXPECT_GE(run.DebugLines("trigger actions nested 16 deep").size(), 1u);
     Mgr()->RunSceneTransitionTriggers(nullptr, 0);
-    EXPECT_GE(run.DebugLines("trigger actions nested 16 deep").size(), 2u);
+    EXPECT_GE(run.DebugLines("CTriggerMgr::RunAll: a pass inside 3 passes is not run").size(), 1u);
     run.Tick(2);
 }
 

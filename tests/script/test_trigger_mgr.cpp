@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,43 @@ TEST_F(TriggerMgrTest, NestedPassStopsTheOuterOneAndSurvivesRemovals) {
     EXPECT_EQ(mgr->m_ActionLog, (std::vector<std::string>{"nest", "last"}));
     EXPECT_TRUE(mgr->m_Weighted.empty());  // the reload emptied it
     EXPECT_TRUE(mgr->m_Triggers.empty());
+}
+
+// Repeating triggers whose actions start passes of their own (a reset of
+// the scene's objects runs its transition triggers, a scene change the new
+// scene's): the passes within passes stop at the depth limit, counted over
+// every manager, instead of running the stack out.
+TEST_F(TriggerMgrTest, PassesStartedByActionsStopAtTheDepthLimit) {
+    Begin();
+    Place();
+    LoadScript({{"", "again", "1"}, {"", "other", "1"}});
+    auto other = std::make_unique<CTriggerMgr>(run.Scene());
+    other->SetPlayerHandle(run.Hero()->m_Handle);
+    std::swap(mgr, other);
+    LoadScript({{"", "back", "1"}});
+    std::swap(mgr, other);
+    mgr->m_OnAction = [&](const std::string& action) {
+        if (action == "again") mgr->RunSceneTransitionTriggers(nullptr, 0);
+        if (action == "other") other->RunSceneTransitionTriggers("Start", 1);
+    };
+    other->m_OnAction = [&](const std::string& action) {
+        if (action == "back") mgr->RunAll();
+    };
+    const int depth = CTriggerMgr::kMaxPassDepth;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);  // the second: the depth was given back
+        mgr->m_ActionLog.clear();
+        other->m_ActionLog.clear();
+        EXPECT_EQ(mgr->RunAll(), 1);
+        // Each pass's first action nests; the innermost pass runs every
+        // action without a nested pass (the other manager's pass is not
+        // run either: the depth counts every manager's passes), and a
+        // nested pass stops the one around it.
+        std::vector<std::string> want(size_t(depth), "again");
+        want.push_back("other");
+        EXPECT_EQ(mgr->m_ActionLog, want);
+        EXPECT_TRUE(other->m_ActionLog.empty());
+    }
 }
 
 TEST_F(TriggerMgrTest, BuildingStatusNamesKeepOneFrame) {
