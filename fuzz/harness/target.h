@@ -2,6 +2,7 @@
 // For the libFuzzer targets only (the regression tests do not include it):
 // the run settings every target starts with, so a bare command line runs
 // at full speed, and the end of each input.
+#include <initializer_list>
 #include <vector>
 
 #include "env.h"
@@ -14,11 +15,13 @@ namespace fuzztarget {
 // the freed pages back, and every input after it faults them in again:
 // that cost five times the executions. The memory-watch thread goes with
 // -rss_limit_mb=0; -malloc_limit_mb still stops an oversized allocation.
-inline void AddDefaultFlags(int* argc, char*** argv) {
+// A target may add flags of its own (`extra`).
+inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> extra = {}) {
     static const char* const kDefaults[] = {"-purge_allocator_interval=-1", "-rss_limit_mb=0", "-malloc_limit_mb=2048"};
     static std::vector<char*> s_args;
     s_args.assign(*argv, *argv + 1);
     for (const char* d : kDefaults) s_args.push_back(const_cast<char*>(d));
+    for (const char* d : extra) s_args.push_back(const_cast<char*>(d));
     s_args.insert(s_args.end(), *argv + 1, *argv + *argc);
     s_args.push_back(nullptr);
     *argc = static_cast<int>(s_args.size()) - 1;
@@ -32,8 +35,9 @@ enum class Fixtures { InMemory, OnDisk };
 // Once per process, first thing in LLVMFuzzerInitialize. Only a target
 // with fixtures on disk lets the file layer ask the disk below the program
 // folder.
-inline void Init(int* argc, char*** argv, Fixtures fixtures = Fixtures::InMemory) {
-    AddDefaultFlags(argc, argv);
+inline void Init(int* argc, char*** argv, Fixtures fixtures = Fixtures::InMemory,
+                 std::initializer_list<const char*> extraFlags = {}) {
+    AddDefaultFlags(argc, argv, extraFlags);
     fuzzenv::EnterScratchFolder(fixtures == Fixtures::InMemory);
 }
 
