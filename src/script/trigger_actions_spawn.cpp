@@ -115,7 +115,9 @@ void RunAddItem(const CActionCtx& c, const std::vector<std::string>& tok) {
             }
         }
         const bool patrol = p[3] != -1 && p[4] != -1;
-        const int32_t s = patrol ? p[3] - 1 : p[3];
+        // The patrol's start counts from 1; a start of INT_MIN has no one
+        // below it and stays as it is (out of every patrol either way).
+        const int32_t s = patrol && p[3] != INT32_MIN ? p[3] - 1 : p[3];
         CGameObj* obj = mng->AddRole(uint16_t(id), cell.x, cell.y, 0, 0, 0, s, p[4]);
         auto* role = dynamic_cast<CRole*>(obj);
         if (!role) continue;

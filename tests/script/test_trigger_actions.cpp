@@ -175,6 +175,10 @@ TEST_F(TriggerActionTest, AddItemCountsStayBetweenItsBoundsAndWithinAHundred) {
     Act("AddItem 2 2 40 40 -1 -1 5000");
     EXPECT_EQ(RolesOf(2).size(), 101u);
     EXPECT_EQ(run.DebugLines("AddItem: 5000 roles asked for, 100 created").size(), 1u);
+    // A patrol from the lowest start there is (the sanitizer pass sees the
+    // start taken one below it).
+    Act("AddItem 2 2 10 10 -2147483648 5 1 1");
+    EXPECT_EQ(RolesOf(2).size(), 102u);
     // The picture and camp tokens name and enlist what is made.
     Act("AddItem 3 2 20 20 -1 -1 1 1 Wolf 10 777");
     ASSERT_EQ(RolesOf(3).size(), 1u);
