@@ -57,10 +57,6 @@ inline uint16_t HalfAndHalf(uint16_t a, uint16_t b, bool is565) {
     return static_cast<uint16_t>(r << 10 | g << 5 | bl);
 }
 
-// Walks the visible run pixels of a 16-bit RLE picture drawn at (x, y) on a
-// 16-bit surface, clipped like CRleImage::Draw, and calls
-// fn(destination pixel address, source pixel, screen x, screen y) for each.
-// 0 when nothing is visible; 1 otherwise (also when the lock fails).
 // The light grid's draws made again by a record of draws: the game's grid,
 // its own map, the walk's arguments.
 const CLightMap* MapOf(const CDrawRecord::Op& op) { return static_cast<const CLightMap*>(op.map); }
@@ -78,6 +74,10 @@ void ReplayAtLevel(const CDrawRecord::Op& op) {
     g_LightGrid.DrawAtLevel(op.dst, ImageOf(op), op.x, op.y, op.level, op.Clip());
 }
 
+// Walks the visible run pixels of a 16-bit RLE picture drawn at (x, y) on a
+// 16-bit surface, clipped like CRleImage::Draw, and calls
+// fn(destination pixel address, source pixel, screen x, screen y) for each.
+// 0 when nothing is visible; 1 otherwise (also when the lock fails).
 // A record of draws on dst notes the walk of the game's grid, made again by
 // `replay` with `level` and the map (when it is the grid's own: another
 // map's levels are not the frame's); other grids' walks are accesses it did
@@ -104,7 +104,7 @@ int WalkRle(CSurface* dst, CRleImage* image, int32_t x, int32_t y, const CGameRe
         if (replay == &ReplayAtLevel) op.tables[0] = GetColorTable(level);
         if (record->Note(op)) return 1;
     }
-    uint8_t* base = record ? record->LockForNoted(dst) : dst->Lock(nullptr);
+    uint8_t* base = record ? dst->LockForDraw() : dst->Lock(nullptr);
     if (base) {
         const ptrdiff_t pitch = static_cast<ptrdiff_t>(dst->m_PitchFactor) * dst->m_Pitch;
         const int32_t visLeft = plan.srcX, visRight = plan.srcX + plan.w;  // image columns [left, right)

@@ -100,9 +100,8 @@ int CRleImage::Blt(CSurface* dst, int32_t x, int32_t y, int32_t w, int32_t h, in
     bool draw = false;
     if (!Plan(dst, x, y, w, h, srcX, srcY, mode, clip, &plan, &draw)) return 0;
     if (!draw) return 1;
-    CDrawRecord* record = dst->m_pRecord;
-    if (record && NoteDraw(record, dst, plan, mode, level)) return 1;
-    uint8_t* base = record ? record->LockForNoted(dst) : dst->Lock(nullptr);
+    if (dst->m_pRecord && NoteDraw(dst->m_pRecord, dst, plan, mode, level)) return 1;
+    uint8_t* base = dst->LockForDraw();
     if (base) DrawPlanned(dst, base, plan, mode, level);
     dst->Unlock();
     return 1;
