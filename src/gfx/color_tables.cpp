@@ -43,15 +43,39 @@ struct Factors {
     bool clamp;
 };
 
-void FillTable(uint16_t* table, const Factors& f, bool is565) {
-    for (uint32_t c = 0; c < static_cast<uint32_t>(kColorTableEntries); ++c) {
-        Rgb in = Decode(c, is565);
-        int32_t r = in.r, g = in.g, b = in.b;
-        if (f.r >= 0) r = f.clamp ? ScaleClamped(r, f.r) : Scale(r, f.r);
-        if (f.g >= 0) g = f.clamp ? ScaleClamped(g, f.g) : Scale(g, f.g);
-        if (f.b >= 0) b = f.clamp ? ScaleClamped(b, f.b) : Scale(b, f.b);
-        table[c] = Encode(r, g, b, is565);
+// Each channel of an entry is scaled from its own bits alone, so the few
+// values of each channel are scaled once and the entries are joined from
+// them: a scene change rebuilds sixteen tables of 65,536 entries.
+template <class ScaleR, class ScaleG, class ScaleB>
+void FillByChannel(uint16_t* table, bool is565, ScaleR scaleR, ScaleG scaleG, ScaleB scaleB) {
+    uint16_t red[32], green[64], blue[32];
+    const uint32_t greens = is565 ? 64 : 32;
+    for (uint32_t v = 0; v < 32; ++v) {
+        red[v] = Encode(scaleR(static_cast<int32_t>(v * 8)), 0, 0, is565);
+        blue[v] = Encode(0, 0, scaleB(static_cast<int32_t>(v * 8)), is565);
     }
+    for (uint32_t v = 0; v < greens; ++v) green[v] = Encode(0, scaleG(static_cast<int32_t>(v * (is565 ? 4 : 8))), 0, is565);
+    // Green and blue fill the low bits, red the rest (the top bit of 5-5-5
+    // is ignored): one row of green and blue, then every block of entries is
+    // that row with its red put in, a loop the compiler runs in vector lanes.
+    const uint32_t span = greens * 32;
+    uint16_t low[64 * 32];
+    for (uint32_t c = 0; c < span; ++c) low[c] = static_cast<uint16_t>(green[c >> 5] | blue[c & 31]);
+    for (uint32_t block = 0; block < static_cast<uint32_t>(kColorTableEntries) / span; ++block) {
+        const uint16_t r = red[block & 31];
+        uint16_t* out = table + static_cast<size_t>(block) * span;
+        for (uint32_t c = 0; c < span; ++c) out[c] = static_cast<uint16_t>(r | low[c]);
+    }
+}
+
+void FillTable(uint16_t* table, const Factors& f, bool is565) {
+    auto channel = [&f](double factor) {
+        return [factor, clamp = f.clamp](int32_t v) {
+            if (factor < 0) return v;
+            return clamp ? ScaleClamped(v, factor) : Scale(v, factor);
+        };
+    };
+    FillByChannel(table, is565, channel(f.r), channel(f.g), channel(f.b));
 }
 
 void FillGrey(uint16_t* table, bool is565) {
@@ -86,10 +110,9 @@ void FillBrightness(int32_t mode, bool is565) {
         case 4: FillTable(t, {kKeep, kKeep, f, false}, is565); break;
         case 5:
             // Only blue is clamped: red and green never grow.
-            for (uint32_t c = 0; c < static_cast<uint32_t>(kColorTableEntries); ++c) {
-                Rgb in = Decode(c, is565);
-                t[c] = Encode(Scale(in.r, kMode5F[k]), Scale(in.g, kMode5F[k]), ScaleClamped(in.b, kMode5G[k]), is565);
-            }
+            FillByChannel(
+                t, is565, [k](int32_t v) { return Scale(v, kMode5F[k]); }, [k](int32_t v) { return Scale(v, kMode5F[k]); },
+                [k](int32_t v) { return ScaleClamped(v, kMode5G[k]); });
             break;
         default: break;
         }
