@@ -227,7 +227,12 @@ void CmdSetPortal(const CActionCtx&, const Tokens& tok) {
     }
     if (!g_CurObjMng) return;
     const std::string text = "go " + tok[4];
-    g_CurObjMng->AddBld(Arg(tok, 1), Arg(tok, 2), uint16_t(Arg(tok, 3)), text.c_str());
+    const int x = Arg(tok, 1), y = Arg(tok, 2);
+    const auto model = uint16_t(Arg(tok, 3));
+    // A trigger that repeats (or runs again on each reset of the scene)
+    // would otherwise stack one more identical portal on the cell each time.
+    if (g_CurObjMng->FindBldAt(x, y, model, text.c_str())) return;
+    g_CurObjMng->AddBld(x, y, model, text.c_str());
 }
 
 void CmdSetPropToObj(const CActionCtx&, const Tokens& tok) {

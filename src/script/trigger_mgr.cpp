@@ -152,13 +152,24 @@ namespace {
 // its own (a reset of the scene's objects runs the scene's transition
 // triggers, a scene change the new scene's): a trigger that repeats such an
 // action would start passes within passes without end, each slower than the
-// last, until the stack ran out. Past this depth a pass is not run.
+// last, until the stack ran out. Past this depth a pass is not run. Nor past
+// a count of passes within the outermost one: an action with several resets
+// at each depth multiplies them (thousands a pass, seconds a frame), while a
+// scene's own scripts reset it once or twice in a pass.
 int g_PassDepth = 0;
+int g_NestedPasses = 0;
 } // namespace
 
 int CTriggerMgr::RunAll() {
     if (g_PassDepth >= kMaxPassDepth) {
         plat::DebugPrintf("CTriggerMgr::RunAll: a pass inside %d passes is not run\n", g_PassDepth);
+        return 0;
+    }
+    if (g_PassDepth == 0) {
+        g_NestedPasses = 0;
+    } else if (++g_NestedPasses > kMaxNestedPasses) {
+        if (g_NestedPasses == kMaxNestedPasses + 1)
+            plat::DebugPrintf("CTriggerMgr::RunAll: %d passes ran within one pass, no more are run\n", kMaxNestedPasses);
         return 0;
     }
     struct Depth {

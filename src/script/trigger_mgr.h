@@ -44,10 +44,12 @@ public:
     int LoadSceneTriggers(const char* scnName);
     int Tick();
     void RequestRun() { m_RunPending = 1; }
-    // 0 when it ran no pass: kMaxPassDepth passes are running already
-    // (actions start passes of their own).
+    // 0 when it ran no pass: kMaxPassDepth passes are running already, or
+    // kMaxNestedPasses have run within the outermost one (actions start
+    // passes of their own).
     int RunAll();
     static constexpr int kMaxPassDepth = 3;
+    static constexpr int kMaxNestedPasses = 8;
     void RunTriggersBlack();
     void RunSceneTransitionTriggers(const char* scnName, int created);
     void SetPlayerHandle(uint32_t handle) { m_DefaultSubject = handle; }

@@ -286,6 +286,28 @@ TEST_F(TriggerActionTest, BuildingCommandsActOnEveryBuildingOfTheName) {
     EXPECT_EQ(seen, 2);
 }
 
+// A trigger that repeats its SetPortal (or runs again on each reset of the
+// scene) keeps one portal on the cell, not one more each run.
+TEST_F(TriggerActionTest, SetPortalAgainKeepsOnePortalOnTheCell) {
+    Begin();
+    const auto count = [&](const std::string& target) {
+        int n = 0;
+        for (int i = Mng().m_MechPool.First(); i != -1; i = Mng().m_MechPool.Next(i)) {
+            const auto* b = dynamic_cast<const CBld*>(Mng().m_MechPool.GetAt(i));
+            const char* text = b ? b->GetScriptText() : nullptr;
+            if (text && text == "go " + target) ++n;
+        }
+        return n;
+    };
+    Act("SetPortal 6 6 0 Second*SetPortal 6 6 0 Second");
+    Act("SetPortal 6 6 0 Second");
+    EXPECT_EQ(count("Second"), 1);
+    // Another target on the cell, or the same one elsewhere, is a portal more.
+    Act("SetPortal 6 6 0 Third*SetPortal 8 6 0 Second");
+    EXPECT_EQ(count("Second"), 2);
+    EXPECT_EQ(count("Third"), 1);
+}
+
 TEST_F(TriggerActionTest, SetPortalWithoutATargetBuildsNothing) {
     Begin();
     Act("SetPortal 6 6 0");

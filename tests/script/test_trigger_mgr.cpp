@@ -286,6 +286,28 @@ TEST_F(TriggerMgrTest, PassesStartedByActionsStopAtTheDepthLimit) {
     }
 }
 
+// An action that starts several passes at each depth multiplies them: past
+// a count within the outermost pass no more are run, and the next outermost
+// pass has the count anew.
+TEST_F(TriggerMgrTest, PassesWithinOnePassStopAtACount) {
+    Begin();
+    Place();
+    LoadScript({{"", "fan", "1"}});
+    mgr->m_OnAction = [&](const std::string& action) {
+        if (action == "fan")
+            for (int i = 0; i < 4; ++i) mgr->RunSceneTransitionTriggers(nullptr, 0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        mgr->m_ActionLog.clear();
+        EXPECT_EQ(mgr->RunAll(), 1);
+        // Without the count: 1 + 4 + 16 passes ran the action.
+        static_assert(CTriggerMgr::kMaxNestedPasses == 8, "the log line names the count");
+        EXPECT_EQ(mgr->m_ActionLog.size(), size_t(1 + CTriggerMgr::kMaxNestedPasses));
+    }
+    EXPECT_GE(run.DebugLines("CTriggerMgr::RunAll: 8 passes ran within one pass, no more are run").size(), 1u);
+}
+
 TEST_F(TriggerMgrTest, BuildingStatusNamesKeepOneFrame) {
     Begin();
     mgr->NoteBldStatusChange(5, "ChestA");

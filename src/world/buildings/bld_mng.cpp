@@ -65,6 +65,18 @@ CGameObj* CObjMng::AddBld(int x, int y, uint16_t modelId, const char* text) {
 
 CGameObj* CObjMng::AddBldAt(int x, int y) { return AddBld(x, y, 0, nullptr); }
 
+CGameObj* CObjMng::FindBldAt(int x, int y, uint16_t modelId, const char* text) {
+    for (int i = m_MechPool.First(); i != -1; i = m_MechPool.Next(i)) {
+        const auto* b = dynamic_cast<const CBld*>(m_MechPool.GetAt(i));
+        const CObjDesc* d = b ? b->GetDesc() : nullptr;
+        if (!d || d->m_X != x || d->m_Y != y || d->m_ModelId != modelId) continue;
+        const char* own = b->GetScriptText();
+        // Compared as far as a building record keeps its text.
+        if (std::strncmp(own ? own : "", text ? text : "", CBldTextRec::kTextSize - 1) == 0) return m_MechPool.GetAt(i);
+    }
+    return nullptr;
+}
+
 CGameObj* CObjMng::FindFirstByGoTarget(const char* text) {
     m_GoTargetText = text ? text : "";
     m_GoTargetCursor = m_MechPool.First();

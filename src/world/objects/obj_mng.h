@@ -70,6 +70,9 @@ public:
     // Buildings and timed animations: written with their classes.
     CGameObj* AddBld(int x, int y, uint16_t modelId, const char* text);
     CGameObj* AddBldAt(int x, int y);
+    // A mechanism building of this model standing at cell (x, y) whose
+    // script text is text; null when none.
+    CGameObj* FindBldAt(int x, int y, uint16_t modelId, const char* text);
     CGameObj* CreateBld(CObjDesc* desc);
     CGameObj* AddAnimObj(int a, int b, int x, int y);
 
