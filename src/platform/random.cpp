@@ -31,6 +31,27 @@ int Rand() {
 
 uint32_t RandState() { return g_state; }
 
+void SkipRand(uint64_t n) {
+    // Scripted draws and their overruns stay exact, one at a time; only the
+    // generator's own draws jump.
+    while (n > 0 && g_scripted) {
+        Rand();
+        --n;
+    }
+    g_draws += n;
+    // n steps of x -> a x + c compose to x -> A x + C, found by squaring.
+    uint32_t a = 214013u, c = 2531011u, accA = 1, accC = 0;
+    for (; n; n >>= 1) {
+        if (n & 1) {
+            accA *= a;
+            accC = accC * a + c;
+        }
+        c *= a + 1;
+        a *= a;
+    }
+    g_state = accA * g_state + accC;
+}
+
 uint64_t RandDrawCount() { return g_draws; }
 
 void ResetRandDrawCount() { g_draws = 0; }

@@ -24,6 +24,9 @@ constexpr int kRandMax = 32767;
 void SRand(uint32_t seed);
 int Rand();
 uint32_t RandState();  // for tests and save/restore
+// As n draws whose values are not used: the generator jumps ahead in
+// O(log n) steps (a script hands out its values one by one as ever).
+void SkipRand(uint64_t n);
 
 // Draws since the last ResetRandDrawCount.
 uint64_t RandDrawCount();

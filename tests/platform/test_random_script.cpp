@@ -81,4 +81,28 @@ TEST_F(RandomScriptTest, ADrawPastTheScriptIsReportedAndFallsBackToTheGenerator)
     EXPECT_EQ(plat::RandOverruns(), 0) << "a new script starts clean";
 }
 
+// A skip leaves the generator, its count and a script where as many draws
+// one by one leave them.
+TEST_F(RandomScriptTest, SkipIsAsManyDraws) {
+    for (uint64_t n : {0ull, 1ull, 2ull, 3ull, 1000ull, 65537ull, 1000003ull}) {
+        SCOPED_TRACE(n);
+        plat::ResetRand();
+        plat::SRand(12345);
+        for (uint64_t i = 0; i < n; ++i) plat::Rand();
+        const uint32_t want = plat::RandState();
+        plat::ResetRand();
+        plat::SRand(12345);
+        plat::SkipRand(n);
+        EXPECT_EQ(plat::RandState(), want);
+        EXPECT_EQ(plat::RandDrawCount(), n);
+    }
+    plat::ResetRand();
+    plat::ScriptRand({7, 8, 9});
+    plat::SkipRand(2);
+    EXPECT_EQ(plat::Rand(), 9);
+    plat::SkipRand(5);
+    EXPECT_EQ(plat::RandOverruns(), 5);
+    EXPECT_EQ(plat::RandDrawCount(), 8u);
+}
+
 } // namespace

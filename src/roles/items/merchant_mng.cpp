@@ -224,7 +224,7 @@ int CMerchantMng::AddMerchant(CGameObj* role) {
             // No candidate can match: the draws only move the generator,
             // as many as the full search would make.
             const int64_t draws = std::min(listed, drawsLeft);
-            for (int64_t d = 0; d < draws; ++d) plat::Rand();
+            if (draws > 0) plat::SkipRand(uint64_t(draws));
             drawsLeft = listed < drawsLeft ? drawsLeft - listed : (listed == drawsLeft ? 0 : -1);
         } else {
             taken.clear();
