@@ -294,7 +294,7 @@ TEST_F(TriggerActionTest, SetPortalAgainKeepsOnePortalOnTheCell) {
         int n = 0;
         for (int i = Mng().m_MechPool.First(); i != -1; i = Mng().m_MechPool.Next(i)) {
             const auto* b = dynamic_cast<const CBld*>(Mng().m_MechPool.GetAt(i));
-            const char* text = b ? b->GetScriptText() : nullptr;
+            const char* text = b && !b->m_Removed ? b->GetScriptText() : nullptr;
             if (text && text == "go " + target) ++n;
         }
         return n;
@@ -305,6 +305,13 @@ TEST_F(TriggerActionTest, SetPortalAgainKeepsOnePortalOnTheCell) {
     // Another target on the cell, or the same one elsewhere, is a portal more.
     Act("SetPortal 6 6 0 Third*SetPortal 8 6 0 Second");
     EXPECT_EQ(count("Second"), 2);
+    EXPECT_EQ(count("Third"), 1);
+    // A portal removed (and not yet swept) is no longer on its cell.
+    CGameObj* third = Mng().FindBldAt(6, 6, 0, "go Third");
+    ASSERT_NE(third, nullptr);
+    third->Remove();
+    EXPECT_EQ(count("Third"), 0);
+    Act("SetPortal 6 6 0 Third");
     EXPECT_EQ(count("Third"), 1);
 }
 

@@ -68,7 +68,7 @@ CGameObj* CObjMng::AddBldAt(int x, int y) { return AddBld(x, y, 0, nullptr); }
 CGameObj* CObjMng::FindBldAt(int x, int y, uint16_t modelId, const char* text) {
     for (int i = m_MechPool.First(); i != -1; i = m_MechPool.Next(i)) {
         const auto* b = dynamic_cast<const CBld*>(m_MechPool.GetAt(i));
-        const CObjDesc* d = b ? b->GetDesc() : nullptr;
+        const CObjDesc* d = b && !b->m_Removed ? b->GetDesc() : nullptr;
         if (!d || d->m_X != x || d->m_Y != y || d->m_ModelId != modelId) continue;
         const char* own = b->GetScriptText();
         // Compared as far as a building record keeps its text.

@@ -71,7 +71,7 @@ public:
     CGameObj* AddBld(int x, int y, uint16_t modelId, const char* text);
     CGameObj* AddBldAt(int x, int y);
     // A mechanism building of this model standing at cell (x, y) whose
-    // script text is text; null when none.
+    // script text is text, not removed; null when none.
     CGameObj* FindBldAt(int x, int y, uint16_t modelId, const char* text);
     CGameObj* CreateBld(CObjDesc* desc);
     CGameObj* AddAnimObj(int a, int b, int x, int y);
