@@ -303,7 +303,9 @@ TEST_F(TriggerActionTest, SetPortalAgainKeepsOnePortalOnTheCell) {
     Act("SetPortal 6 6 0 Second");
     EXPECT_EQ(count("Second"), 1);
     // Another target on the cell, or the same one elsewhere, is a portal more.
-    Act("SetPortal 6 6 0 Third*SetPortal 8 6 0 Second");
+    // (The cell is taken: the new portal stands on a free one near it, and
+    // is found again by the cell it was asked for.)
+    Act("SetPortal 6 6 0 Third*SetPortal 8 6 0 Second*SetPortal 6 6 0 Third");
     EXPECT_EQ(count("Second"), 2);
     EXPECT_EQ(count("Third"), 1);
     // A portal removed (and not yet swept) is no longer on its cell.

@@ -656,6 +656,7 @@ CPortalBld::~CPortalBld() {
 
 int CPortalBld::InitModel(const void* model) {
     if (!CMechBld::InitModel(model)) return 0;
+    if (m_pDesc) m_AskedCell = {m_pDesc->m_X, m_pDesc->m_Y};
     // The first free cell within 5 of the record's cell; none keeps it.
     if (CMapGrid* grid = g_CurMapGrid; grid && m_pDesc) {
         CGamePoint found{-1, -1};

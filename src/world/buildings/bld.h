@@ -150,6 +150,8 @@ public:
     uint32_t m_Value = 0;
     uint32_t m_SheetValue = 0;
     uint32_t m_Camp = 0;
+    // The cell it was asked for; it stands on the first free cell near it.
+    CGamePoint m_AskedCell{-1, -1};
 };
 
 // Tile position -> staggered map cell, with w the width handed to

@@ -69,7 +69,11 @@ CGameObj* CObjMng::FindBldAt(int x, int y, uint16_t modelId, const char* text) {
     for (int i = m_MechPool.First(); i != -1; i = m_MechPool.Next(i)) {
         const auto* b = dynamic_cast<const CBld*>(m_MechPool.GetAt(i));
         const CObjDesc* d = b && !b->m_Removed ? b->GetDesc() : nullptr;
-        if (!d || d->m_X != x || d->m_Y != y || d->m_ModelId != modelId) continue;
+        if (!d || d->m_ModelId != modelId) continue;
+        // A portal moves off an occupied cell: the cell it was asked for counts.
+        const auto* portal = dynamic_cast<const CPortalBld*>(b);
+        const CGamePoint at = portal && portal->m_AskedCell.x >= 0 ? portal->m_AskedCell : CGamePoint{d->m_X, d->m_Y};
+        if (at.x != x || at.y != y) continue;
         const char* own = b->GetScriptText();
         // Compared as far as a building record keeps its text.
         if (std::strncmp(own ? own : "", text ? text : "", CBldTextRec::kTextSize - 1) == 0) return m_MechPool.GetAt(i);

@@ -70,8 +70,8 @@ public:
     // Buildings and timed animations: written with their classes.
     CGameObj* AddBld(int x, int y, uint16_t modelId, const char* text);
     CGameObj* AddBldAt(int x, int y);
-    // A mechanism building of this model standing at cell (x, y) whose
-    // script text is text, not removed; null when none.
+    // A mechanism building of this model made for cell (x, y) (a portal may
+    // stand near it) whose script text is text, not removed; null when none.
     CGameObj* FindBldAt(int x, int y, uint16_t modelId, const char* text);
     CGameObj* CreateBld(CObjDesc* desc);
     CGameObj* AddAnimObj(int a, int b, int x, int y);
