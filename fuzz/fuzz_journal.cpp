@@ -2,10 +2,15 @@
 #include "harness/drawing_setup.h"
 #include "harness/journal.h"
 #include "harness/target.h"
+#include "platform/block_pool.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzztarget::Init(argc, argv);
     fuzzharness::InitDrawingTarget(fuzzharness::PrepareJournal, "fuzz_journal: cannot prepare the journal panel");
+    // A long quest text is laid out on a surface as tall as its lines, made
+    // again for every line selected: kept and zeroed again instead of mapped,
+    // faulted in and unmapped each time (most of such an input).
+    plat::KeepFreedBlocks(32u << 20);
     return 0;
 }
 
