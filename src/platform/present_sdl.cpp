@@ -17,14 +17,18 @@
 namespace plat {
 
 namespace {
-// A window the system uncovered or resized needs the last frame again even
-// when the game's next frame is the same.
+// A window the system uncovered or resized has lost its picture. An
+// inactive game draws nothing, so the last frame is shown again here, at
+// once, or the screen would keep whatever the server had there (another
+// window's leftovers, an older frame). A renderer's viewport follows a
+// resize only in its own watch, after this one: its next frame redraws.
 int OnWindowEvent(void* user, SDL_Event* e) {
     auto* self = static_cast<SdlPresenter*>(user);
     if (e->type == SDL_WINDOWEVENT && e->window.windowID == self->WindowId() &&
         (e->window.event == SDL_WINDOWEVENT_EXPOSED || e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
          e->window.event == SDL_WINDOWEVENT_RESTORED || e->window.event == SDL_WINDOWEVENT_SHOWN)) {
         self->Invalidate();
+        if (self->DrawsToWindowSurface() || e->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) self->ShowAgain();
     }
     return 1;
 }
@@ -239,6 +243,21 @@ bool SdlPresenter::PresentToSurface(const Frame& frame) {
     KeepShown(frame, outW, outH, first, last);
     ++presented_;
     return true;
+}
+
+void SdlPresenter::ShowAgain() {
+    if (shownW_ <= 0 || shownH_ <= 0 || shown_.size() != static_cast<size_t>(shownW_) * shownH_ * 2) return;
+    const std::vector<uint8_t> last = shown_;  // Present keeps its frame into shown_
+    const GammaRamp gamma = shownGamma_;
+    Frame f;
+    f.width = shownW_;
+    f.height = shownH_;
+    f.pitch = shownW_ * 2;
+    f.pixels = last.data();
+    f.layout = shownLayout_;
+    f.gamma = shownHasGamma_ ? &gamma : nullptr;
+    Invalidate();
+    Present(f);
 }
 
 bool SdlPresenter::Present(const Frame& frame) {

@@ -41,6 +41,8 @@ public:
     // uncovered or resized).
     void Invalidate() { shownValid_ = false; }
     bool WantsFrame() const override { return !shownValid_; }
+    // Draws the last frame presented again, whole (nothing when none was).
+    void ShowAgain();
     // Rows uploaded to the texture so far (a frame that changed in a few
     // rows uploads only those).
     int64_t UploadedRows() const { return uploadedRows_; }

@@ -160,14 +160,24 @@ TEST(SdlPresenter, ScalesTheFrameBetweenBlackBars) {
                   0);
         for (int y = 5; y < 35; ++y)
             for (int x = 0; x < 40; ++x) ASSERT_EQ(out[y * 40 + x], px[((y - 5) / 10) * 4 + x / 10]) << "at " << x << "," << y;
+        // An uncovered window lost its picture: the last frame is drawn
+        // again at once, with no frame from the game (an inactive game
+        // draws none), and the game's same frame next is not drawn again.
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255));
         SDL_Event ev{};
         ev.type = SDL_WINDOWEVENT;
         ev.window.windowID = SDL_GetWindowID(w);
         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
         SDL_PushEvent(&ev);
         SDL_PumpEvents();
-        ASSERT_TRUE(presenter.Present(f));
-        EXPECT_EQ(presenter.UnchangedCount(), 1);
+        ASSERT_EQ(SDL_ConvertPixels(40, 40, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB565, out.data(), 80),
+                  0);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const uint16_t want = y < 5 || y >= 35 ? 0 : px[((y - 5) / 10) * 4 + x / 10];
+                ASSERT_EQ(out[y * 40 + x], want) << "at " << x << "," << y;
+            }
+        }
         ASSERT_TRUE(presenter.Present(f));
         EXPECT_EQ(presenter.UnchangedCount(), 2);
         EXPECT_EQ(presenter.PresentedCount(), 5);

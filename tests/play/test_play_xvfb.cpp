@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -157,6 +158,61 @@ TEST_F(XPlay, AWindowDestroyedOrAClientKilledFromOutsideEndsInOrder) {
         EXPECT_EQ(Err().find("XIO"), std::string::npos) << Err();
         std::filesystem::remove(Dir() + "BugLog.ini");
     }
+}
+
+// Without the focus the game is inactive and draws nothing. Another
+// program's window that takes the focus and is then moved over the game and
+// hidden must leave the game's last frame on the screen (the game showed
+// the other window's leftovers, or an older picture, until it got the focus
+// back); with the focus back it draws on. The clicks on the inactive game
+// mark what it has read: each lands in its input record, after the
+// uncovering it read before them.
+TEST_F(XPlay, AWindowDrawnOverWhileInactiveKeepsShowingItsLastFrame) {
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why << Err();
+    const auto recorded = [&](const std::string& line) {
+        return WaitShown([&] { return ReadFile(m_Record).find(line) != std::string::npos; });
+    };
+    const auto clickInactive = [&](int fx, int fy) {
+        return x->Xdotool({"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy)), "click", "1"}) &&
+               recorded(" lup " + std::to_string(fx) + " " + std::to_string(fy) + "\n");
+    };
+    const auto differing = [](const vtest::RgbImage& a, const vtest::RgbImage& b) {
+        int n = 0;
+        for (size_t k = 0; k < a.rgb.size(); k += 3) n += std::memcmp(&a.rgb[k], &b.rgb[k], 3) != 0;
+        return n;
+    };
+
+    // It takes the focus from the bar above the frame, covering nothing.
+    ASSERT_TRUE(x->ShowOtherWindow(0, 0, 64, 16));
+    ASSERT_TRUE(recorded(" activate 0\n")) << ReadFile(m_Record);
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    const vtest::RgbImage last = FrameOf(screen);
+    ASSERT_TRUE(clickInactive(560, 452)) << ReadFile(m_Record);
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    EXPECT_EQ(differing(last, FrameOf(screen)), 0) << "the inactive game drew (its cursor moved)";
+
+    // Over the scene and the HUD's left half, then hidden.
+    ASSERT_TRUE(x->ShowOtherWindow(FrameX(100), FrameY(100), 2 * 300, 2 * 360));
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    ASSERT_TRUE(vtest::PixelNear(screen, FrameX(250), FrameY(250), {255, 255, 255}, 0)) << "not drawn over";
+    ASSERT_TRUE(x->HideOtherWindow());
+    ASSERT_TRUE(clickInactive(568, 452)) << ReadFile(m_Record);
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    EXPECT_EQ(differing(last, FrameOf(screen)), 0) << "the uncovered window does not show the last frame";
+    if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) {
+        last.Save(std::string(keep) + "/inactive-last.png");
+        FrameOf(screen).Save(std::string(keep) + "/inactive-uncovered.png");
+    }
+
+    // The focus back: the game draws its cursor where the pointer is. (A
+    // game in play names its window so.)
+    const std::string window = x->WaitForWindow("^VantrelServer$", vtest::kHangGuardMs);
+    ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
+    ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
+    EXPECT_TRUE(WaitShown([&] { return CursorAt(*x, 568, 452); })) << "no frame after the focus came back";
 }
 
 // With no sound device at all the game plays its title music through the

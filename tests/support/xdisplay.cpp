@@ -156,6 +156,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    other_.reset();  // its connection closes while the server still runs
     server_.Stop(3000);
     std::error_code ec;
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
@@ -315,6 +316,47 @@ bool VirtualDisplay::CloseLikeWindowManager(const std::string& window) {
     const bool sent = XSendEvent(x.dpy, e.xclient.window, False, NoEventMask, &e) != 0;
     XSync(x.dpy, False);
     return sent;
+}
+
+struct VirtualDisplay::OtherWindow {
+    explicit OtherWindow(const std::string& name) : x(name) {}
+    XConnection x;
+    Window window = 0;
+};
+
+bool VirtualDisplay::ShowOtherWindow(int x, int y, int w, int h) {
+    if (!other_) other_ = std::make_shared<OtherWindow>(name_);
+    Display* dpy = other_->x.dpy;
+    if (!dpy) return false;
+    if (!other_->window) {
+        const int screen = DefaultScreen(dpy);
+        other_->window = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), x, y, static_cast<unsigned>(w),
+                                             static_cast<unsigned>(h), 0, BlackPixel(dpy, screen),
+                                             WhitePixel(dpy, screen));
+        // Placed where asked, as an override-redirect window is.
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        XChangeWindowAttributes(dpy, other_->window, CWOverrideRedirect, &a);
+    }
+    XMoveResizeWindow(dpy, other_->window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XMapRaised(dpy, other_->window);
+    XSync(dpy, False);
+    // Focus goes only to a viewable window: wait until it is.
+    for (int k = 0; k < 1000; ++k) {
+        XWindowAttributes wa{};
+        if (XGetWindowAttributes(dpy, other_->window, &wa) && wa.map_state == IsViewable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XSetInputFocus(dpy, other_->window, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
+bool VirtualDisplay::HideOtherWindow() {
+    if (!other_ || !other_->x.dpy || !other_->window) return false;
+    XUnmapWindow(other_->x.dpy, other_->window);
+    XSync(other_->x.dpy, False);
+    return true;
 }
 
 } // namespace vtest

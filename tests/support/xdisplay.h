@@ -52,8 +52,17 @@ public:
     // (WM_DELETE_WINDOW); xdotool's windowclose destroys it instead.
     bool CloseLikeWindowManager(const std::string& window);
 
+    // A plain white window of another client, as another program's: shown
+    // at (x, y), w x h, raised and given the input focus (no window manager
+    // hands it over), which makes the game lose it. Moving it and hiding it
+    // uncover what lay under it. Gone with the display's own connection.
+    bool ShowOtherWindow(int x, int y, int w, int h);
+    bool HideOtherWindow();
+
 private:
     VirtualDisplay() = default;
+    struct OtherWindow;
+    std::shared_ptr<OtherWindow> other_;
     ChildProcess server_;
     std::string name_;
     std::string scratch_;
