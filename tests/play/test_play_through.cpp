@@ -57,11 +57,11 @@ TEST_F(PlayThrough, TitleClassChineseNameAndStart) {
     EXPECT_TRUE(vtest::PixelNear(title, 244, 224, vtest::Rgb{30, 45, 110}, 8));
     EXPECT_TRUE(vtest::MatchesGolden(title, 160, 40, 320, 240, "title_menu", {8, 0}));
 
-    // The class choice: the hovered portrait has brightened, its neighbour
-    // not.
+    // The class choice: the hovered portrait's backdrop (beside the
+    // figure) has brightened, its neighbour's not.
     const vtest::RgbImage cls = Frame("class.png");
-    const vtest::Rgb lit = cls.At(datagen::DemoPortraitX(1) + 20, datagen::kDemoPortraitY + 100);
-    const vtest::Rgb dim = cls.At(datagen::DemoPortraitX(0) + 20, datagen::kDemoPortraitY + 100);
+    const vtest::Rgb lit = cls.At(datagen::DemoPortraitX(1) + 12, datagen::kDemoPortraitY + 20);
+    const vtest::Rgb dim = cls.At(datagen::DemoPortraitX(0) + 12, datagen::kDemoPortraitY + 20);
     EXPECT_GT(lit.b, dim.b + 40) << "the blue portrait lights up";
 
     // The form: the default name, then the typed one drawn as glyphs with

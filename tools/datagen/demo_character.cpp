@@ -3,8 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "datagen/demo_role_sprite.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_ui.h"
+#include "datagen/fixture_game.h"
 #include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/record_tables.h"
@@ -394,6 +396,11 @@ bool WriteDemoCharacterData(const std::string& root) {
     if (!ReadCharTable(mb + "Player/Skill.txt", &skills)) return false;
     Table gop;
     if (!ReadCharTable(mb + "Skill.gop", &gop)) return false;
+    // Each tree skill's definition carries its name, which the page's tip
+    // shows first: a plain blow like the hero's strike.
+    Table defs;
+    if (!ReadCharTable(mb + "Skill.ini", &defs)) return false;
+    const std::vector<SkillEffectSpec> blow = {{0, 1, 0, 0, 0, 0}, {0, 1, 1, 10, 0, 0}};
     for (int c = 0; c < kDemoClasses; ++c)
         for (int i = 0; i < kTreeSlots; ++i) {
             PlayerSkillSpec s;
@@ -407,8 +414,11 @@ bool WriteDemoCharacterData(const std::string& root) {
             skills.push_back(BuildPlayerSkillRow(s));
             const std::string base = std::to_string(s.baseId);
             gop.push_back({"7", s.name, std::to_string(DemoTreeIcon(i)), base, "1000", "1", "1", base});
+            defs.push_back(SkillRow().ClassWord(4).Name(s.name).Kind(0).Id(s.baseId).Group(s.baseId)
+                               .AnimBase(kDemoHeroAttackAnim).Range(64).Scales("1.0", "1.0", "1.0").Effects(blow).Cells());
         }
-    return WriteTable(mb + "Player/Skill.txt", skills) && WriteTable(mb + "Skill.gop", gop);
+    return WriteTable(mb + "Player/Skill.txt", skills) && WriteTable(mb + "Skill.gop", gop) &&
+           WriteTable(mb + "Skill.ini", defs);
 }
 
 }  // namespace datagen

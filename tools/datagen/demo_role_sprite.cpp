@@ -305,6 +305,14 @@ std::vector<std::string> ReadListNames(const std::string& path) {
 
 } // namespace
 
+ImageFrame DemoHeroStandingFigure() {
+    FigureCanvas c(7, 48, 48, 24, 44);
+    const HeroPose pose;
+    DrawHeroFigure(c, pose);
+    DrawHeroWeapon(c, pose, kSword);
+    return c.Finish();
+}
+
 bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions) {
     std::string root = nativeProgramFolder;
     if (!root.empty() && root.back() != '/') root += '/';

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "datagen/image_encoder.h"
+
 namespace datagen {
 
 // One part variant's art: every frame of every sequence is a w x h RLE box
@@ -70,5 +72,9 @@ inline constexpr char kDemoRoleLibName[] = "role";
 // library list "Zy/idx.lib" (written by WriteDemoLibraries, which must run
 // first) unless it is already listed. False on failure.
 bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions = true);
+// The hero's figure standing with his sword, turned towards the viewer's
+// right, its feet at (24, 44) of a 48 x 48 picture keyed with kKey565: the
+// figure every class plays with, for the class choice.
+ImageFrame DemoHeroStandingFigure();
 
 } // namespace datagen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datagen/demo_role_sprite.h"
 #include "datagen/demo_texts.h"
 #include "datagen/image_encoder.h"
 #include "platform/font.h"
@@ -75,19 +76,66 @@ const int kPortraitRgb[kDemoPortraitCount][3] = {
     {200, 60, 50}, {60, 110, 220}, {60, 180, 80}, {150, 70, 200}, {220, 190, 60}};
 const int kSlideRgb[kDemoSlideCount][3] = {{180, 90, 40}, {40, 140, 120}, {120, 50, 140}};
 
+// Two lines under each class's name on its card.
+const char* const kClassLines[kDemoPortraitCount][2] = {
+    {"\xBD\xFC\xD5\xBD\xB5\xB6\xB7\xA8", "\xB9\xA5\xCA\xD8\xBC\xE6\xB1\xB8"},  // 近战刀法 攻守兼备
+    {"\xD4\xB6\xB3\xCC\xB9\xAD\xBC\xFD", "\xC9\xED\xB7\xA8\xC1\xE9\xC7\xC9"},  // 远程弓箭 身法灵巧
+    {"\xB3\xE0\xCA\xD6\xBF\xD5\xC8\xAD", "\xCC\xE5\xC6\xC7\xC7\xBF\xBD\xA1"},  // 赤手空拳 体魄强健
+    {"\xC7\xFD\xCA\xB9\xB7\xA8\xCA\xF5", "\xC4\xDA\xC1\xA6\xC9\xEE\xBA\xF1"},  // 驱使法术 内力深厚
+    {"\xD3\xCE\xD7\xDF\xCB\xC4\xB7\xBD", "\xB5\xB6\xB9\xAD\xBD\xD4\xCD\xA8"},  // 游走四方 刀弓皆通
+};
+
+// A class's card: the hero's figure (which every class plays with) twice
+// its size on a backdrop of the class's colour, its name and two lines on
+// what it does; dim while not hovered, brighter when hovered or chosen.
 std::string Portrait(int k, int level) {
+    static const ImageFrame figure = DemoHeroStandingFigure();
     const int* c = kPortraitRgb[k];
     const int scale = 40 + 30 * level;  // percent: dim while not hovered
     Canvas p(kDemoPortraitW, kDemoPortraitH, 25, 25, 30);
     const int r = c[0] * scale / 100, g = c[1] * scale / 100, b = c[2] * scale / 100;
-    p.Rect(28, 10, 40, 40, r + 40, g + 40, b + 40);  // head
-    p.Rect(18, 54, 60, 48, r, g, b);                 // body
+    p.Rect(8, 6, kDemoPortraitW - 16, 76, r / 2, g / 2, b / 2);
+    const int figScale = 55 + 15 * level;  // the figure lights up with the card
+    for (int y = 0; y < figure.height; ++y)
+        for (int x = 0; x < figure.width; ++x) {
+            const uint16_t px = figure.pixels[static_cast<size_t>(y) * figure.width + x];
+            if (px == kKey565) continue;
+            const int fr = ((px >> 11) & 31) * 255 / 31, fg = ((px >> 5) & 63) * 255 / 63, fb = (px & 31) * 255 / 31;
+            p.Rect(kDemoPortraitW / 2 - 48 + 2 * x, 82 - 88 + 2 * y, 2, 2, fr * figScale / 100, fg * figScale / 100,
+                   fb * figScale / 100);
+        }
     p.Frame(0, 0, kDemoPortraitW, kDemoPortraitH, r + 60, g + 60, b + 60);
     // The class's name under the figure, as bright as the figure is lit.
     const int lit = 120 + 45 * level;
-    DrawDemoLabel(p.f, 16, kDemoPortraitW / 2, 104, kDemoClassNames[k], lit + 25, lit + 15, lit - 40, true);
+    DrawDemoLabel(p.f, 16, kDemoPortraitW / 2, 84, kDemoClassNames[k], lit + 25, lit + 15, lit - 40, true);
+    for (int line = 0; line < 2; ++line)
+        DrawDemoLabel(p.f, 12, kDemoPortraitW / 2, 101 + 12 * line, kClassLines[k][line], lit, lit, lit - 10, true);
     return EncodeFrame(p.f);
 }
+
+// The credits' lines, top to bottom: a heading (true) and the names under
+// it. The names are the demo's own heroes'.
+struct CreditLine {
+    bool heading;
+    const char* gbk;
+};
+const CreditLine kCreditLines[] = {
+    {true, "\xD6\xC6\xD7\xF7\xC8\xCB\xD4\xB1"},  // 制作人员
+    {true, "\xB2\xDF\xBB\xAE"},                      // 策划
+    {false, "\xC1\xD6\xD2\xDD\xB7\xE7"},           // 林逸风
+    {true, "\xB3\xCC\xD0\xF2"},                      // 程序
+    {false, "\xCB\xD5\xC7\xE7"},                     // 苏晴
+    {false, "\xBA\xAB\xC7\xE0"},                     // 韩青
+    {true, "\xC3\xC0\xCA\xF5"},                      // 美术
+    {false, "\xC1\xF8\xC8\xE7\xD1\xCC"},           // 柳如烟
+    {true, "\xD2\xF4\xC0\xD6"},                      // 音乐
+    {false, "\xD5\xD4\xCC\xFA\xC9\xBD"},           // 赵铁山
+    {true, "\xB2\xE2\xCA\xD4"},                      // 测试
+    {false, "\xBA\xAB\xC7\xE0"},                     // 韩青
+    {false, "\xCB\xD5\xC7\xE7"},                     // 苏晴
+    {true, "\xC3\xF9\xD0\xBB"},                      // 鸣谢
+    {false, "\xB8\xD0\xD0\xBB\xD3\xCE\xCD\xE6"},  // 感谢游玩
+};
 
 } // namespace
 
@@ -104,12 +152,15 @@ std::vector<std::string> BuildDemoTitleFrames() {
     for (int k = 0; k < kDemoPortraitCount; ++k)
         for (int level = 0; level < 3; ++level) out.push_back(Portrait(k, level));
     {
-        // Credits: lines of "text" in blocks, as a rolling list of names.
+        // Credits: headings and the names under them, a gap before each
+        // heading, spread over the picture's height.
         Canvas c(320, kDemoCreditsHeight, 10, 10, 20);
-        for (int y = 40, i = 0; y < kDemoCreditsHeight - 40; y += 24, ++i) {
-            const bool heading = i % 5 == 0;
-            const int w = heading ? 180 : 90 + (i * 37) % 110;
-            c.Rect((320 - w) / 2, y, w, heading ? 10 : 6, heading ? 230 : 180, heading ? 200 : 180, heading ? 120 : 200);
+        int y = 40;
+        for (const CreditLine& line : kCreditLines) {
+            if (line.heading && y > 40) y += 24;
+            if (line.heading) DrawDemoLabel(c.f, 20, 160, y, line.gbk, 230, 200, 120, true);
+            else DrawDemoLabel(c.f, 16, 160, y, line.gbk, 200, 200, 220, true);
+            y += line.heading ? 30 : 24;
         }
         out.push_back(EncodeFrame(c.f));
     }
