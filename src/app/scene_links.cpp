@@ -62,7 +62,13 @@ void InstallSceneHooks() {
     g_SceneHooks.saveGame = [](CGameObj* role) {
         if (!SaveRecordLinked()) return 0;
         const int saved = g_SaveMgr.Save(role);
-        if (!saved) RoleNotice(FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError()).c_str());
+        if (!saved) {
+            // A notice line is one line: the reason goes on a line of its
+            // own ("//"), or it is drawn down over the next notice.
+            std::string text = FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError());
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "//");
+            RoleNotice(text.c_str());
+        }
         return saved;
     };
     g_SceneHooks.getSaveName = [] { return g_SaveMgr.m_SaveName.c_str(); };

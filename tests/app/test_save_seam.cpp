@@ -99,6 +99,8 @@ TEST_F(SaveSeamTest, WithoutARunningGameThereIsNothingToSave) {
     EXPECT_EQ(RunningPlayerRole(), nullptr);
 }
 
+// Its reason goes on a notice line of its own: a line feed in one notice
+// was drawn down over the next notice.
 TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
     const CSaveRecordOps ops = g_SaveRecordOps;
     const CSceneHooks scene = g_SceneHooks;
@@ -118,7 +120,7 @@ TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
     EXPECT_EQ(g_SceneHooks.saveGame(&role), 0);
     bool told = false;
     for (const std::string& l : plat::DebugCaptured())
-        told |= l.find("notice: Save failed\nSave\\hero.001: the record was not written") != std::string::npos;
+        told |= l.find("notice: Save failed//Save\\hero.001: the record was not written\n") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_STREQ(g_SceneHooks.getSaveName(), "hero");
     g_SaveRecordOps = ops;

@@ -185,6 +185,35 @@ TEST_F(JMTest, BarsClampAndZeroShowsOnlyTheEmptyImage) {
     }
 }
 
+// A tip's dim box lies under its text: the centred block grows upwards
+// from its first line, which is drawn from the given point down.
+TEST_F(JMTest, TipBoxLiesUnderItsText) {
+    WriteTable({Row(100, 0, 0, 0, 10, 10)});
+    ASSERT_EQ(Make({100}), 1);
+    CJM* p = g_JMMng.GetJM(100);
+    for (const char* text : {"one line", "first\nsecond\nthird"}) {
+        SCOPED_TRACE(text);
+        CSurface s(320, 240, 1);
+        const uint16_t grey = g_PixelFormat.FromRgb(128, 128, 128);
+        s.FillAll(grey);
+        CSurface dimmed(1, 1, 1);
+        dimmed.FillAll(grey);
+        dimmed.DimRect(0, 0, 1, 1, 8);
+        const uint16_t dim = Pixels(dimmed)[0];
+        p->DrawTip(&s, text, 160, 120, 1);
+        const std::vector<uint16_t> px = Pixels(s);
+        int boxTop = 240, boxBottom = -1, inkTop = 240, inkBottom = -1;
+        for (int i = 0; i < 320 * 240; ++i) {
+            if (px[i] == dim) boxTop = std::min(boxTop, i / 320), boxBottom = std::max(boxBottom, i / 320);
+            else if (px[i] != grey) inkTop = std::min(inkTop, i / 320), inkBottom = std::max(inkBottom, i / 320);
+        }
+        ASSERT_GE(boxBottom, 0);
+        ASSERT_GE(inkBottom, 0);
+        EXPECT_GE(inkTop, boxTop);
+        EXPECT_LE(inkBottom, boxBottom);
+    }
+}
+
 TEST_F(JMTest, TipStaysOnScreen) {
     WriteTable({Row(100, 0, 0, 0, 10, 10)});
     ASSERT_EQ(Make({100}), 1);

@@ -482,6 +482,11 @@ void CJM::DrawTip(CSurface* surface, std::string_view text, int x, int y, int wi
         y = m_Y - 20;
     }
     CGameRect b = MeasureTextBlock(surface, text, CGameRect{x, y, 0, 0});
+    // The measure counts the first line above y, but that line is drawn
+    // from y down: the box goes down by the line's height to lie under the
+    // text (it lay above it, the first line's lower half bare).
+    if (const std::vector<std::string> lines = SplitLines(text); !lines.empty())
+        b.y += MeasureTextBlock(surface, lines.front(), CGameRect{x, y, 0, 0}).height - 4;
     const int w = OwnerScreenWidth(), h = OwnerScreenHeight();
     if (b.x + b.width > 0 && b.y + b.height > 0 && b.x < w && b.y < h) {
         int dx = 0, dy = 0;
