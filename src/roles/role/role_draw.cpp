@@ -9,6 +9,7 @@
 #include "gfx/anim.h"
 #include "gfx/image.h"
 #include "gfx/light_grid.h"
+#include "gfx/marker_anims.h"
 #include "gfx/pixel_format.h"
 #include "gfx/role_sprite.h"
 #include "gfx/surface.h"
@@ -91,7 +92,9 @@ void CRole::DrawParts(CSurface* surface, int32_t x, int32_t y, const CGameRect& 
         return;
     }
     // The lit display: the class's colour effect, the tint of bit 0x100, or
-    // the light level under the role.
+    // the light level under the role. Parts with an alpha plane are left
+    // out of it.
+    g_DrawAlphaSpriteParts = 0;
     const CGamePoint at = ScreenPos();
     const int32_t level = g_Weather ? g_Weather->GetLightLevelAt(at.x, at.y, 1) : g_LightGrid.LevelAt(at.x, at.y);
     const int32_t cls = GetModelClass();
@@ -112,6 +115,7 @@ void CRole::DrawParts(CSurface* surface, int32_t x, int32_t y, const CGameRect& 
     } else if (m_RoleBits & kRoleBitSwing) {
         DrawSwingAfterimages(surface, x, y, clip);
     }
+    g_DrawAlphaSpriteParts = 1;
 }
 
 // Ghosts of the right hand's frame behind a swing: one at 32 pixels along
@@ -180,7 +184,15 @@ int CRole::DrawTo(CSurface* surface, const CGameRect* clipIn) {
     DrawRoleSpriteOverlays(m_pSprite, surface, at.x, at.y, &clip);
     if (m_RoleBits & kRoleBitSelected) {
         CGameObj* own = g_WorldHooks.getSelectedRole ? g_WorldHooks.getSelectedRole() : nullptr;
-        if (own != this) m_RoleBits &= ~kRoleBitSelected;
+        if (own != this) {
+            m_RoleBits &= ~kRoleBitSelected;
+        } else {
+            // The two markers are bound in order 144, 145: the second is
+            // taken as the large one.
+            const bool large = ModelHas(26) && ModelInt(26) > 48;
+            if (CAnimPlayer* marker = g_MarkerAnims[large ? 1 : 0].CurrentPlayer())
+                marker->Draw(surface, at.x, at.y, kDrawAlpha, -1, &clip);
+        }
     }
     DrawOverlay(2, surface, at.x, at.y, clip);
     if (HasRoleSpriteTrail(m_pSprite)) DrawRoleSpriteTrail(m_pSprite, surface, at.x, at.y, &clip);

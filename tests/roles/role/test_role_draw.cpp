@@ -1,6 +1,8 @@
 // A role drawn on a small surface: raised by its height, faded, hidden,
 // and with the translucent halo of state 43 on the lit display.
+#include "datagen/demo_role_sprite.h"
 #include "datagen/pli_writer.h"
+#include "gfx/marker_anims.h"
 #include "gfx/role_sprite.h"
 #include "gfx/surface.h"
 #include "support/display565.h"
@@ -171,6 +173,106 @@ TEST_F(RoleDrawTest, ASwarmOfTheSpritesPiecesDrawsWithTheSwarmFlag) {
     m_Surface->FillAll(kBack);
     m_Role->DrawTo(m_Surface.get());
     EXPECT_EQ(outside(), 0);
+}
+
+// Art with alpha planes: the two markers under the client's own role
+// (small 4 x 4 and large 16 x 8, centred on the foot) and a see-through
+// copy of the box.
+class AlphaArtDrawTest : public RoleDrawTest {
+protected:
+    static constexpr uint16_t kSmall = 0x07E0, kLarge = 0xFFE0, kGlass = 0x07FF;
+    void AddLibEntries(std::vector<std::string>* e) override {
+        m_Marker[0] = datagen::AddRolePartEntries(e, 0, {kSmall, 4, 4, -2, -2, 0xF0, 1, 2});
+        m_Marker[1] = datagen::AddRolePartEntries(e, 0, {kLarge, 16, 8, -8, -4, 0xF0, 1, 2});
+        m_Glass = datagen::AddRolePartEntries(e, 0,
+                                              {kGlass, role_fixture::kBoxW, role_fixture::kBoxH, role_fixture::kBoxX,
+                                               role_fixture::kBoxY, 0xF0, role_fixture::kSeqs, role_fixture::kFrames});
+    }
+    void SetUp() override {
+        RoleDrawTest::SetUp();
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(g_MarkerAnims[i].Bind(m_Marker[i]), 1);
+        g_WorldHooks.getSelectedRole = [] { return s_Own; };
+    }
+    void TearDown() override {
+        for (CAnimRes& m : g_MarkerAnims) m.Release();
+        s_Own = nullptr;
+        RoleDrawTest::TearDown();
+    }
+    // A second model (id 3) at cell (3, 3), its foot where the first's is.
+    CRole* AddSecond(datagen::RoleMdlRow row) {
+        LoadRoles({BoxRow("M", 2), row.Id(3)});
+        CRole* r = Add(3, 3, 3);
+        g_IsoGrid.SetView(3, 3, 0, 0);
+        return r;
+    }
+    const std::vector<uint16_t>& Drawn(CRole* r) {
+        m_Surface->FillAll(kBack);
+        r->DrawTo(m_Surface.get());
+        m_Last = vtest::ReadSurface(*m_Surface);
+        return m_Last;
+    }
+
+    static inline CGameObj* s_Own = nullptr;
+    uint32_t m_Marker[2] = {0, 0};
+    uint32_t m_Glass = 0;
+    std::vector<uint16_t> m_Last;
+};
+
+TEST_F(AlphaArtDrawTest, TheOwnRoleStandsOnTheMarkerOfItsSizeAndAnotherLosesTheBit) {
+    // Below the box (rows 6-15) only a marker reaches row 17; only the large
+    // one reaches column 25.
+    m_Role->m_RoleBits |= kRoleBitSelected;
+    s_Own = m_Role;
+    Drawn(m_Role);
+    EXPECT_NE(Pixel(31, 17), kBack);
+    EXPECT_EQ(Pixel(25, 18), kBack) << "size class 40: the small marker";
+    EXPECT_EQ(Pixel(32, 15), kBoxColour) << "the sprite stands over its marker";
+    EXPECT_TRUE(m_Role->m_RoleBits & kRoleBitSelected);
+    m_Role->m_RoleBits &= ~kRoleBitSelected;
+    Drawn(m_Role);
+    EXPECT_EQ(Pixel(31, 17), kBack) << "no bit, no marker";
+    // Another role is the client's own: the bit goes, nothing is drawn.
+    m_Role->m_RoleBits |= kRoleBitSelected;
+    s_Own = nullptr;
+    Drawn(m_Role);
+    EXPECT_EQ(Pixel(31, 17), kBack);
+    EXPECT_FALSE(m_Role->m_RoleBits & kRoleBitSelected);
+
+    struct Case {
+        int sizeClass;
+        bool large;
+    };
+    for (const Case c : {Case{48, false}, Case{49, true}}) {
+        CRole* big = AddSecond(BoxRow("L", 3).SizeClass(c.sizeClass));
+        ASSERT_NE(big, nullptr);
+        big->m_RoleBits |= kRoleBitSelected;
+        s_Own = big;
+        Drawn(big);
+        EXPECT_NE(Pixel(31, 17), kBack) << c.sizeClass;
+        EXPECT_EQ(Pixel(25, 18) != kBack, c.large) << c.sizeClass;
+        big->Remove();
+    }
+}
+
+TEST_F(AlphaArtDrawTest, TheLitDisplayLeavesOutSpritePartsWithAnAlphaPlane) {
+    ASSERT_TRUE(datagen::WriteSprRoleHeader(
+        Dir() + "slr/SprRole.h",
+        {{"BOX", "BD", "001", m_BoxAnimId, "X"}, {"GL", "BD", "001", static_cast<int32_t>(m_Glass), "X"}}));
+    ASSERT_TRUE(datagen::WritePli(datagen::PliNativePath(Dir(), "GL"), {"GL", "BD", {"BD"}, {{{0}}}}));
+    ASSERT_EQ(LoadSprRoleHeader((Dir() + "slr/SprRole.h").c_str()), 1);
+    CRole* glass = AddSecond(BoxRow("G", 3).SpriteName("GL"));
+    ASSERT_NE(glass, nullptr);
+    g_WorldHooks.getDisplayOption = [] { return 0; };
+    Drawn(glass);
+    EXPECT_NE(Pixel(32, 10), kBack) << "the plain display draws it through its alpha plane";
+    g_WorldHooks.getDisplayOption = [] { return 1; };
+    Drawn(glass);
+    EXPECT_EQ(Pixel(32, 10), kBack);
+    EXPECT_EQ(g_DrawAlphaSpriteParts, 1) << "set back after the draw";
+    // Fading on the lit display leaves it out as well.
+    glass->m_FadeLevel = 1;
+    Drawn(glass);
+    EXPECT_EQ(Pixel(32, 10), kBack);
 }
 
 } // namespace test_role_draw
