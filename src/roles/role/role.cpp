@@ -371,7 +371,10 @@ int CRole::RestoreSprites() {
         const int32_t d = std::clamp(g_SaveMgr.m_Difficulty, 0, 3);
         AddHP(static_cast<float>(GetMaxHP()) * kShare[d]);
     }
-    m_StaggerAccum = 0;
+    // The rebuilt sprite shows every part again, so the threshold starts
+    // over from max HP (the initial form); growing it would draw a number
+    // and raise it at every restore.
+    SetStaggerThreshold(1);
     return 1;
 }
 

@@ -170,6 +170,18 @@ TEST_F(ResolveHitTest, TheStaggerThresholdSplitsByBodyParts) {
     EXPECT_EQ(m_V->m_StaggerAccum, 0);
 }
 
+TEST_F(ResolveHitTest, RestoredSpritesStartTheStaggerThresholdOverWithoutADraw) {
+    m_V->SetStaggerThreshold(1);
+    plat::ScriptRand({30});
+    m_V->SetStaggerThreshold(0);
+    ASSERT_EQ(m_V->m_StaggerThreshold, 500 + 30 + 166) << "grown by a lost part";
+    m_V->m_StaggerAccum = 9;
+    m_V->ReleaseSprites();
+    ASSERT_EQ(m_V->RestoreSprites(), 1);
+    EXPECT_EQ(m_V->m_StaggerThreshold, 500) << "every part is back: max HP over the two fields";
+    EXPECT_EQ(m_V->m_StaggerAccum, 0);
+}
+
 TEST_F(ResolveHitTest, NuGrowsOnBothSidesByTheDamageRatios) {
     m_A->nuFactor = 100.0f;
     m_V->nuFactor = 100.0f;
