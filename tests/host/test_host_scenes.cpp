@@ -243,4 +243,27 @@ TEST_F(HostScenesTest, OrdersReachTheRoleAndLeavingReturnsTheDeadToTheirPortal) 
     EXPECT_EQ(start->m_Trackers.GetCount(), 1);
 }
 
+TEST_F(HostScenesTest, TheRevivedArriveThrownAndAfterwardsAtTheOrdinaryPortal) {
+    g_GameHost.Start(nullptr);
+    CScene* start = Step();
+    ASSERT_NE(start, nullptr);
+    const uint8_t leave[2] = {241, 0};
+    start->ReceiveMsg(leave, start->FindTrackerByClient(0));
+    ASSERT_EQ(Step(), start);
+    auto* hero = dynamic_cast<CRole*>(Hero(start));
+    ASSERT_NE(hero, nullptr);
+    ExpectAt(hero, DemoPortal(datagen::DemoStartDesc(), "DEAD"));
+    EXPECT_EQ(hero->HasState(kStateThrownB), 1) << "the revived hero arrives thrown";
+    EXPECT_EQ(g_LocalPlayerRecord->m_Dead, 0) << "and alive";
+
+    Server()->EnterScene("Field", 0, 0, start, hero->m_Handle, 0);
+    CScene* field = Step();
+    ASSERT_NE(field, nullptr);
+    ASSERT_STREQ(field->GetName(), "Field");
+    Server()->EnterScene("Start", 0, 0, field, Hero(field)->m_Handle, 0);
+    ASSERT_EQ(Step(), start);
+    ExpectAt(Hero(start), DemoPortal(datagen::DemoStartDesc(), "Field"));
+    EXPECT_EQ(dynamic_cast<CRole*>(Hero(start))->HasState(kStateThrownB), 0);
+}
+
 } // namespace

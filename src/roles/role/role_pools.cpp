@@ -270,4 +270,14 @@ void CRole::LoadFromSheet() {
     m_Hp = rec->m_HP > 0 ? static_cast<float>(rec->m_HP) : 1.0f;
     m_Qi = static_cast<float>(rec->m_Qi);
     m_Nu = rec->m_Nu;
+    // The record's dead word is the tumble mark: the revived role arrives
+    // thrown and lands after two seconds (the rise to 100 takes 50 ticks).
+    // Taking the mark makes the character alive again, else every later
+    // arrival would be at the dead's portal and a later death would cost
+    // nothing.
+    if (rec->m_Dead) {
+        SetState(kStateThrownB, 1, 2, nullptr);
+        if (CAnimPlayer* p = GetCurrentAnim()) p->Start(false);
+        rec->SetDead(0);
+    }
 }

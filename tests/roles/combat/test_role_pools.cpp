@@ -365,6 +365,30 @@ TEST_F(RolePoolsTest, TheSheetCopiesPoolsToTheRecordAndBack) {
     EXPECT_EQ(r->m_Nu, 7);
 }
 
+TEST_F(RolePoolsTest, ARecordLeftDeadThrowsItsRoleOnceAndIsAliveAfter) {
+    CRole* r = Level(100, 10, 10, 10);
+    ASSERT_NE(r, nullptr);
+    GiveRecord(r);
+    for (const int dead : {0, 1}) {
+        SCOPED_TRACE(dead);
+        CAnimPlayer* anim = r->GetCurrentAnim();
+        ASSERT_NE(anim, nullptr);
+        anim->Start(false);
+        anim->Step();
+        ASSERT_EQ(anim->m_CurFrame, 1);
+        m_Record->m_Dead = dead;
+        g_SceneHooks.loadFromSheet(r);
+        EXPECT_EQ(r->HasState(kStateThrownB), dead);
+        EXPECT_EQ(r->m_StateCountdowns[kStateThrownB], dead ? 2 : 0) << "it lands on its own";
+        EXPECT_EQ(r->GetCurrentAnim()->m_CurFrame, dead ? 0 : 1);
+        EXPECT_EQ(m_Record->m_Dead, 0) << "the mark is taken";
+    }
+    // An arrival loads the sheet twice; the second load finds no mark.
+    r->SetState(kStateThrownB, 0, 0, nullptr);
+    g_SceneHooks.loadFromSheet(r);
+    EXPECT_EQ(r->HasState(kStateThrownB), 0);
+}
+
 TEST_F(RolePoolsTest, StaminaOfPlayerCampsAtPhaseThree) {
     CRole* r = Level(100, 10, 10, 10);
     ASSERT_NE(r, nullptr);
