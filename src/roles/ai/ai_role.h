@@ -10,8 +10,8 @@
 //                              3 follow, 4 ambush, 10 after the ambush)
 //   rest level, countdown      m_MoveLevel, m_WanderCount
 //   home box x, y, w, h        m_Nested[0..3] ("MoveRange"; w 0 = none)
-//   stand items, facing        CObjDesc12: column 12 holds two animations
-//                              (low and high 16 bits), m_Dir the facing
+//   stand items, facing        CObjDesc12: m_PatrolX and m_PatrolY name two
+//                              items of model column 12, m_Dir the facing
 //   ambush skill               CObjDesc12::m_PatrolY
 //   wander box                 CObjDesc13::m_RectX, m_RectY, m_RectW, m_RectH
 //   patrol                     CObjDesc14::m_Path, m_PathIndex

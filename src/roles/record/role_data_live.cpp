@@ -91,6 +91,9 @@ int CRoleData::OpenReturnPortal(int i) {
     CRole* role = GetRole();
     const std::string revive = GetReviveScene();
     // The gate's point in the revive scene: columns 3 and 4 of the act's row.
+    // Its column 2 is the revive scene's name, not a count of gates: read as
+    // a number it is 0, so no "at least 2 gates" test is made on it (it would
+    // refuse every return portal).
     const CTxtRow* row = g_ActMdlTable.GetRow(m_Act);
     CScene* far = g_LiveScnMng && !revive.empty() ? g_LiveScnMng->SelectSceneByName(revive.c_str()) : nullptr;
     if (scene) SetCurrentScene(scene);
@@ -106,6 +109,9 @@ int CRoleData::OpenReturnPortal(int i) {
     SetCurrentScene(scene);
     CGamePoint near{role->m_X / 64, role->m_Y / 64};
     MoveDir8(near, role->GetFacing8(), 1);
+    // Gates of model 0: the building factory makes a portal only of model 0
+    // (other models of its part kind are mechanisms), so a gate of another
+    // model would lead nowhere.
     CGameObj* nearGate = scene->m_pWorld->m_ObjMng.AddBldAt(near.x, near.y);
     SetCurrentScene(far);
     CGameObj* farGate = far->m_pWorld->m_ObjMng.AddBldAt(row->GetInt(3), row->GetInt(4));

@@ -380,6 +380,8 @@ void CRole::CarryOutLongOrder() {
         CGameObj* obj = g_CurHandleTable ? g_CurHandleTable->Resolve(static_cast<ObjHandle>(a)) : nullptr;
         if (!obj) return stop();
         t = CellOf(obj);
+        // Within 4 cells the order is done: without this end the role would
+        // walk at the object's own cell, and be sent there again, for ever.
         if (IsInSquare(own, t, 4)) return stop();
         break;
     }
