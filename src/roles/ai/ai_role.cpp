@@ -17,6 +17,7 @@
 #include "world/objects/obj_desc.h"
 #include "world/objects/obj_mng.h"
 #include "world/objects/proximity.h"
+#include "world/scene/scene_hooks.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world_globals.h"
 #include "world/scene/world_hooks.h"
@@ -54,6 +55,8 @@ int CAiRole::Remove() {
     if (m_LeaderHandle)
         if (CRole* leader = RoleOf(m_LeaderHandle))
             if (CRoleData* record = leader->GetRecord()) record->RemoveFollower(m_Handle);
+    if (m_LeaderRecordId != -1 && g_SceneHooks.getRecord)
+        if (CRoleData* record = g_SceneHooks.getRecord(m_LeaderRecordId)) record->RemoveFollower(m_Handle);
     return CRole::Remove();
 }
 

@@ -69,6 +69,9 @@ public:
     // A leader (followers of a player or of another role) and a bound role
     // (a guard of that role); the stay flag keeps the role where it stands.
     uint32_t m_LeaderHandle = 0;
+    // The data id of the record that lists this role as a follower; it
+    // outlives the leader's role, which the AI forgets once it is gone.
+    int32_t m_LeaderRecordId = -1;
     uint32_t m_BoundRole = 0;
     int32_t m_StayFlag = 0;
     // Set when the role stepped away from its target; cleared before its

@@ -34,5 +34,8 @@ void RoleSetSpriteSet(CRole* role, const char* name) {
 
 void RoleSetLeader(CRole* follower, CRole* leader) {
     // Only AI roles follow a leader.
-    if (auto* ai = dynamic_cast<CAiRole*>(follower)) ai->m_LeaderHandle = leader ? leader->m_Handle : 0;
+    if (auto* ai = dynamic_cast<CAiRole*>(follower)) {
+        ai->m_LeaderHandle = leader ? leader->m_Handle : 0;
+        ai->m_LeaderRecordId = leader ? leader->m_DataId : -1;
+    }
 }

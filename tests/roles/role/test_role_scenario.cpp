@@ -11,6 +11,7 @@
 #include "datagen/demo_role_sprite.h"
 #include "datagen/fixture_game.h"
 #include "platform/msgbox.h"
+#include "roles/ai/ai_role.h"
 #include "roles/role/role.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"
@@ -216,6 +217,28 @@ TEST_F(RoleScenarioTest, AFollowerThatIsGoneNoLongerCostsALiveOneItsPlace) {
     ASSERT_EQ(record->m_Followers.size(), 3u);
     EXPECT_EQ(record->m_Followers[0].handle, roles[2]->m_Handle);
     EXPECT_EQ(record->m_Followers[2].handle, extra->m_Handle);
+}
+
+TEST_F(RoleScenarioTest, AFollowerWhoseLeaderIsGoneStillLeavesTheRecordWhenItGoes) {
+    const auto roles =
+        StartWith({datagen::ObjRecord(12, datagen::kFixtureMeleeModel, 6, 10, 1, "F0")});
+    ASSERT_EQ(roles.size(), 1u);
+    auto* follower = dynamic_cast<CAiRole*>(roles[0]);
+    ASSERT_NE(follower, nullptr);
+    CRoleData* record = g_SceneHooks.getRecord ? g_SceneHooks.getRecord(1) : nullptr;
+    ASSERT_NE(record, nullptr);
+    record->AddFollower(follower);
+    const ObjHandle leader = run.Hero()->m_Handle;
+    ASSERT_EQ(follower->m_LeaderHandle, leader);
+    // The leader's role goes (the record stays), and the follower forgets
+    // the vanished leader as its AI does.
+    run.Hero()->Remove();
+    Tick(1);
+    ASSERT_EQ(run.Scene()->m_pWorld->m_pHandles->Resolve(leader), nullptr);
+    follower->m_LeaderHandle = 0;
+    ASSERT_EQ(record->HasFollower(follower->m_Handle), 1);
+    follower->Remove();
+    EXPECT_EQ(record->HasFollower(follower->m_Handle), 0);
 }
 
 TEST_F(RoleScenarioTest, ARoleMovingInTheTickThePlayerMovedStaysTracked) {
