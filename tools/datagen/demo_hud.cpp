@@ -1,5 +1,7 @@
 #include "datagen/demo_hud.h"
 
+#include <cmath>
+
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/demo_texts.h"
@@ -21,11 +23,78 @@ ImageFrame HudFramed(int w, int h, int r, int g, int b) {
     return BorderedFrame(w, h, HudPx(r, g, b), HudPx(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2), 2);
 }
 
-// An icon: a coloured square with a lighter diagonal, so icons differ.
+// Skill icons: a symbol of what the skill does on a coloured square,
+// drawn in the colours of the demo's pictures (the hero's sword, the
+// arrows he looses): 1 劈砍's sword, 2 连射's arrows, 3 旋风's whirl, the
+// tree skills' others a fist, a shield, a flame, a star and a drop.
+struct IconPen {
+    ImageFrame& f;
+    void Dot(int x, int y, uint16_t c) const {
+        if (x >= 2 && y >= 2 && x < f.width - 2 && y < f.height - 2) f.pixels[static_cast<size_t>(y) * f.width + x] = c;
+    }
+    void Line(float x0, float y0, float x1, float y1, float r, uint16_t c) const {
+        const int n = static_cast<int>(std::hypot(x1 - x0, y1 - y0) * 2) + 1;
+        for (int k = 0; k <= n; ++k) Disc(x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n, r, c);
+    }
+    void Disc(float cx, float cy, float r, uint16_t c) const {
+        for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y)
+            for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x)
+                if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r) Dot(x, y, c);
+    }
+};
+
 ImageFrame HudIcon(int i) {
     const int r = 60 + (i * 70) % 190, g = 200 - (i * 45) % 160, b = 80 + (i * 110) % 170;
-    ImageFrame f = HudFramed(kDemoSkillIconSize, kDemoSkillIconSize, r, g, b);
-    for (int k = 3; k < kDemoSkillIconSize - 3; ++k) f.pixels[static_cast<size_t>(k) * kDemoSkillIconSize + k] = HudPx(255, 255, 255);
+    ImageFrame f = HudFramed(kDemoSkillIconSize, kDemoSkillIconSize, r / 2, g / 2, b / 2);
+    const IconPen pen{f};
+    const uint16_t steel = HudPx(214, 220, 232), hilt = HudPx(200, 160, 60), wood = HudPx(150, 100, 50),
+                   light = HudPx(250, 250, 250), skin = HudPx(232, 186, 140);
+    const float c = kDemoSkillIconSize / 2.0f;
+    switch (i) {
+    case 1:  // the sword
+        pen.Line(6, 18, 18, 5, 1.2f, steel);
+        pen.Line(5, 14, 10, 19, 1.0f, hilt);
+        pen.Line(4, 20, 7, 17, 1.2f, wood);
+        break;
+    case 2:  // two arrows
+        for (int k = 0; k < 2; ++k) {
+            const float d = 6.0f * k;
+            pen.Line(3 + d, 18, 14 + d, 7, 0.9f, HudPx(210, 160, 90));
+            pen.Line(15 + d, 5, 11 + d, 6, 1.0f, steel);
+            pen.Line(15 + d, 5, 14 + d, 9, 1.0f, steel);
+            pen.Line(3 + d, 18, 3 + d, 14, 0.8f, light);
+            pen.Line(3 + d, 18, 7 + d, 18, 0.8f, light);
+        }
+        break;
+    case 3:  // a whirl
+        for (int k = 0; k < 60; ++k) {
+            const float a = k * 0.21f, rad = 2.0f + k * 0.14f;
+            pen.Disc(c + rad * std::cos(a), c + rad * std::sin(a), 0.8f, light);
+        }
+        break;
+    case 4:  // a fist
+        pen.Disc(c, c + 1, 5.5f, skin);
+        for (int k = 0; k < 4; ++k) pen.Line(c - 4.5f + 3 * k, c - 3, c - 4.5f + 3 * k, c - 1, 0.5f, HudPx(150, 110, 80));
+        break;
+    case 5:  // a shield
+        pen.Line(c, 5, c, 19, 5.0f, steel);
+        pen.Line(c, 7, c, 17, 1.0f, hilt);
+        break;
+    case 6:  // a flame
+        pen.Disc(c, c + 3, 5.0f, HudPx(240, 120, 30));
+        pen.Line(c, c + 3, c + 1, 4, 2.5f, HudPx(250, 200, 60));
+        break;
+    case 7:  // a star
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * 0.785f;
+            pen.Line(c - 8 * std::cos(a), c - 8 * std::sin(a), c + 8 * std::cos(a), c + 8 * std::sin(a), 0.8f, light);
+        }
+        break;
+    default:  // a drop
+        pen.Disc(c, c + 3, 5.0f, HudPx(120, 180, 250));
+        pen.Line(c, c + 3, c, 4, 1.5f, HudPx(120, 180, 250));
+        break;
+    }
     return f;
 }
 
