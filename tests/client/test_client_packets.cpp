@@ -8,6 +8,7 @@
 #include "gfx/drawable.h"
 #include "gfx/role_sprite.h"
 #include "world/buildings/bld.h"
+#include "world/map/map_grid.h"
 #include "platform/msgbox.h"
 #include "host/game_host.h"
 #include "world/objects/game_obj.h"
@@ -319,6 +320,81 @@ TEST_F(ClientOwnListTest, AFiledBuildingsFramesStepOncePerFrameAndItsRemovalTake
     lamp->Remove();
     EXPECT_EQ(c->m_OwnObjects.GetCount(), 0) << "a removed building leaves the list";
     run.Tick(2);
+}
+
+} // namespace clienttest
+
+namespace clienttest {
+
+// A client with a world of its own and no server in its process (as one
+// joined over the network is): what it shows of a building comes only from
+// the server's packets.
+class ClientOwnWorldTest : public ClientTest {
+protected:
+    void SetUp() override {
+        m_Hooks = g_ClientHooks;
+        datagen::FixtureGame g = datagen::DefaultFixtureGame();
+        g.buildings = {datagen::FixtureBuilding(datagen::kDemoChestPart, 6, 6, "Box"),
+                       datagen::FixtureBuilding(datagen::kDemoDoorPart, 10, 6, "Door")};
+        ASSERT_TRUE(run.Start(g));
+        run.Tick();
+        ASSERT_NE(Client(), nullptr);
+        Client()->SetLoading(0);
+        Client()->LoadWorld("Start");
+        ASSERT_NE(Client()->m_pWorld, run.Scene()->m_pWorld);
+        ClientFrame(false);
+    }
+    static CMechBld* Named(CWorld* world, const char* name) {
+        world->MakeCurrent();
+        return dynamic_cast<CMechBld*>(world->m_ObjMng.FindFirstObjByName(name));
+    }
+    // The client's side of a frame: the packets waiting, then its world's
+    // objects.
+    void ClientFrame(bool step) {
+        SetCurrentScene(nullptr);
+        Client()->m_pWorld->MakeCurrent();
+        g_GameHost.DrainClientMessages();
+        if (step) Client()->UpdateWorld();
+    }
+    std::vector<std::string> StateLines(size_t from) {
+        std::vector<std::string> out;
+        const auto all = run.DecodedPackets();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].rfind("objstate", 0) == 0) out.push_back(all[i]);
+        return out;
+    }
+};
+
+// The use of a chest or a door reaches the client as it happens: the state
+// the server's building has just taken is sent, the client's building takes
+// it at once and comes to rest open by itself (the door's passage opening in
+// the client's map too); the server's own coming to rest is not sent again.
+TEST_F(ClientOwnWorldTest, AUseShowsOnTheClientAsItHappens) {
+    for (const char* name : {"Box", "Door"}) {
+        CMechBld* server = Named(run.Scene()->m_pWorld, name);
+        CMechBld* client = Named(Client()->m_pWorld, name);
+        ASSERT_TRUE(server && client) << name;
+        ASSERT_NE(server, client);
+        ASSERT_EQ(client->m_State, 0);
+        const size_t before = run.DecodedPackets().size();
+        SetCurrentScene(run.Scene());
+        run.Scene()->m_pWorld->MakeCurrent();
+        ASSERT_EQ(server->SetState(5, 0), 1);
+        ClientFrame(false);
+        const std::string h = std::to_string(server->m_Handle & 0xFFFF);
+        EXPECT_EQ(StateLines(before), std::vector<std::string>{"objstate h=" + h + " state=5"}) << name;
+        EXPECT_EQ(client->m_State, 5) << name << ": the use plays at once";
+        for (int i = 0; i < 100 && client->m_State != 1; ++i) ClientFrame(true);
+        EXPECT_EQ(client->m_State, 1) << name << ": open by its own animation";
+        SetCurrentScene(run.Scene());
+        run.Scene()->m_pWorld->MakeCurrent();
+        server->SetState(1, 0);
+        ClientFrame(true);
+        EXPECT_EQ(StateLines(before).size(), 1u) << name << ": a change to 1 is not sent";
+    }
+    CMapGrid* grid = &Client()->m_pWorld->m_MapGrid;
+    const CGameRect r = Named(Client()->m_pWorld, "Door")->GetFootprintRect();
+    for (int x = r.x; x < r.x + r.width; ++x) EXPECT_EQ(grid->GetCell(x, r.y)->m_Walkable, 1) << x;
 }
 
 } // namespace clienttest

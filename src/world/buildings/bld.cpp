@@ -212,8 +212,10 @@ void CBld::ClearFootprint() {
 }
 
 void CBld::OpenPassage() {
+    // An open gate is walked through, whatever the map said of the cells
+    // under it: gates stand in wall lines the map marks blocked.
     ForFootprint([&](CMapCell* c, uint8_t m, CGamePoint) {
-        if (m >= 128 && (m & 7) == 1) c->m_Walkable = c->m_LoadedWalkable;
+        if (m >= 128 && (m & 7) == 1) c->m_Walkable = 1;
     });
 }
 
@@ -606,8 +608,10 @@ int CMechBld::SetState(int32_t state, int force) {
             notify();
         }
     }
-    if (scene && prev != 1 && g_CurSceneCalls.trackBuildingAll) g_CurSceneCalls.trackBuildingAll(scene, m_Handle, 1);
+    // Stored before the trackers are told: they read and send the state the
+    // building has now.
     m_State = state == 6 ? 1 : state;
+    if (scene && prev != 1 && g_CurSceneCalls.trackBuildingAll) g_CurSceneCalls.trackBuildingAll(scene, m_Handle, 1);
     return 1;
 }
 

@@ -457,6 +457,7 @@ TEST_F(BldTest, PlaceAllStampsEveryBuilding) {
 #include "platform/msgbox.h"
 #include "support/test_env.h"
 #include "world/buildings/bld_init.h"
+#include "world/map/path_search.h"
 
 namespace {
 
@@ -520,7 +521,8 @@ TEST_F(BldFileTest, DemoInitFileBuildsItsBuildingsInFileOrder) {
 }
 
 // A building gone gives each solid cell back the walkable byte the map was
-// loaded with: the border, water and walls under it stay closed.
+// loaded with: the border, water and walls under it stay closed. Opening
+// makes every solid cell walkable, whatever the map said.
 TEST_F(BldFileTest, RemovedBuildingsGiveBackTheLoadedWalkableBytes) {
     ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/maptile.lib", datagen::DemoTileEntries()));
     ASSERT_TRUE(datagen::WriteMap(Dir() + "cj/walls.map",
@@ -552,12 +554,52 @@ TEST_F(BldFileTest, RemovedBuildingsGiveBackTheLoadedWalkableBytes) {
         else
             b->Remove();
         for (const auto& c : cells)
-            EXPECT_EQ(grid_.GetCell(c.x, c.y)->m_Walkable, c.loaded)
+            EXPECT_EQ(grid_.GetCell(c.x, c.y)->m_Walkable, open ? 1 : c.loaded)
                 << (open ? "open " : "remove ") << c.x << "," << c.y;
         b->Remove();
+        for (const auto& c : cells) EXPECT_EQ(grid_.GetCell(c.x, c.y)->m_Walkable, c.loaded);
         Mng().Update();
     }
     Mng().m_pBldMdl = nullptr;
+}
+
+// A gate set into a wall line the map marks blocked: shut, no path crosses
+// the wall; opened, a path goes through the gate.
+TEST_F(BldFileTest, GateInABlockedWallLineOpensTheWay) {
+    ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/maptile.lib", datagen::DemoTileEntries()));
+    ASSERT_TRUE(datagen::WriteMap(Dir() + "cj/yard.map",
+                                  datagen::BuildMapFromAscii({"........", "........", "........", "########",
+                                                              "........", "........", "........"})));
+    ASSERT_EQ(grid_.LoadMap("cj\\yard.map"), 1);
+    for (uint16_t kind : {128, 130, 131, 135}) {
+        datagen::BldPartSpec spec = bldtest::SamplePart(kind, kind);
+        spec.gridW = 2, spec.gridH = 1;
+        spec.anchorX = spec.anchorY = 0;
+        spec.mask.assign(2, 128 | 1);
+        const std::string bytes = datagen::BuildPartRecord(spec);
+        CBldMdl mdl;
+        mdl.m_PartTable.SetSize(kBldMdlMaxRecords);
+        auto* part = new CBldPart;
+        size_t pos = 2;
+        ASSERT_EQ(ReadBldPart(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pos, part), 1);
+        mdl.m_PartTable.SetAt(kind, part);
+        mdl.m_Parts[0] = part;
+        Mng().m_pBldMdl = &mdl;
+        auto* gate = dynamic_cast<CMechBld*>(Mng().AddBld(3, 3, kind, nullptr));
+        ASSERT_NE(gate, nullptr);
+        gate->StampFootprint();
+        std::unique_ptr<CPathSearch> search(CreatePathSearch());
+        CPathMap map(&grid_, 1, 2, 5);
+        EXPECT_EQ(search->Search(MakePathKey(2, 1), &map, 0), 0) << kind;
+        gate->SetState(1, 0);
+        EXPECT_EQ(grid_.GetCell(3, 3)->m_Walkable, 1) << kind;
+        EXPECT_EQ(grid_.GetCell(4, 3)->m_Walkable, 1) << kind;
+        EXPECT_EQ(search->Search(MakePathKey(2, 1), &map, 0), 1) << kind;
+        gate->Remove();
+        EXPECT_EQ(grid_.GetCell(3, 3)->m_Walkable, 0) << kind;
+        Mng().Update();
+        Mng().m_pBldMdl = nullptr;
+    }
 }
 
 TEST_F(BldFileTest, InitFileFailures) {
