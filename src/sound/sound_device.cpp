@@ -151,12 +151,14 @@ void CSoundBuffer::DropWaveFile() {
 
 int32_t CDSoundDevice::Init(plat::Window* window, uint32_t level, uint16_t channels, uint32_t rate,
                             uint16_t bits) {
-    Close();
-    m_Device = plat::OpenAudioDevice();
+    // An output already open is kept: the music plays into its mixer, and a
+    // reload of the sounds must not silence a track that goes on playing.
+    const bool kept = m_Device != nullptr;
+    if (!kept) m_Device = plat::OpenAudioDevice();
     if (!m_Device) return plat::DSERR_NODRIVER;
     const int32_t hr = m_Device->SetCooperativeLevel(window, level);
     if (hr < 0) {
-        m_Device.reset();
+        if (!kept) m_Device.reset();
         return hr;
     }
     SetPrimaryFormat(channels, rate, bits);

@@ -60,19 +60,16 @@ int CSoundMng::Init(plat::Window* window, const char* directory) {
         auto rec = std::make_unique<CSoundRecord>();
         rec->id = row->GetInt(1);
         rec->loadMode = row->GetInt(3);
-        rec->names = CellText(*row, 2);
+        const std::string names = CellText(*row, 2);
+        // A one-letter name is taken for no name: such a sound never loads.
+        rec->names = names.size() < 2 ? std::string() : names;
         rec->models = CellText(*row, 4);
-        rec->count = static_cast<int32_t>(NonEmptyItems(rec->names).size());
+        rec->count = static_cast<int32_t>(NonEmptyItems(names).size());
         rec->buffers.resize(static_cast<size_t>(rec->count));
-        if (rec->id < 0 || rec->id >= m_Index.GetSize()) {
-            plat::DebugPrintf("CSoundMng::Init: sound id %d outside the index (0..%d), row %d skipped\n", rec->id,
-                              m_Index.GetSize() - 1, i + 2);
-            continue;
-        }
-        if (m_Index.SetAt(rec->id, rec.get()) < 0) {
-            plat::DebugPrintf("CSoundMng::Init: sound id %d listed twice, row %d skipped\n", rec->id, i + 2);
-            continue;
-        }
+        // Every row is a record; one whose id lies outside the index (or was
+        // listed before) cannot be found by id, so loading it names the id
+        // in the "LoadOneSound" box.
+        if (rec->id >= 0 && rec->id < m_Index.GetSize()) m_Index.SetAt(rec->id, rec.get());
         m_Records.push_back(std::move(rec));
     }
     return 1;
@@ -212,6 +209,22 @@ int CSoundMng::SetVolumeAll(int id, int volume) {
         ApplyVolume(*rec, volume);
     }
     return 1;
+}
+
+int CSoundMng::SetLoopingCopy(int id, int k, int volume, int pan) {
+    CSoundRecord* rec = FindRecord(id);
+    if (!rec) return 0;
+    for (int i = 0; i < rec->count; ++i) {
+        const CSoundBuffer* sb = rec->buffers[static_cast<size_t>(i)].get();
+        uint32_t status = 0;
+        if (!sb || sb->GetBuffer(0)->GetStatus(&status) < 0) continue;
+        if (!(status & plat::DSBSTATUS_LOOPING) || k-- > 0) continue;
+        rec->current = i;
+        ApplyVolume(*rec, volume);
+        ApplyPan(*rec, pan);
+        return 1;
+    }
+    return 0;
 }
 
 int CSoundMng::Unload(int id) {

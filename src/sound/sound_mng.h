@@ -54,6 +54,9 @@ public:
     // load-mode-2 sounds listing that model.
     int LoadModelSounds(int modelId);
     int SetVolumeAll(int id, int volume);
+    // The k-th buffer (from 0, in buffer order) that plays looping becomes
+    // current and gets the volume and pan; 0 when fewer loops run.
+    int SetLoopingCopy(int id, int k, int volume, int pan);
     int Unload(int id);
     // all: every sound; otherwise the sounds that load on demand (modes 1
     // and 2), which reload at their next play.

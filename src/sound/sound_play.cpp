@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "sound/sound_mng.h"
 
@@ -54,7 +55,9 @@ int MusicAttenuation(int volume) {
 
 void SetMusicVolume(int volume, int apply) {
     s_MusicVolume = std::clamp(volume, 0, 100);
-    g_MediaMng.SetVolume(MusicAttenuation(s_MusicVolume), apply);
+    // The level comes from the volume asked for: below 0 is stored as 0 but
+    // played at -2000, not silenced.
+    g_MediaMng.SetVolume(MusicAttenuation(volume), apply);
 }
 
 void SetEffectVolume(int volume) { s_EffectVolume = std::clamp(volume, 0, 100); }
@@ -71,9 +74,14 @@ void PlayMusicSound(int id, int loop) {
 
 int GetCurrentMusicSound() { return s_CurrentMusic; }
 
+namespace {
+// Effect volume x percent / 100, below 1 for a sound not to be heard. In 64
+// bits: a sound far off the screen gives a percent far below 0.
+int64_t EffectLevel(int percent) { return int64_t(s_EffectVolume) * percent / 100; }
+} // namespace
+
 void PlayEffect(int id, int loop, int percent, int pan) {
-    // In 64 bits: a sound far off the screen gives a percent far below 0.
-    const int64_t volume = int64_t(s_EffectVolume) * percent / 100;
+    const int64_t volume = EffectLevel(percent);
     if (volume < 1) return;
     g_SoundMng.Play(id, loop, static_cast<int>(std::min<int64_t>(volume, INT32_MAX)), pan);
 }
@@ -92,25 +100,38 @@ int SoundPanFor(int soundX, int listenerX) {
     return static_cast<int>(std::clamp<int64_t>(pan, -10000, 10000));
 }
 
-void PlayEffectAtScreen(int id, const CGamePoint& screen, int loop) {
+namespace {
+int PercentAtScreen(const CGamePoint& screen) {
     const double dx = static_cast<double>(screen.x) - s_Listener.x;
     const double dy = static_cast<double>(screen.y) - s_Listener.y;
     const double d = std::sqrt(dx * dx + dy * dy);
-    const int distance = d >= 2147483647.0 ? 2147483647 : static_cast<int>(d);
-    PlayEffect(id, loop, SoundPercentForDistance(distance), SoundPanFor(screen.x, s_Listener.x));
+    return SoundPercentForDistance(d >= 2147483647.0 ? 2147483647 : static_cast<int>(d));
+}
+CGamePoint WorldToScreen(const CGamePoint& world) { return PointToScreen() ? PointToScreen()(world) : world; }
+} // namespace
+
+void PlayEffectAtScreen(int id, const CGamePoint& screen, int loop) {
+    PlayEffect(id, loop, PercentAtScreen(screen), SoundPanFor(screen.x, s_Listener.x));
 }
 
-void PlayEffectAt(int id, const CGamePoint& world, int loop) {
-    const CGamePoint screen = PointToScreen() ? PointToScreen()(world) : world;
-    PlayEffectAtScreen(id, screen, loop);
-}
+void PlayEffectAt(int id, const CGamePoint& world, int loop) { PlayEffectAtScreen(id, WorldToScreen(world), loop); }
 
 void CSoundEmitters::Add(int id, int x, int y) { AddTail(new CSoundEmitter(id, x, y)); }
 
 void CSoundEmitters::Restart() {
-    for (CObjNode* n = Head(); n; n = n->Next()) StopEffect(static_cast<CSoundEmitter*>(n)->m_Id);
+    // Every loop goes silent and keeps running; each emitter then sets the
+    // level of its own running copy, or starts one. A loop that is replayed
+    // is heard starting over, and a sound of several buffers would gain a
+    // copy at each restart.
+    for (CObjNode* n = Head(); n; n = n->Next()) g_SoundMng.SetVolumeAll(static_cast<CSoundEmitter*>(n)->m_Id, 0);
+    std::map<int32_t, int> placed;  // emitters of each sound placed so far
     for (CObjNode* n = Head(); n; n = n->Next()) {
         const auto* e = static_cast<CSoundEmitter*>(n);
-        PlayEffectAt(e->m_Id, CGamePoint{e->m_X, e->m_Y}, 1);
+        const CGamePoint screen = WorldToScreen(CGamePoint{e->m_X, e->m_Y});
+        const int percent = PercentAtScreen(screen);
+        const int pan = SoundPanFor(screen.x, s_Listener.x);
+        const int64_t volume = std::clamp<int64_t>(EffectLevel(percent), 0, 100);
+        if (g_SoundMng.SetLoopingCopy(e->m_Id, placed[e->m_Id]++, static_cast<int>(volume), pan)) continue;
+        PlayEffect(e->m_Id, 1, percent, pan);
     }
 }

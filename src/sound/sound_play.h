@@ -63,8 +63,9 @@ class CSoundEmitters : public CObjList {
 public:
     ~CSoundEmitters() override { RemoveAll(); }
     void Add(int id, int x, int y);
-    // Stops every emitter's sound, then plays each again, looping, at its
-    // position; where emitters share a sound the nearest sets its volume.
+    // Silences every emitter's loop, then gives each emitter's running copy
+    // the level of its position, starting a copy where none runs; where
+    // emitters share a sound of too few buffers the nearest sets its level.
     void Restart();
 };
 

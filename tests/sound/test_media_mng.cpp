@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         clock_ = std::make_unique<vtest::FakeClockScope>(1000);
-        WriteSound("e", Constant(100, 0));
-        WriteTable({{"e", 1, "e", 0, ""}});
+        WriteSound("ee", Constant(100, 0));
+        WriteTable({{"e", 1, "ee", 0, ""}});
         ASSERT_EQ(InitSound("SY\\", nullptr), 1);
         plat::ClearMessageQueue();
         g_MediaMng.Release();
@@ -281,6 +281,24 @@ TEST_F(MediaMngTest, MoviePlaysOverTheScreenAndReplacesTheMusic) {
     g_MediaMng.Stop();
     g_MediaMng.Release();
     plat::DestroyWindow(w);
+}
+
+// Reloading the sounds (release, then init) leaves the music playing and
+// heard: the track still counts as playing, so nothing would start it again.
+TEST_F(MediaMngTest, MusicIsStillHeardAfterTheSoundsAreReloaded) {
+    StartFirst("a");
+    ReleaseSound();
+    ASSERT_EQ(InitSound("SY\\", nullptr), 1);
+    EXPECT_EQ(Cur().IsPlaying(), 1);
+    device_->SetCapture(true);
+    for (int tick = 0; tick < 10; ++tick) {
+        (*clock_)->Advance(35);
+        g_MediaMng.Pump();
+        device_->AdvanceMs(35);
+    }
+    int64_t energy = 0;
+    for (int16_t s : device_->Captured()) energy += std::abs(static_cast<int>(s));
+    EXPECT_GT(energy, 100000);
 }
 
 // The title tune the demo data set carries, heard through the null device.

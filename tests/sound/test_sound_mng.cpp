@@ -10,8 +10,8 @@ class SoundMngTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        WriteSound("a", Constant(2000, 20000));
-        WriteSound("b", Constant(2000, 1000));
+        WriteSound("aa", Constant(2000, 20000));
+        WriteSound("bb", Constant(2000, 1000));
     }
     int Init() { return InitSound("SY\\", nullptr); }
     int Loaded(int id) {
@@ -25,7 +25,7 @@ protected:
 } // namespace
 
 TEST_F(SoundMngTest, LoadModesAndLazyLoad) {
-    WriteTable({{"res", 1, "a", 0, ""}, {"lazy", 2, "b", 1, ""}, {"model", 3, "a*b", 2, "100*7"}});
+    WriteTable({{"res", 1, "aa", 0, ""}, {"lazy", 2, "bb", 1, ""}, {"model", 3, "aa*bb", 2, "100*7"}});
     ASSERT_EQ(Init(), 1);
     EXPECT_EQ(g_SoundMng.GetRecordCount(), 3);
     EXPECT_EQ(Loaded(1), 1);
@@ -49,7 +49,7 @@ TEST_F(SoundMngTest, LoadModesAndLazyLoad) {
 }
 
 TEST_F(SoundMngTest, ThreeCopiesThenTheFourthIsDropped) {
-    WriteTable({{"step", 12, "a*a*a", 0, ""}});
+    WriteTable({{"step", 12, "aa*aa*aa", 0, ""}});
     ASSERT_EQ(Init(), 1);
     ASSERT_EQ(Loaded(12), 3);
     for (int i = 0; i < 3; ++i) g_SoundMng.Play(12, 0, 100, 0);
@@ -63,9 +63,15 @@ TEST_F(SoundMngTest, ThreeCopiesThenTheFourthIsDropped) {
 }
 
 TEST_F(SoundMngTest, EmptyAndSparseNameCells) {
-    // "a**b" is two buffers, not three; an empty cell never plays or complains.
-    WriteTable({{"sparse", 5, "a**b", 0, ""}, {"empty", 6, "", 1, ""}, {"stars", 7, "**", 1, ""}});
+    // "aa**bb" is two buffers, not three; an empty cell never plays or
+    // complains, nor does a one-letter name, though its file is there.
+    WriteSound("a", Constant(2000, 20000));
+    WriteTable({{"sparse", 5, "aa**bb", 0, ""}, {"empty", 6, "", 1, ""}, {"stars", 7, "**", 1, ""},
+                {"short", 8, "a", 0, ""}});
     ASSERT_EQ(Init(), 1);
+    EXPECT_EQ(g_SoundMng.FindRecord(8)->names, "");
+    EXPECT_EQ(Loaded(8), 0);
+    EXPECT_EQ(g_SoundMng.Play(8, 1, 100, 0), 1);
     EXPECT_EQ(g_SoundMng.FindRecord(5)->count, 2);
     EXPECT_EQ(Loaded(5), 2);
     EXPECT_EQ(g_SoundMng.FindRecord(6)->count, 0);
@@ -78,28 +84,23 @@ TEST_F(SoundMngTest, EmptyAndSparseNameCells) {
 }
 
 TEST_F(SoundMngTest, UnknownAndUnindexableIds) {
-    // Two rows give an index of 22 slots: id 40 cannot be reached and is
-    // reported instead of silently lost; a repeated id keeps its first row.
-    WriteTable({{"far", 40, "a", 0, ""}, {"one", 1, "a", 0, ""}, {"again", 1, "b", 0, ""}});
+    // Three rows give an index of 23 slots: id 40 cannot be found, so loading
+    // it at start-up names it in a box; a repeated id keeps its first row.
+    WriteTable({{"far", 40, "aa", 0, ""}, {"one", 1, "aa", 0, ""}, {"again", 1, "bb", 0, ""}});
     ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(g_SoundMng.GetRecordCount(), 1);
-    bool far = false, twice = false;
-    for (const auto& line : plat::DebugCaptured()) {
-        far |= line.find("sound id 40 outside") != std::string::npos;
-        twice |= line.find("sound id 1 listed twice") != std::string::npos;
-    }
-    EXPECT_TRUE(far);
-    EXPECT_TRUE(twice);
-    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());  // the skipped row is not loaded either
-    EXPECT_EQ(g_SoundMng.Play(40, 0, 100, 0), 1);
-    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
-    EXPECT_EQ(g_SoundMng.LoadOneSound(99), 0);
+    EXPECT_EQ(g_SoundMng.GetRecordCount(), 3);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "LoadOneSound99");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "LoadOneSound40");
+    EXPECT_EQ(g_SoundMng.FindRecord(1)->names, "aa");
+    EXPECT_EQ(g_SoundMng.Play(40, 0, 100, 0), 1);
+    EXPECT_EQ(Mixer().PlayingCount(), 0);
+    EXPECT_EQ(g_SoundMng.LoadOneSound(99), 0);
+    ASSERT_EQ(plat::RecordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(plat::RecordedMessageBoxes()[1].text, "LoadOneSound99");
 }
 
 TEST_F(SoundMngTest, VolumeIsClampedAndAppliedToTheChosenBuffer) {
-    WriteTable({{"a", 1, "a", 0, ""}});
+    WriteTable({{"a", 1, "aa", 0, ""}});
     ASSERT_EQ(Init(), 1);
     const struct {
         int volume, pan;
@@ -119,7 +120,7 @@ TEST_F(SoundMngTest, VolumeIsClampedAndAppliedToTheChosenBuffer) {
 // The mixed output of a played sound, sample by sample: volume 90 is -1000
 // (Q15 gain 10362), pan 3000 takes the left side to -4000 (gain 328).
 TEST_F(SoundMngTest, MixedOutputIsSampleExact) {
-    WriteTable({{"a", 1, "a", 0, ""}});
+    WriteTable({{"a", 1, "aa", 0, ""}});
     ASSERT_EQ(Init(), 1);
     g_SoundMng.Play(1, 0, 90, 3000);
     device_->SetCapture(true);
@@ -130,7 +131,7 @@ TEST_F(SoundMngTest, MixedOutputIsSampleExact) {
 // A looping sound with every buffer busy is raised on the first buffer that
 // exists; a first buffer that failed to load must not be touched.
 TEST_F(SoundMngTest, LouderLoopSkipsABufferThatFailedToLoad) {
-    WriteTable({{"half", 8, "missing*a", 0, ""}});
+    WriteTable({{"half", 8, "missing*aa", 0, ""}});
     ASSERT_EQ(Init(), 1);
     ASSERT_EQ(Loaded(8), 1);
     EXPECT_EQ(g_SoundMng.FindRecord(8)->buffers[0], nullptr);
@@ -147,7 +148,7 @@ TEST_F(SoundMngTest, LouderLoopSkipsABufferThatFailedToLoad) {
 }
 
 TEST_F(SoundMngTest, UnloadReleaseAndNoDevice) {
-    WriteTable({{"res", 1, "a", 0, ""}, {"lazy", 2, "b", 1, ""}});
+    WriteTable({{"res", 1, "aa", 0, ""}, {"lazy", 2, "bb", 1, ""}});
     ASSERT_EQ(Init(), 1);
     g_SoundMng.Play(2, 1, 100, 0);
     ASSERT_EQ(Loaded(2), 1);
@@ -165,6 +166,7 @@ TEST_F(SoundMngTest, UnloadReleaseAndNoDevice) {
     EXPECT_EQ(g_SoundMng.LoadResident(), 0);
 
     // No device: Init fails and every call is a quiet no-op.
+    g_SoundMng.GetDevice().Close();
     noDevice_ = true;
     EXPECT_EQ(Init(), 0);
     EXPECT_EQ(g_SoundMng.IsInitialised(), 0);

@@ -1,8 +1,10 @@
 // Volumes, positional playback and scene emitters.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "sound/media_mng.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -11,9 +13,9 @@ class SoundPlayTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        WriteSound("a", Constant(4000, 16000));
-        WriteSound("m", Constant(4000, 8000));
-        WriteTable({{"a", 1, "a*a", 0, ""}, {"m", 2, "m", 1, ""}, {"n", 3, "m", 1, ""}});
+        WriteSound("aa", Constant(4000, 16000));
+        WriteSound("mm", Constant(4000, 8000));
+        WriteTable({{"a", 1, "aa*aa", 0, ""}, {"m", 2, "mm", 1, ""}, {"n", 3, "mm", 1, ""}});
         ASSERT_EQ(InitSound("SY\\", nullptr), 1);
     }
 };
@@ -28,6 +30,7 @@ TEST(SoundVolumes, MusicAttenuationAndClamps) {
         SetMusicVolume(c.volume, 0);
         EXPECT_EQ(GetMusicVolume(), c.stored);
         EXPECT_EQ(MusicAttenuation(c.volume), c.attenuation) << c.volume;
+        EXPECT_EQ(g_MediaMng.GetVolume(), c.attenuation) << c.volume << ": the level the music is given";
     }
     SetEffectVolume(-3);
     EXPECT_EQ(GetEffectVolume(), 0);
@@ -102,11 +105,45 @@ TEST_F(SoundPlayTest, MusicTrackSwitchesAndRespectsVolumeZero) {
 }
 
 // Restarting keeps one looping copy per emitter however often it runs, and
-// where two emitters share a one-buffer sound the nearer one sets the volume.
-TEST_F(SoundPlayTest, EmitterRestartStopsBeforeReplaying) {
+// never starts a running loop over: it goes silent and takes the level of
+// its emitter's position. Where two emitters share a one-buffer sound the
+// nearer one sets the volume.
+TEST_F(SoundPlayTest, EmitterRestartKeepsEachLoopRunning) {
+    const auto position = [&](int k) {
+        uint32_t play = 0, write = 0;
+        g_SoundMng.FindRecord(1)->buffers[size_t(k)]->GetBuffer(0)->GetCurrentPosition(&play, &write);
+        return play;
+    };
+    const auto playing = [&](int id) {
+        std::vector<int> ks;
+        for (size_t k = 0; k < g_SoundMng.FindRecord(id)->buffers.size(); ++k)
+            if (g_SoundMng.FindRecord(id)->buffers[k]->IsPlaying()) ks.push_back(int(k));
+        return ks;
+    };
     g_SoundEmitters.Add(1, 100, 0);
-    for (int i = 0; i < 4; ++i) g_SoundEmitters.Restart();
-    EXPECT_EQ(Mixer().PlayingCount(), 1);
+    g_SoundEmitters.Restart();
+    ASSERT_EQ(playing(1).size(), 1u);
+    const int copy = playing(1)[0];
+    uint32_t last = position(copy);
+    for (int i = 0; i < 4; ++i) {
+        device_->Advance(100);
+        g_SoundEmitters.Restart();
+        EXPECT_EQ(playing(1), std::vector<int>{copy}) << "one copy, the same one";
+        EXPECT_GT(position(copy), last) << "not started over";
+        last = position(copy);
+    }
+    // The view moved: the running loop takes the level of the new distance.
+    SetSoundListener({100 + 900, 0});  // 100 - 600 / 12 = 50
+    g_SoundEmitters.Restart();
+    EXPECT_EQ(VolumeOf(1, copy), -5000);
+    EXPECT_EQ(PanOf(1, copy), -5400);
+    SetSoundListener({0, 0});
+    // A second emitter of the two-buffer sound gets the second copy, and
+    // keeps it.
+    g_SoundEmitters.Add(1, 900, 0);
+    for (int i = 0; i < 3; ++i) g_SoundEmitters.Restart();
+    EXPECT_EQ(playing(1).size(), 2u);
+    EXPECT_EQ(std::minmax(VolumeOf(1, 0), VolumeOf(1, 1)), std::minmax(0, -5000)) << "one copy at each level";
     g_SoundEmitters.RemoveAll();
     g_SoundMng.StopAll();
 
