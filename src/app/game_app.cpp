@@ -11,6 +11,7 @@
 #include "core/frame_globals.h"
 #include "core/log.h"
 #include "core/pack_file.h"
+#include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -170,5 +171,7 @@ int CGameApp::ExitInstance() {
     m_pMainWnd = nullptr;
     WriteLog(kLogFile, "tamiro end\n");
     UnmountPackLibraries();
+    // The effect layer's textures live until the program ends.
+    CTexture::DestroyAll();
     return 0;
 }

@@ -78,7 +78,9 @@ public:
     int32_t m_FrameCapture = 0;
     int32_t m_DevMode = 0;
     int32_t HiddenModeFlag1 = 0;
-    int32_t HiddenModeFlag2 = 0;
+    // Set at start, as the game object is described; the services list has
+    // it clear. Set, it keeps the scene's random "1-6s" notice quiet.
+    int32_t HiddenModeFlag2 = 1;
     int32_t m_MovieCountdown = 0;
     // Ticks a held key waits before it repeats in the message list and the
     // journal: a quarter second.

@@ -114,6 +114,7 @@ void LoadGameTables() {
     LoadMbTable(g_PlayerSkillTable, "Player\\Skill.txt", 1, 1);
     LoadMbTable(g_ScnInfoMdl, "ScnInfo.txt", 1, 1);
     LoadMbTable(g_ScnSoundMdl, "ScnSoundMdl.txt", 0, 1);
+    // "PropMdl.txt" again is not read: LoadModelTables filled that table.
     LoadMbTable(g_RandPropTable, "randprop.txt", 1, 1);
     LoadMbTable(g_ActMdlTable, "ActMdl.txt", 1, 1);
     LoadMbTable(g_RolePrivateTable, "RolePrivate.txt", 1, 1);

@@ -228,6 +228,8 @@ void CGestureInput::DrawTrail3D(CSurface*) {
 void PollGestureInput() { g_GestureInput.Update(); }
 
 void DrawGestureTrail(CSurface* surface) {
+    // A frame whose 3D scene does not begin draws the trail as with the
+    // layer off, rather than not at all.
     if (!g_Effect3D.IsOn() || !g_Effect3D.BeginScene(surface)) {
         g_GestureInput.DrawTrail2D(surface);
         return;

@@ -146,6 +146,9 @@ int InitGameFileProperty() {
         auto pack = std::make_unique<CPackLib>();
         pack->path = g_PackRoot + name + "." + g_PackExt;
         pack->stream = plat::OpenFile(pack->path, "rb");
+        // A pack that does not mount drops only itself: the later names are
+        // still tried, so a data set that packs some folders and keeps the
+        // rest on disk loads them all. The result still tells of the failure.
         if (!pack->stream) {
             result = 0;
             continue;

@@ -10,8 +10,8 @@
 //
 // Start-up calls Init with the display surface once the display mode is set
 // (logging "  3DEffect Init End\n" after it); the main window forwards
-// activation to OnActivate; shutdown calls Shutdown, then
-// CTexture::DestroyAll.
+// activation to OnActivate; the destructor calls Shutdown, and the
+// application's exit frees the texture records (CTexture::DestroyAll).
 #include <cstdint>
 #include <memory>
 

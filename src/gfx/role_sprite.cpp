@@ -442,6 +442,8 @@ int CRoleSprMng::Equip(CRoleSprite* spr, const char* variants) const {
             part->m_pCurVariant = part->m_Variants.empty() ? nullptr : part->m_Variants[0];
             part->m_Shown = 0;
             part->m_Equipped = false;
+            // The twin goes with its hidden part: it only overlays that
+            // part, as showing and hiding a part always take both.
             if (twin) {
                 twin->m_CurVariant = twin->m_Variants.empty() ? -1 : 0;
                 twin->m_pCurVariant = twin->m_Variants.empty() ? nullptr : twin->m_Variants[0];

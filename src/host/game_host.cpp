@@ -259,8 +259,8 @@ void CGameHost::Draw(CSurface* surface) {
 }
 
 int CGameHost::ClientsShareScene() {
-    // No world carries a scene name yet; with the second client slot never
-    // filled the answer is 0 anyway.
+    // Always 0: no code fills the second client slot, and the worlds carry no
+    // scene name to compare.
     if (!m_pClient || !m_pClient2 || !m_pClient->m_pWorld || !m_pClient2->m_pWorld) return 0;
     return 0;
 }

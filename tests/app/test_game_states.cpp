@@ -10,6 +10,8 @@
 #include "app/links.h"
 #include "ui/save/jm_system_menu.h"
 #include "datagen/media_writer.h"
+#include "datagen/texture_writer.h"
+#include "gfx/texture.h"
 
 namespace {
 
@@ -199,8 +201,13 @@ TEST_F(GameStateTest, DisplayModeFailureAtStartupIsNotIgnored) {
 TEST_F(GameStateTest, ApplicationExitsWithTheErrorCode) {
     plat::UseHeadlessBackend("step 5\nlimit 900000\n", true);  // absolute fake-clock time
     DisplayForceModeFailures(2);
+    const std::string bmp = datagen::BmpBytes(datagen::MakeImage(2, 2, [](int, int) { return 0xFF808080u; }));
+    RegisterProgramBitmap("glow.bmp", std::vector<uint8_t>(bmp.begin(), bmp.end()));
+    ASSERT_EQ(CTexture::Create("glow.bmp", 0, 0), kTexOk);
     ASSERT_EQ(g_GameApp.InitInstance(), 1);
     EXPECT_EQ(g_GameApp.Run(), 3);
+    EXPECT_EQ(CTexture::s_pHead, nullptr) << "the texture records go at exit";
+    ClearProgramBitmaps();
     const std::string log = Log();
     EXPECT_EQ(log.rfind("tamiro end\n"), log.size() - 11);
     EXPECT_NE(log.find("Set display mode error.\n"), std::string::npos) << log;

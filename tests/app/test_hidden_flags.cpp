@@ -1,5 +1,5 @@
 // The input line's command words reach the game object: the first flag
-// also switches developer mode on, the second starts clear and is the flag
+// also switches developer mode on, the second starts set and is the flag
 // the scene reads before its random "1-6s" notice.
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 namespace {
 
-TEST(HiddenFlags, StartClearAndTheWordsSetThemWithDeveloperMode) {
+TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     CGameMain fresh;
     EXPECT_EQ(fresh.HiddenModeFlag1, 0);
-    EXPECT_EQ(fresh.HiddenModeFlag2, 0);
+    EXPECT_EQ(fresh.HiddenModeFlag2, 1);
     EXPECT_EQ(fresh.m_DevMode, 0);
 
     // Everything the install touches comes back after the test.

@@ -323,6 +323,9 @@ void CActor::SetAnimOrDefault(int32_t g) {
     SelectAnim(m_DefaultAnimGroup);
 }
 
+// The wind has no direction field of its own: its direction is the weather's
+// phase word, which setting the wind makes 3, so the wind always blows in
+// direction 3.
 int32_t CActor::WindDirection() {
     if (!g_CurScene || g_CurScene->m_Weather.m_Kind != kWeatherWind) return -1;
     return g_CurScene->m_Weather.m_Phase;

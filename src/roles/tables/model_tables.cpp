@@ -40,6 +40,8 @@ void CModelTables::Load(const char* roleFile, const char* beastieFile, const cha
     Clear();
     m_Loaded = 1;
     if (beastieFile) BuildModelTable(g_BeastieMdlTable, beastieFile, 1, 1);
+    // The item table is the start-up's own "PropMdl.txt" table too: this read
+    // is the only one, so a missing file raises no box.
     if (propFile) BuildModelTable(g_PropMdlTable, propFile, 1, 1);
     if (!roleFile) return;
     BuildModelTable(g_RoleMdlTable, roleFile, 1, 1);

@@ -130,6 +130,11 @@ public:
     // ---- proximity (proximity.cpp): roles and magic within r + 1 (+ a
     // role's body radius, + 32 for magic) of (x, y), by list; marked cells
     // by a spiral of the map cells. Each First starts a walk its Next goes on.
+    // Other callers know them as FindFirstRoleInCircle (RoleNear),
+    // FindFirstRoleInSector (RoleInCone) and FindFirstBldNear (MarkedNear):
+    // one service under two names. The cone measures the direction from the
+    // role to the point, so a caller asking from the point passes the
+    // opposite direction.
     CGameObj* FindFirstRoleNear(int32_t x, int32_t y, int32_t r);
     CGameObj* FindNextRoleNear();
     CGameObj* FindFirstRoleInCone(int32_t x, int32_t y, int32_t dir, int32_t r, int32_t spread);

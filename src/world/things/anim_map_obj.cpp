@@ -78,6 +78,8 @@ int CAnimMapObj::Draw(CSurface* surface) {
     } else if (image->IsRle()) {
         g_LightGrid.DrawThroughGridRow(surface, static_cast<CRleImage*>(image), &g_LightGrid.Map(), x, y, &view, y);
     } else {
+        // Lighting through the grid walks run-length rows: a raw picture
+        // cannot go through it and is drawn unlit.
         image->Draw(surface, x, y, kDrawCopy, -1, &view);
     }
     return 1;

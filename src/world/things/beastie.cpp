@@ -301,6 +301,8 @@ int CBeastie::StepAnim() {
         }
         if (m_Act == -1 && m_State < kInWater) {
             if (m_State == kDead) {
+                // Only the choice of sequence is skipped: the squashed
+                // sequence steps in a loop like every other until removal.
                 SwitchSequence(*this, m_Dir + 24);
             } else {
                 int32_t seq = m_Dir;

@@ -65,6 +65,9 @@ protected:
     int32_t RoleInt(int col) const;
 };
 
+// A corpse keeps no point swarm of its own, though some readers list one:
+// the corpse's own description has none, and nothing sets one up, moves it
+// or draws it for a corpse, so it could never be seen.
 class CCorpse : public CCorpseBase {
 public:
     static constexpr int32_t kHeadEffectBig = 127;
