@@ -151,8 +151,10 @@ void CSoundBuffer::DropWaveFile() {
 
 int32_t CDSoundDevice::Init(plat::Window* window, uint32_t level, uint16_t channels, uint32_t rate,
                             uint16_t bits) {
-    // An output already open is kept: the music plays into its mixer, and a
-    // reload of the sounds must not silence a track that goes on playing.
+    // An output that still carries a voice is kept: with the sounds released
+    // what remains is the music's, and a reload of the sounds must not
+    // silence a track that goes on playing.
+    if (m_Device && m_Device->Mixer().VoiceCount() == 0) Close();
     const bool kept = m_Device != nullptr;
     if (!kept) m_Device = plat::OpenAudioDevice();
     if (!m_Device) return plat::DSERR_NODRIVER;

@@ -166,7 +166,6 @@ TEST_F(SoundMngTest, UnloadReleaseAndNoDevice) {
     EXPECT_EQ(g_SoundMng.LoadResident(), 0);
 
     // No device: Init fails and every call is a quiet no-op.
-    g_SoundMng.GetDevice().Close();
     noDevice_ = true;
     EXPECT_EQ(Init(), 0);
     EXPECT_EQ(g_SoundMng.IsInitialised(), 0);
