@@ -486,6 +486,28 @@ protected:
         TempDirTest::TearDown();
     }
     CObjMng& Mng() { return *world_->mng; }
+    // The map from ASCII art (map_writer.h) as the current grid.
+    void LoadAsciiMap(const std::vector<std::string>& rows) {
+        ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/maptile.lib", datagen::DemoTileEntries()));
+        ASSERT_TRUE(datagen::WriteMap(Dir() + "cj/art.map", datagen::BuildMapFromAscii(rows)));
+        ASSERT_EQ(grid_.LoadMap("cj\\art.map"), 1);
+    }
+    // `mdl` made the manager's model, holding one part of id and kind `id`
+    // whose w x h footprint is solid throughout.
+    void UseSolidPart(CBldMdl& mdl, uint16_t id, int w, int h) {
+        datagen::BldPartSpec spec = bldtest::SamplePart(id, id);
+        spec.gridW = w, spec.gridH = h;
+        spec.anchorX = spec.anchorY = 0;
+        spec.mask.assign(size_t(w * h), 128 | 1);
+        const std::string bytes = datagen::BuildPartRecord(spec);
+        mdl.m_PartTable.SetSize(kBldMdlMaxRecords);
+        auto* part = new CBldPart;
+        mdl.m_PartTable.SetAt(id, part);
+        mdl.m_Parts[0] = part;
+        size_t pos = 2;
+        ASSERT_EQ(ReadBldPart(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pos, part), 1);
+        Mng().m_pBldMdl = &mdl;
+    }
     CWorldHooks saved_;
     std::unique_ptr<wtest::TestWorld> world_;
     CMapGrid grid_;
@@ -524,28 +546,14 @@ TEST_F(BldFileTest, DemoInitFileBuildsItsBuildingsInFileOrder) {
 // loaded with: the border, water and walls under it stay closed. Opening
 // makes every solid cell walkable, whatever the map said.
 TEST_F(BldFileTest, RemovedBuildingsGiveBackTheLoadedWalkableBytes) {
-    ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/maptile.lib", datagen::DemoTileEntries()));
-    ASSERT_TRUE(datagen::WriteMap(Dir() + "cj/walls.map",
-                                  datagen::BuildMapFromAscii({"......", ".#~...", "......", "......"})));
-    ASSERT_EQ(grid_.LoadMap("cj\\walls.map"), 1);
-    datagen::BldPartSpec spec = bldtest::SamplePart(4, 11);
-    spec.gridW = 4, spec.gridH = 2;
-    spec.anchorX = spec.anchorY = 0;
-    spec.mask.assign(8, 128 | 1);  // every cell solid
-    const std::string bytes = datagen::BuildPartRecord(spec);
+    LoadAsciiMap({"......", ".#~...", "......", "......"});
     CBldMdl mdl;
-    mdl.m_PartTable.SetSize(kBldMdlMaxRecords);
-    auto* part = new CBldPart;
-    size_t pos = 2;
-    ASSERT_EQ(ReadBldPart(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pos, part), 1);
-    mdl.m_PartTable.SetAt(4, part);
-    mdl.m_Parts[0] = part;
-    Mng().m_pBldMdl = &mdl;
+    UseSolidPart(mdl, 11, 4, 2);
     // Border (x, 0) and (0, 1), wall (1, 1), water (2, 1), grass (3, 1).
     const struct { int x, y, loaded; } cells[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0},
                                                   {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}};
     for (int open = 0; open < 2; ++open) {
-        auto* b = dynamic_cast<CBld*>(Mng().AddBld(0, 0, 4, nullptr));
+        auto* b = dynamic_cast<CBld*>(Mng().AddBld(0, 0, 11, nullptr));
         ASSERT_NE(b, nullptr);
         b->StampFootprint();
         for (const auto& c : cells) ASSERT_EQ(grid_.GetCell(c.x, c.y)->m_Walkable, 0);
@@ -566,25 +574,10 @@ TEST_F(BldFileTest, RemovedBuildingsGiveBackTheLoadedWalkableBytes) {
 // A gate set into a wall line the map marks blocked: shut, no path crosses
 // the wall; opened, a path goes through the gate.
 TEST_F(BldFileTest, GateInABlockedWallLineOpensTheWay) {
-    ASSERT_TRUE(datagen::WriteLib(Dir() + "Zy/maptile.lib", datagen::DemoTileEntries()));
-    ASSERT_TRUE(datagen::WriteMap(Dir() + "cj/yard.map",
-                                  datagen::BuildMapFromAscii({"........", "........", "........", "########",
-                                                              "........", "........", "........"})));
-    ASSERT_EQ(grid_.LoadMap("cj\\yard.map"), 1);
+    LoadAsciiMap({"........", "........", "........", "########", "........", "........", "........"});
     for (uint16_t kind : {128, 130, 131, 135}) {
-        datagen::BldPartSpec spec = bldtest::SamplePart(kind, kind);
-        spec.gridW = 2, spec.gridH = 1;
-        spec.anchorX = spec.anchorY = 0;
-        spec.mask.assign(2, 128 | 1);
-        const std::string bytes = datagen::BuildPartRecord(spec);
         CBldMdl mdl;
-        mdl.m_PartTable.SetSize(kBldMdlMaxRecords);
-        auto* part = new CBldPart;
-        size_t pos = 2;
-        ASSERT_EQ(ReadBldPart(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pos, part), 1);
-        mdl.m_PartTable.SetAt(kind, part);
-        mdl.m_Parts[0] = part;
-        Mng().m_pBldMdl = &mdl;
+        UseSolidPart(mdl, kind, 2, 1);
         auto* gate = dynamic_cast<CMechBld*>(Mng().AddBld(3, 3, kind, nullptr));
         ASSERT_NE(gate, nullptr);
         gate->StampFootprint();
