@@ -349,7 +349,15 @@ private:
         data.numbuttons = count;
         data.buttons = buttons;
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+        const int shown = SDL_ShowMessageBox(&data, &pressed);
+        // The box had the focus; a window manager hands it back to the
+        // window the box belongs to, and without one nobody does: the game
+        // stayed inactive (drawing nothing, taking no input) until clicked.
+        if (data.window && !SdlDisplayLost()) {
+            SDL_RaiseWindow(parent);
+            SDL_SetWindowInputFocus(parent);
+        }
+        if (shown != 0 || pressed < 0) {
             DebugPrintf("message box not shown: %s\n", SDL_GetError());
             return buttons[0].buttonid;
         }

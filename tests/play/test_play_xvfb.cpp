@@ -131,6 +131,14 @@ TEST_F(XPlay, AMissingTextTableShowsAModalBoxThatAKeyDismissesThenAWindowManager
     EXPECT_NE(Err().find("\\MB\\Text.txt\n"), std::string::npos) << Err();
     ASSERT_TRUE(x->Xdotool({"windowfocus", box, "key", "Return"}));
     ASSERT_TRUE(WaitForTitle()) << Log();
+    // The box gave the focus back to the game as it closed (with no window
+    // manager nobody else does, and the game sat inactive, drawing nothing
+    // and taking no input, until it was clicked into focus).
+    const auto focused = [&] {
+        std::string out;
+        return x->Xdotool({"getwindowfocus"}, &out) && out.substr(0, out.find('\n')) == window;
+    };
+    EXPECT_TRUE(WaitShown(focused)) << "the game's window did not get the focus back";
 
     ASSERT_TRUE(x->CloseLikeWindowManager(window));
     ExpectEndsInOrder(game);
