@@ -1,6 +1,9 @@
 // The title screen's panels on the demo tables: the title menu's choices
 // and hovering, the class choice, the new-game form's checks and
 // difficulty, the credits scroller and the picture show.
+#include <algorithm>
+#include <set>
+
 #include "ui_fixture.h"
 
 #include "datagen/demo_title.h"
@@ -279,6 +282,48 @@ TEST_F(TitleTest, DifficultyCyclesThreeOrFourWays) {
     ClickOn(159);
     ClickOn(159);
     EXPECT_EQ(form_->m_Difficulty, 2);
+}
+
+// The credits are names, the class cards figures: a line of glyphs crosses
+// its ink many times along a row, where the stand-in bars and blocks were
+// one flat run; the figure is shaded in many colours.
+TEST_F(TitleTest, CreditsShowNamesAndClassCardsAFigure) {
+    const auto mostRuns = [](const std::vector<uint16_t>& px, int x0, int x1, int y0, int y1, uint16_t ground) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y) {
+            int runs = 0;
+            for (int x = x0; x < x1; ++x)
+                runs += px[static_cast<size_t>(y) * 640 + x] != ground && px[static_cast<size_t>(y) * 640 + x - 1] == ground;
+            most = std::max(most, runs);
+        }
+        return most;
+    };
+    auto* scroller = dynamic_cast<CJMScroller*>(Control(28));
+    ASSERT_NE(scroller, nullptr);
+    scroller->Show(1, 0);
+    // The first heading (at the picture's y 40) scrolled up to y 200.
+    for (int i = 0; i < 320; ++i) g_JMMng.Update();
+    CSurface screen(640, 480, 1);
+    g_JMMng.Draw(&screen);
+    const std::vector<uint16_t> credits = Pixels(screen);
+    EXPECT_GE(mostRuns(credits, 161, 480, 200, 222, credits[static_cast<size_t>(190) * 640 + 170]), 6);
+
+    g_JMMng.ShowAll(0);
+    start_->Show(1, 0);
+    g_JMMng.Draw(&screen);
+    const std::vector<uint16_t> cards = Pixels(screen);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const int x = datagen::DemoPortraitX(k), y = datagen::kDemoPortraitY;
+        std::set<uint16_t> colours;
+        for (int v = y + 8; v < y + 80; ++v)
+            for (int u = x + 10; u < x + datagen::kDemoPortraitW - 10; ++u) colours.insert(cards[static_cast<size_t>(v) * 640 + u]);
+        EXPECT_GE(colours.size(), 12u) << "a shaded figure";
+        // Its name and two lines under it.
+        EXPECT_GE(mostRuns(cards, x + 2, x + datagen::kDemoPortraitW - 2, y + 100, y + 126,
+                           cards[static_cast<size_t>(y + 98) * 640 + x + 4]),
+                  6);
+    }
 }
 
 TEST_F(TitleTest, CreditsScrollUpAndWrap) {

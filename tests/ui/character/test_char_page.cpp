@@ -181,6 +181,9 @@ TEST_F(CharPageTest, HintsAndSlotsGiveTipsAndALearnableSlotUnderTheMouseSoundsOn
     Cursor(slot->m_X + 3, slot->m_Y + 3);
     g_JMCharPage->Update();
     EXPECT_NE(g_JMMsgList->m_Records.front().text.find("\n" + UiText(108) + ": 1\n \n"), std::string::npos);
+    // It names its skill first (class 30 is the second class).
+    EXPECT_EQ(g_JMMsgList->m_Records.front().text.rfind(datagen::DemoTreeSkillName(1, 1) + "\n", 0), 0u)
+        << g_JMMsgList->m_Records.front().text;
 
     // Slot 1 cannot be learned yet: no hover sound; slot 0 and slot 3 can.
     g_JMCharPage->Draw(surface.get());
