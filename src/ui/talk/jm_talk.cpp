@@ -193,8 +193,8 @@ void CJMTalk::LoadRoleTalkScript(CGameObj* player, CGameObj* talker) {
     SetTalkPair(player, talker, 1);
     m_Narration = 0;
     Show(1, 0);
-    // The opening lines may have ended the talk already.
-    if (!m_Shown) return;
+    // Taken even when the opening lines closed the window: a bark or a
+    // scrolling text speaks through the talk id alone.
     const CRole* role = AsRole(talker);
     if (role && role->m_TalkId != -1) NextTalk(role->m_TalkId);
 }

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "roles/role/role.h"
+#include "roles/role_hooks.h"
 #include "talk_fixture.h"
+#include "world/objects/obj_desc.h"
 
 namespace talk_window {
 
@@ -210,6 +213,45 @@ TEST_F(TalkTest, AStepWhoseActionStartsAnotherTalkLeavesTheNewTalk) {
     g_JMTalk->NextTalk(1);
     EXPECT_TRUE(g_JMTalk->IsShown());
     EXPECT_EQ(g_JMTalk->LineIds(), (std::vector<int>{1, 2}));
+}
+
+// A talker with no opening lines speaks through its talk id alone: the
+// window opens, finds nothing to offer and closes, and the step still runs.
+TEST_F(TalkTest, ATalkerDrivenOnlyByItsTalkIdTakesThatStep) {
+    Texts({{1, "Bark"}, {2, "Scroll"}});
+    Steps("Barker", {{1, "", 5, 0, 4, 1, "bark", 1}, {2, "", 5, 0, 1, 2, "scroll", 1}});
+    CRole player, talker;
+    player.m_Handle = 5;
+    talker.m_Handle = 6;
+    auto* desc = new CObjDesc11;
+    desc->SetText("Barker");
+    talker.Init(desc);
+    talktest::g_Roles[5] = &player;
+    talktest::g_Roles[6] = &talker;
+    static int32_t talkId;
+    const auto saved = g_RoleHooks.findTalkId;
+    g_RoleHooks.findTalkId = [](CGameObj*) { return talkId; };
+    ASSERT_NE(g_JMMsgList, nullptr);
+    // Kind 4 floats its text over the talker; kind 1 opens the scrolling box.
+    talkId = 1;
+    talker.UpdateTalkId();
+    g_JMMsgList->m_Records.clear();
+    g_JMTalk->LoadRoleTalkScript(&player, &talker);
+    EXPECT_FALSE(g_JMTalk->IsShown());
+    EXPECT_EQ(g_Actions, (std::vector<std::string>{"bark"}));
+    ASSERT_EQ(g_JMMsgList->m_Records.size(), 1u);
+    EXPECT_EQ(g_JMMsgList->m_Records.front().text, "Bark");
+    talkId = 2;
+    talker.UpdateTalkId();
+    g_Actions.clear();
+    g_JMTalk->LoadRoleTalkScript(&player, &talker);
+    EXPECT_TRUE(g_JMChoice->IsShown());
+    EXPECT_EQ(g_JMChoice->m_Text, "Scroll");
+    EXPECT_EQ(g_JMChoice->m_ReturnToTalk, 0);
+    g_JMChoice->Close();
+    EXPECT_EQ(g_Actions, (std::vector<std::string>{"scroll"}));
+    g_RoleHooks.findTalkId = saved;
+    talktest::g_Roles.clear();
 }
 
 TEST_F(TalkTest, ANarrationIgnoresTheRightButtonAndOutsideClicksAConversationClosesAndSaysGoodbye) {
