@@ -162,8 +162,11 @@ void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firs
     const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoHudAnim, BuildAnimTable({one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfHudBar), one(kHfMarker), one(kHfSceneSign)}));
     put(kDemoHudFlashAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
-    put(kDemoComboBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1)}}}));
-    put(kDemoComboBigBurstAnim, BuildAnimTable({{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}}}));
+    // Three bursts each: the combo counter plays them in turn.
+    const AnimSeqSpec burst{0, {frame(kHfFlash0), frame(kHfFlash1)}};
+    const AnimSeqSpec bigBurst{0, {frame(kHfFlash0), frame(kHfFlash1), frame(kHfFlash2)}};
+    put(kDemoComboBurstAnim, BuildAnimTable({burst, burst, burst}));
+    put(kDemoComboBigBurstAnim, BuildAnimTable({bigBurst, bigBurst, bigBurst}));
     put(kDemoHudHealthAnim, BuildAnimTable({one(kHfHealth)}));
     put(kDemoHudQiAnim, BuildAnimTable({one(kHfQi)}));
     put(kDemoHudExpAnim, BuildAnimTable({one(kHfExp)}));

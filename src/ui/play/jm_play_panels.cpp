@@ -42,26 +42,14 @@ CJMComboCounter::~CJMComboCounter() {
 
 int CJMComboCounter::Init(int rowId) {
     CJM::Init(rowId);
-    const uint32_t ids[2] = {458, 459};
-    for (int r = 0; r < 2; ++r) {
-        m_Anim[r].Bind(ids[r]);
-        for (int i = 0; i < 3; ++i) {
-            if (CAnimPlayer* p = m_Anim[r].Player(0)) m_Players[r][i] = *p;
-            m_Playing[r][i] = 0;
-        }
-    }
+    m_Anim[0].Bind(458);
+    m_Anim[1].Bind(459);
     return 1;
 }
 
 void CJMComboCounter::Release() {
     CJM::Release();
-    for (int r = 0; r < 2; ++r) {
-        for (int i = 0; i < 3; ++i) {
-            m_Players[r][i] = CAnimPlayer{};
-            m_Playing[r][i] = 0;
-        }
-        m_Anim[r].Release();
-    }
+    for (CAnimRes& a : m_Anim) a.Release();
 }
 
 void CJMComboCounter::SetSeq(int seq) {
@@ -77,19 +65,13 @@ void CJMComboCounter::Update() {
     if (count != m_RawCount) {
         m_RawCount = count;
         m_Cycle = (m_Cycle + 1) % 3;
-        if (count > 1) {
-            const int r = count > 7 ? 1 : 0;
-            m_Players[r][m_Cycle].Start(false);
-            m_Playing[r][m_Cycle] = 1;
-        }
+        if (count > 1)
+            if (CAnimPlayer* p = Burst(count > 7 ? 1 : 0, m_Cycle)) p->Start(false);
         m_Count = std::min(count, 99);
     }
     for (int r = 0; r < 2; ++r)
         for (int i = 0; i < 3; ++i)
-            if (m_Playing[r][i]) {
-                if (m_Players[r][i].IsAtEnd()) m_Playing[r][i] = 0;
-                else m_Players[r][i].Step();
-            }
+            if (CAnimPlayer* p = Burst(r, i)) p->Step();
     if (m_Count > 2) {
         m_ShownCount = m_Count;
         SetSeq(0);
@@ -120,7 +102,7 @@ int CJMComboCounter::Draw(CSurface* surface) {
     }
     for (int r = 0; r < 2; ++r)
         for (int i = 0; i < 3; ++i)
-            if (i == 0 || m_Playing[r][i]) m_Players[r][i].Draw(surface, m_X, m_Y, 2, -1, nullptr);
+            if (const CAnimPlayer* p = Burst(r, i)) p->Draw(surface, m_X, m_Y, 2, -1, nullptr);
     return 1;
 }
 

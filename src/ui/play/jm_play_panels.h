@@ -25,10 +25,12 @@ public:
     int32_t m_ShownCount = 0;
     int32_t m_Visible = 0;
     CAnimRes m_Anim[2];       // 458 (counts to 7), 459 (above 7)
-    CAnimPlayer m_Players[2][3];
-    int32_t m_Playing[2][3] = {};
     int32_t m_Cycle = 0;
     int32_t m_Fade = 0;
+
+    // Burst i of resource r: the player of its sequence i, null when the
+    // resource has fewer sequences.
+    CAnimPlayer* Burst(int r, int i) const { return m_Anim[r].Player(i); }
 
 private:
     void SetSeq(int seq);

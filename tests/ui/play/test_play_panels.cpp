@@ -32,6 +32,29 @@ TEST_F(PlayPanelsTest, AComboOf100Shows99AndACountOf2StartsTheFade) {
     EXPECT_EQ(combo->m_Visible, 0);
 }
 
+// Each change of the count moves to the next of three bursts: the players
+// of sequences 0, 1, 2 of 458 (counts to 7) or 459 (above 7).
+TEST_F(PlayPanelsTest, EachNewComboRestartsTheBurstOfTheNextSequence) {
+    CJMComboCounter* combo = g_JMComboCounter;
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->m_Anim[0].m_SeqCount, 3);
+    ASSERT_EQ(combo->m_Anim[1].m_SeqCount, 3);
+    combo->Show(1, 0);
+    struct Case {
+        int hits, resource, sequence;
+    };
+    const Case cases[] = {{3, 0, 1}, {4, 0, 2}, {9, 1, 0}, {12, 1, 1}, {5, 0, 2}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 40; ++i) combo->Update();
+        g_Hits = c.hits;
+        combo->Update();
+        for (int r = 0; r < 2; ++r)
+            for (int s = 0; s < 3; ++s)
+                EXPECT_EQ(!combo->m_Anim[r].Player(s)->IsAtEnd(), r == c.resource && s == c.sequence)
+                    << c.hits << " hits: resource " << r << " sequence " << s;
+    }
+}
+
 TEST_F(PlayPanelsTest, ATimerOf0CountsUpAndOf90CountsDownToZeroAndStandsStillWhilePaused) {
     CJMTimer* timer = g_JMTimer;
     ASSERT_NE(timer, nullptr);
