@@ -42,6 +42,10 @@ void LogStep(const char* name, const char* step) {
     if (g_WorldHooks.logLoading) g_WorldHooks.logLoading(10, name, step);
 }
 
+void LoadingProgress() {
+    if (g_WorldHooks.drawLoadingProgress) g_WorldHooks.drawLoadingProgress(1);
+}
+
 // Text line 0 split at blanks (runs count as one) into up to three tokens.
 void SplitNames(const char* line, std::string tokens[3]) {
     std::istringstream in(line ? line : "");
@@ -195,11 +199,13 @@ void CClient::LoadWorld(const char* sceneName) {
 
 void CClient::ClientCreate() {
     LogStep("ClientCreate", "Begin");
+    LoadingProgress();
     if (m_pWorld) {
         m_pWorld->MakeCurrent();
         m_pWorld->ApplySceneEnv();
     }
     if (m_pViewPort) m_pViewPort->PrepareScene();
+    LoadingProgress();
     LogStep("ClientCreate", "End");
 }
 

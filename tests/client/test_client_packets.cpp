@@ -13,6 +13,7 @@
 #include "host/game_host.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/world.h"
+#include "world/scene/world_hooks.h"
 
 namespace clienttest {
 
@@ -30,6 +31,20 @@ TEST_F(ClientTest, TheJoinAttachedTheScenesWorldAndMadeTheOwnRoleTheSelections) 
     ASSERT_NE(g_Selection, nullptr);
     EXPECT_EQ(g_Selection->GetRole(), run.Hero());
     EXPECT_EQ(g_Client, c);
+}
+
+// The loading window moves on at both ends of the client's preparation.
+TEST_F(ClientTest, ClientCreateMovesTheLoadingProgressTwiceBetweenItsLogLines) {
+    static std::vector<std::string> events;
+    events.clear();
+    const CWorldHooks saved = g_WorldHooks;
+    g_WorldHooks.logLoading = [](int, const char* name, const char* step) {
+        events.push_back(std::string(name) + " " + step);
+    };
+    g_WorldHooks.drawLoadingProgress = [](int n) { events.push_back("progress " + std::to_string(n)); };
+    Client()->ClientCreate();
+    g_WorldHooks = saved;
+    EXPECT_EQ(events, (std::vector<std::string>{"ClientCreate Begin", "progress 1", "progress 1", "ClientCreate End"}));
 }
 
 TEST_F(ClientTest, TextLinesNameTheNextRoleOnlyAndBlanksRunTogether) {
