@@ -70,35 +70,36 @@ void CJMSkillList::Open(int mode) {
 void CJMSkillList::Build(int mode) {
     m_Entries.clear();
     m_pHovered = nullptr;
+    // The selection's role stands for the client too: only a client's
+    // selection set answers it.
     CRole* role = JMPlayerRole();
     const CTxtRow* row = role ? role->m_pSkillRow : nullptr;
-    m_Mode = static_cast<uint32_t>(mode);
-    if (row) {
-        const int n = std::clamp(row->GetInt(1), 0, 200);
-        for (int i = 0; i < n; ++i) {
-            if (!row->HasValue(2 + i)) continue;
-            const int32_t g = row->GetInt(2 + i);
-            if (role->GetSkillLevel(g) == -1) continue;
-            const CSkillGopDef* def = g_SkillGopTable.GetAt(g);
-            if (!def || def->category >= 2 || (mode == 1 && def->category != 1)) continue;
-            if (def->timeMs < 0 || def->timeMs > 4999) {
-                plat::DebugPrintf("skill list: group %d has time %d outside 0-4999, not listed\n", g, def->timeMs);
-                continue;
-            }
-            SkillListEntry e;
-            e.id = g;
-            e.icon = def->GetIcon();
-            e.row = def->timeMs / 1000;
-            e.order = def->rowIndex;
-            if (!CanRoleUseSkill(role, g)) {
-                e.drawMode = 4;
-                e.drawLevel = 32;
-            }
-            auto at = std::find_if(m_Entries.begin(), m_Entries.end(),
-                                   [&e](const SkillListEntry& o) { return o.order > e.order; });
-            m_Entries.insert(at, e);
+    if (!row) return;
+    const int n = std::clamp(row->GetInt(1), 0, 200);
+    for (int i = 0; i < n; ++i) {
+        if (!row->HasValue(2 + i)) continue;
+        const int32_t g = row->GetInt(2 + i);
+        if (role->GetSkillLevel(g) == -1) continue;
+        const CSkillGopDef* def = g_SkillGopTable.GetAt(g);
+        if (!def || def->category >= 2 || (mode == 1 && def->category != 1)) continue;
+        if (def->timeMs < 0 || def->timeMs > 4999) {
+            plat::DebugPrintf("skill list: group %d has time %d outside 0-4999, not listed\n", g, def->timeMs);
+            continue;
         }
+        SkillListEntry e;
+        e.id = g;
+        e.icon = def->GetIcon();
+        e.row = def->timeMs / 1000;
+        e.order = def->rowIndex;
+        if (!CanRoleUseSkill(role, g)) {
+            e.drawMode = 4;
+            e.drawLevel = 32;
+        }
+        auto at = std::find_if(m_Entries.begin(), m_Entries.end(),
+                               [&e](const SkillListEntry& o) { return o.order > e.order; });
+        m_Entries.insert(at, e);
     }
+    m_Mode = static_cast<uint32_t>(mode);
     if (mode == 0 && g_pSkillBar) {
         for (int s = 0; s < 4; ++s) {
             const HudShortcut* slot = g_pSkillBar->GetBeltSlot(s);

@@ -48,6 +48,26 @@ TEST_F(SkillListTest, TheLeftListHoldsCategory1AndTheRightListAlsoCategory0AndTh
     EXPECT_EQ(Entry(-1)->order, 10000);
 }
 
+// Without a skill row, or without a player role, the list is empty: not
+// even the filled item slots, and the mode stays the last built one.
+TEST_F(SkillListTest, WithoutASkillRowOrARoleTheListStaysEmpty) {
+    record_->m_AutoSort = 0;
+    record_->AddItem(kHerbs, 2, 0, nullptr, -1, -1);
+    hud_->Update();
+    GiveSkills();
+    list_->Build(1);
+    ASSERT_FALSE(Ids().empty());
+    role_->m_pSkillRow = nullptr;
+    list_->Build(0);
+    EXPECT_TRUE(Ids().empty());
+    EXPECT_EQ(list_->m_Mode, 1u);
+    GiveSkills();
+    g_Role = nullptr;
+    list_->Build(0);
+    EXPECT_TRUE(Ids().empty());
+    EXPECT_EQ(list_->m_Mode, 1u);
+}
+
 TEST_F(SkillListTest, EmptyRowsTakeNoSpaceAndEachButtonFillsFromItsSide) {
     GiveSkills();
     list_->Build(1);
