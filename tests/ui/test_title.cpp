@@ -6,7 +6,13 @@
 
 #include "ui_fixture.h"
 
+#include <map>
+
 #include "datagen/demo_title.h"
+#include "gfx/surface.h"
+#include "platform/display.h"
+#include "ui/framework/jm_controls.h"
+#include "ui/framework/jm_dialogs.h"
 #include "ui/title/jm_newgame.h"
 #include "ui/panels/jm_panels.h"
 #include "ui/title/jm_title.h"
@@ -256,6 +262,24 @@ TEST_F(TitleTest, StartChecksInOrderAndUnsafeNamesNeverReachAFileCall) {
     form_->Edit(224)->SetCaption("3x");
     form_->StartNewGame();
     EXPECT_EQ(hooks_.dates, (std::vector<std::pair<int, int>>{{2, 0}})) << Captured();
+}
+
+// The words after the two date boxes stand at each box's own column 7
+// (its width), on the line of the form's label offset.
+TEST_F(TitleTest, TheDateWordsFollowTheirBoxesAtTheBoxesColumn7) {
+    ChoosePortrait(0);
+    ASSERT_TRUE(form_->IsShown());
+    std::map<std::string, std::pair<int, int>> at;
+    plat::SetTextOutObserver([&](const plat::TextOutCall& c) { at[c.textGbk] = {c.x, c.y}; });
+    CSurface screen(640, 480, 1);
+    form_->Draw(&screen);
+    plat::SetTextOutObserver(nullptr);
+    const int dy = form_->ColItem(6, 1) == kJMNone ? 0 : form_->ColItem(6, 1);
+    for (const auto& [text, box] : {std::pair{335, form_->Edit(223)}, std::pair{336, form_->Edit(224)}}) {
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(at.count(UiText(text))) << text;
+        EXPECT_EQ(at[UiText(text)], (std::pair{box->m_X + box->Col(7), box->m_Y + dy})) << text;
+    }
 }
 
 TEST_F(TitleTest, DifficultyCyclesThreeOrFourWays) {

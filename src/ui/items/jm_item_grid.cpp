@@ -86,6 +86,8 @@ CAnimPlayer* CJMItemGrid::ItemPicture(int index) const {
 void CJMItemGrid::DrawItemIcon(CSurface* surface, int x, int y, const PropRec* item, int mode, int level) {
     if (!surface || !item || !item->m_pModelRow) return;
     const CTxtRow* row = item->m_pModelRow;
+    // "Set" is a flag cell holding a non-zero value: an empty cell (65535
+    // when read) would make every item of a short row glint.
     if (row->HasValue(kGridPropGlint) && row->GetInt(kGridPropGlint) != 0) {
         if (const CAnimPlayer* glint = m_Glint.CurrentPlayer(); glint && glint->m_FrameCount > 0) {
             const int f = GlintFrame(glint->m_CurFrame, item->m_ValueB, glint->m_FrameCount);

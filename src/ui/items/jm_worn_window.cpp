@@ -110,6 +110,8 @@ void CJMWornWindow::Compare(PropRec* newItem, PropRec* oldItem) {
         text += WornFormat("\n$W%s: %d", UiText(75), m_RequiredLevel, true);
     }
     if (oldItem) {
+        // On a line of its own: joined to the line before, the old item's
+        // header would run on after the level or the new item's name.
         // Appended piece by piece: "\n" + std::string trips GCC 12's -Wrestrict at -O3.
         text += '\n';
         text += UiText(m_OldHeader);

@@ -198,14 +198,16 @@ int CJMNewGame::Draw(CSurface* surface) {
     DrawPicture(surface);
     if (CAnimPlayer* p = m_Portraits.Player(m_PortraitIndex))
         p->Draw(surface, m_X + OrZero(ColItem(5, 2)), m_Y + OrZero(ColItem(6, 2)), 0, -1, nullptr);
+    // No frame of its own for hovering: the row names no picture, frame or
+    // place for one, and the buttons show their own hover.
     DrawChildren(surface);
     const int dx = OrZero(ColItem(5, 1)), dy = OrZero(ColItem(6, 1));
     if (CJM* e = Edit(kEditName)) DrawColorText(surface, e->m_X + dx, e->m_Y + dy, UiText(113), 0);
     if (CJM* e = Edit(kEditMonth)) {
         DrawColorText(surface, e->m_X + dx, e->m_Y + dy, UiText(334), 0);
-        DrawColorText(surface, e->m_X + OrZero(e->Col(7)) + 2, e->m_Y + dy, UiText(335), 0);
+        DrawColorText(surface, e->m_X + OrZero(e->Col(7)), e->m_Y + dy, UiText(335), 0);
     }
-    if (CJM* e = Edit(kEditDay)) DrawColorText(surface, e->m_X + OrZero(e->Col(7)) + 2, e->m_Y + dy, UiText(336), 0);
+    if (CJM* e = Edit(kEditDay)) DrawColorText(surface, e->m_X + OrZero(e->Col(7)), e->m_Y + dy, UiText(336), 0);
     for (CObjNode* n = m_Children.Head(); n; n = n->Next()) {
         auto* s = static_cast<CJM*>(n);
         if (s->m_RowId != kSelector) continue;
