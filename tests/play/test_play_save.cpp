@@ -115,6 +115,15 @@ TEST_F(PlaySave, SaveAndQuitThenADoubleClickOnTheListLoadsTheGameBack) {
         for (int x = kListX + datagen::kDemoSaveRow[0] + 70; x < kListX + datagen::kDemoSaveRow[0] + 100; ++x)
             if (list.At(x, y).r > 200 && list.At(x, y).g > 200 && list.At(x, y).b > 200) ++white;
     EXPECT_GT(white, 10) << "the name is drawn";
+    // The hero the game saved stands in row 0: its shaded blue tunic about
+    // the preview's point (x + 40, y + height - 10).
+    EXPECT_EQ(run.err.find("has no preview"), std::string::npos) << run.err;
+    int tunic = 0;
+    const int rowX = kListX + datagen::kDemoSaveRow[0], rowBottom = kListY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3];
+    for (int y = rowBottom - 60; y < rowBottom; ++y)
+        for (int x = rowX + 20; x < rowX + 60; ++x)
+            if (list.At(x, y).b > 150 && list.At(x, y).r < 100 && list.At(x, y).g < 120) ++tunic;
+    EXPECT_GT(tunic, 20) << "the hero in row 0";
     EXPECT_TRUE(vtest::MatchesGolden(list, kListX, kListY, 240, 110, "save_list_row", {24, 60}));
 
     // Loaded: the scene around the hero as it was saved.

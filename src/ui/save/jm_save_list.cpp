@@ -34,12 +34,21 @@ void ListShowTitle() {
     if (CJM* title = JMDesk().GetJM(kListRowTitle)) title->Show(1, 0);
 }
 
-size_t ListMainPartCount(const std::string& spriteName) {
+// The variant names of each main part of the sprite's template, in part
+// order; empty when no template has that name.
+std::vector<std::vector<std::string>> ListPartVariants(const std::string& spriteName) {
+    std::vector<std::vector<std::string>> parts;
     for (int32_t i = 0; i < g_RoleSprMng.TemplateCount(); ++i) {
         const CRoleSprite* t = g_RoleSprMng.Template(i);
-        if (t && plat::EqualsNoCase(t->m_RoleName, spriteName)) return t->m_Parts.size();
+        if (!t || !plat::EqualsNoCase(t->m_RoleName, spriteName)) continue;
+        for (const auto& part : t->m_Parts) {
+            parts.emplace_back();
+            for (const RoleVariant* v : part->m_Variants)
+                if (v) parts.back().push_back(v->variant);
+        }
+        break;
     }
-    return 0;
+    return parts;
 }
 
 CAnimPlayer* ListPreviewPlayer(CSaveMgr* entry) {
@@ -49,16 +58,29 @@ CAnimPlayer* ListPreviewPlayer(CSaveMgr* entry) {
 
 } // namespace
 
-std::string PreviewVariantList(const std::string& partFile, size_t parts) {
-    // Three characters of variant, "_001_", three digits of part number.
-    if (partFile.size() != 11 || partFile.compare(3, 5, "_001_") != 0 || parts == 0) return "";
-    for (size_t i = 0; i < 3; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(partFile[i]))) return "";
-        if (!std::isdigit(static_cast<unsigned char>(partFile[8 + i]))) return "";
-    }
-    const std::string variant = partFile.substr(0, 3);
+std::string PreviewVariantList(const std::string& partFile, const std::vector<std::vector<std::string>>& parts) {
+    // The variant is a field of the sprite header's names, so it holds no
+    // '_'; the part number has three digits or more.
+    const size_t cut = partFile.find('_');
+    if (cut == 0 || cut == std::string::npos || partFile.compare(cut, 5, "_001_") != 0 || parts.empty()) return "";
+    const std::string variant = partFile.substr(0, cut), number = partFile.substr(cut + 5);
+    if (number.size() < 3) return "";
+    for (const char c : number)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+    for (const char c : variant)
+        if (c == '*' || static_cast<unsigned char>(c) < 0x20) return "";
+    // The sprite takes three characters of variant per part: a part without
+    // the saved variant (a summary names the role, not what it wore) shows
+    // its first one.
     std::string list;
-    for (size_t i = 0; i < parts; ++i) list += (i ? "*" : "") + variant;
+    for (const std::vector<std::string>& names : parts) {
+        std::string pick;
+        for (const std::string& n : names)
+            if (n.size() == 3 && plat::EqualsNoCase(n, variant)) pick = n;
+        if (pick.empty() && !names.empty()) pick = names.front();
+        if (pick.size() != 3) return "";
+        list += (list.empty() ? "" : "*") + pick;
+    }
     return list;
 }
 
@@ -126,7 +148,7 @@ void CJMSaveList::Rebuild() {
         entry->m_SaveDir = dir;
         if (!entry->ReadSummary(dir + name + ".sav")) continue;
         entry->m_SaveName = name;
-        const std::string list = PreviewVariantList(entry->m_PartFile, ListMainPartCount(entry->m_SpriteName));
+        const std::string list = PreviewVariantList(entry->m_PartFile, ListPartVariants(entry->m_SpriteName));
         if (list.empty()) {
             plat::DebugPrintf("save list: %s has no preview (sprite %s, part file \"%s\")\n", name.c_str(),
                               entry->m_SpriteName.c_str(), entry->m_PartFile.c_str());

@@ -64,10 +64,11 @@ public:
 
 extern CJMSaveList* g_JMSaveList;
 
-// The preview's variant list from a summary's part file name: "VVV_001_NNN"
-// gives "VVV*VVV*...", one item per main part (`parts`); any other form
-// gives "".
-std::string PreviewVariantList(const std::string& partFile, size_t parts);
+// The preview's variant list from a summary's part file name, a part image
+// name "<variant>_001_<NNN>": one three-character item per main part
+// (`parts`: each part's variant names), the saved variant where the part
+// has it, else the part's first; "" for any other form of name.
+std::string PreviewVariantList(const std::string& partFile, const std::vector<std::vector<std::string>>& parts);
 // Deletes exactly <dir><name>.sav and <dir><name>.000 to .003; nothing for
 // a name that is no plain file name. The number of files removed.
 int DeleteSaveFiles(const std::string& dir, const std::string& name);

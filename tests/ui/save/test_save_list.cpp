@@ -181,17 +181,37 @@ TEST_F(SaveListTest, EscapeAndBackReturnToTheTitle) {
     }
 }
 
-TEST(SavePreviewList, OnlyAPartImageNameGivesEveryMainPartItsVariant) {
+TEST(SavePreviewList, APartImageNameOfAnyVariantGivesEachMainPartThatVariantOrItsFirst) {
+    using Parts = std::vector<std::vector<std::string>>;
+    const Parts three = {{"001", "901"}, {"001", "901"}, {"001", "901"}};
+    // The demo hero's parts: body, head, weapon.
+    const Parts hero = {{"001", "002"}, {"001", "002"}, {"001", "002", "003"}};
     const struct {
         const char* file;
-        size_t parts;
+        Parts parts;
         const char* list;
     } cases[] = {
-        {"901_001_001", 3, "901*901*901"}, {"001_001_017", 1, "001"}, {"HERO_001_001", 3, ""},
-        {"901_002_001", 3, ""},            {"901_001_01x", 3, ""},    {"90_1001_001", 3, ""},
-        {"", 3, ""},                       {"901_001_001", 0, ""},    {"9*1_001_001", 2, ""},
+        {"901_001_001", three, "901*901*901"},
+        {"001_001_017", {{"001"}}, "001"},
+        // A summary names the role: parts without that variant show their first.
+        {"HERO_001_001", hero, "001*001*001"},
+        {"Hero_001_001", hero, "001*001*001"},
+        {"901_001_001", {{"002", "901"}, {"002"}}, "901*002"},
+        {"Hero_001_1000", hero, "001*001*001"},
+        // Not a part image name.
+        {"901_002_001", three, ""},
+        {"901_001_01x", three, ""},
+        {"901_001_01", three, ""},
+        {"90_1001_001", three, ""},
+        {"_001_001", three, ""},
+        {"", three, ""},
+        {"9*1_001_001", three, ""},
+        // No template, a part without variants, a variant the list cannot carry.
+        {"901_001_001", {}, ""},
+        {"901_001_001", {{"001"}, {}}, ""},
+        {"901_001_001", {{"LONG"}}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PreviewVariantList(c.file, c.parts), c.list) << c.file << " " << c.parts;
+    for (const auto& c : cases) EXPECT_EQ(PreviewVariantList(c.file, c.parts), c.list) << c.file;
 }
 
 TEST_F(SaveListTest, PreviewsDrawForPartImageNamesAndOtherEntriesStillList) {
@@ -208,9 +228,10 @@ TEST_F(SaveListTest, PreviewsDrawForPartImageNamesAndOtherEntriesStillList) {
     list_->Show(1, 0);
     ASSERT_EQ(list_->EntryCount(), 3);
     EXPECT_NE(list_->Entry(0)->m_pPreview, nullptr);
-    EXPECT_EQ(list_->Entry(1)->m_pPreview, nullptr);
+    EXPECT_NE(list_->Entry(1)->m_pPreview, nullptr);
     EXPECT_EQ(list_->Entry(2)->m_pPreview, nullptr);
-    EXPECT_NE(Captured().find("b_named has no preview"), std::string::npos) << Captured();
+    EXPECT_EQ(Captured().find("b_named has no preview"), std::string::npos) << Captured();
+    EXPECT_NE(Captured().find("c_nobody has no preview"), std::string::npos) << Captured();
 
     for (int i = 0; i < 5; ++i) g_JMMng.Update();
     screen_->FillAll(0);
@@ -229,7 +250,7 @@ TEST_F(SaveListTest, PreviewsDrawForPartImageNamesAndOtherEntriesStillList) {
         return n;
     };
     EXPECT_GT(count(0), 20) << "the hero's tunic in row 0";
-    EXPECT_EQ(count(1), 0);
+    EXPECT_GT(count(1), 20) << "and in row 1, named as a summary names it";
     EXPECT_EQ(count(2), 0);
 }
 
