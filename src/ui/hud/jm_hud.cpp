@@ -440,15 +440,15 @@ void CJMHud::UpdateRage(CRole* role, CRoleData* record) {
             }
             level->TakeCurrentImage();
         }
-        if (lv > m_LastRageLevel && m_LastRageLevel != -1) {
+        if (lv > m_LastRageLevel) {
             if (CAnimPlayer* p = m_Flash.CurrentPlayer()) p->Start(false);
             m_FlashPlaying = 1;
             PlayEffect(277, 0, 100, 0);
         }
         m_LastRageLevel = lv;
     } else {
+        // The last level stays: rage that comes back flashes only above it.
         if (level) level->Show(0, 0);
-        m_LastRageLevel = -1;
     }
 }
 

@@ -313,6 +313,24 @@ TEST_F(HudKeyTest, TheNewGameHooksFillAndClearTheBelt) {
     EXPECT_EQ(hud_->GetBeltSlot(0)->icon, 5);
 }
 
+// The flash plays whenever the rage level climbs above the last level seen
+// with rage: the first rage too, and a level above the one rage had before
+// it ran out.
+TEST_F(HudKeyTest, TheRageFlashRestartsWhenTheLevelRisesAboveTheLastOne) {
+    const struct {
+        int32_t rage;
+        bool flash;
+    } steps[] = {{500, true},  {900, false}, {1500, true}, {0, false},
+                 {3500, true}, {0, false},   {2500, false}, {3100, true}};
+    for (const auto& s : steps) {
+        role_->m_Nu = s.rage;
+        hud_->m_FlashPlaying = 0;
+        hud_->Update();
+        EXPECT_EQ(hud_->m_FlashPlaying == 1, s.flash) << s.rage;
+        EXPECT_EQ(hud_->Child(8)->IsShown(), s.rage >= 1) << s.rage;
+    }
+}
+
 } // namespace hud_test
 
 namespace hud_test {
