@@ -248,6 +248,8 @@ int CJMTimer::Draw(CSurface* surface) {
     DrawPicture(surface);
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_Seconds);
+    // Centred on the panel as it stands, in the middle of its picture: on
+    // the corner, half the number would lie outside the picture.
     DrawColorText(surface, m_X + m_Width / 2, m_Y + 4, text, 1);
     return 1;
 }
