@@ -439,7 +439,7 @@ public:
     int32_t m_SkillLevel = 0;
     CAnimRes* m_pOverlays[3] = {};
     int32_t m_AnnouncedAnim = -1;
-    int32_t m_FixedAnim = -1;     // an animation played to its end
+    uint32_t m_AnimAtEnd = 0;     // the last animation step ended it
     int32_t m_FadeLevel = 0;
     int32_t m_FadeTarget = 0;
     uint32_t m_SwarmFlag = 0;
@@ -462,7 +462,6 @@ public:
     int32_t m_DrawOffsetX = 0;
     int32_t m_DrawOffsetY = 0;
     int32_t m_FootstepTicks = 0;
-    int32_t m_AttackerCount = 0;
     ObjHandle m_LastAttacker = 0;
     // The last order given, taken or refused: what a role was told to do
     // (tests and the debugger read it).

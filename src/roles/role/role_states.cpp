@@ -314,6 +314,8 @@ void CRole::SetAnimIndex(int32_t index) {
     int32_t group;
     if (m_AnimOverride) {
         return;  // a posture keeps the animation it showed
+    } else if (m_SpecialAnim != -1) {
+        group = m_SpecialAnim / n * n;  // a special action plays on to its end
     } else if (HasState(kStateGuard)) {
         group = ItemOrEmpty(m_pModelRow, 16);
     } else if (!HasState(kStateAlerted)) {

@@ -43,6 +43,8 @@ int CRole::StepAnimation() {
         else
             p->StepLoop();
     }
+    // An animation its owner holds (0x200) never ends a special action.
+    m_AnimAtEnd = !(m_RoleBits & kRoleBitPlaying) && (!p || p->IsAtEnd()) ? 1 : 0;
     for (CAnimRes* o : m_pOverlays) {
         CAnimPlayer* q = o ? o->CurrentPlayer() : nullptr;
         if (!q) continue;
@@ -67,25 +69,29 @@ int CRole::TickAction() {
     if (m_Removed) return 0;
     if (!CannotAct()) {
         if (m_Hp > 0.0f) m_ComboStartHp = 0.0f;
-        if (m_ComboLoad > 0.0f || m_AttackerCount > 0) {
+        if (m_ComboLoad > 0.0f || m_ChangeList2.count > 0) {
             m_ComboLoad -= 0.02f;
-            if (m_ComboLoad <= 0.01f) {
-                m_ComboLoad = 0.0f;
-                m_AttackerCount = 0;
-            }
+            // Forced: the living role's combo ends here, with its attackers.
+            if (m_ComboLoad <= 0.01f) ResetCombo(1);
         }
     }
-    if (m_FixedAnim != -1) {
-        CAnimPlayer* p = GetCurrentAnim();
-        const bool atEnd = !p || p->IsAtEnd();
-        if (m_Posture == kPostureStagger && atEnd) {
+    if (m_SpecialAnim != -1) {
+        // The special action's animation is the fixed one: every special
+        // action (stagger, block, raised guard, fidget) ends with its first
+        // end; the stagger notes it (sub-state 100, one timer step) first.
+        if (m_Posture == kPostureStagger && m_AnimAtEnd) {
             m_PostureSub = 100;
             if (m_PostureTimer > 0) --m_PostureTimer;
         }
         const int32_t n = m_DirCount > 0 ? m_DirCount : 8;
-        if (atEnd || GetCurrentAnimIndex() / n != m_FixedAnim / n) {
-            m_FixedAnim = -1;
-            SetAnimIndex(-1);
+        if (m_AnimAtEnd || GetCurrentAnimIndex() / n != m_SpecialAnim / n) {
+            if (m_Posture >= 100) {
+                // A posture machine owns the animation and the posture now.
+                m_SpecialAnim = -1;
+                m_SpecialAnimActive = 0;
+            } else {
+                PlaySpecialAnim(-1, 1);
+            }
         }
     }
     if (hpCheck && m_Hp <= 0.0f && !m_Dead) {

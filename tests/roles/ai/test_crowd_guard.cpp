@@ -60,15 +60,15 @@ TEST_F(ScenarioTest, AHundredRoleCrowdRunsAsRecorded) {
     EXPECT_EQ(g.counts.live, 100);
     EXPECT_GE(g.counts.alerted + g.counts.moving, 40);
     const std::vector<uint64_t> kDigests = {
-        0x255eccd61bff019eull, 0x9b54a9b6fc74689bull, 0xe843f7dcc386f5feull, 0xcf6b6123a8099ba5ull,
-        0x03645e397138d9d5ull, 0x6c320fa80fe91044ull, 0x3625dd2eea39b23dull, 0x2765dd19706627d1ull,
-        0xec9e0f6e3677835full, 0xc7c826dcf76671c4ull, 0xd912cd78b3e699beull, 0x92d5f03f1504d290ull,
-        0xb63c4d890ff8cf6cull, 0x3afb2cf26604ab27ull, 0x0c25aaa89a9a0f5cull, 0xc80196b8e5ed267dull,
-        0x6cfcb0f27f8529b4ull, 0x87da2de680b7b64dull, 0x86a492e466722ca8ull, 0xc68a59626f85b65bull,
+        0x4bb8b4c440cc4ecfull, 0xd0f1b3752f651cebull, 0xc731d4ee4052b0ddull, 0x964206a85239ed3bull,
+        0xc2889d69ff38a8e9ull, 0x235864ffecb857f3ull, 0xbd1ebc76592fd153ull, 0xc88311cda3bce9efull,
+        0x8d04c1973fcedb30ull, 0x22373330bc8aab6cull, 0xf627608998ec8c8bull, 0xde7defc4b1b80cfcull,
+        0xa2d9c31e10a8e233ull, 0xcd64239be20815e2ull, 0xa6ed6c8670816687ull, 0x27bea768f7a13385ull,
+        0x88c18271aa6e6af3ull, 0x4663999097e94546ull, 0x9cb55b1a599ef907ull, 0x85fc60fd6f30fbc7ull,
     };
     EXPECT_EQ(g.digests, kDigests);
-    EXPECT_EQ(g.draws, 80011u);
-    EXPECT_EQ(g.runHash, 0x9917df1525db2524ull);
+    EXPECT_EQ(g.draws, 25024u);
+    EXPECT_EQ(g.runHash, 0x746c2068ba8dbd23ull);
     if (HasFailure()) Print(g);
 }
 
@@ -83,9 +83,9 @@ TEST_F(ScenarioTest, AFiveHundredRoleCrowdRunsAsRecorded) {
     const GuardRun g = RunCrowd(run, 500, 2000);
     ASSERT_EQ(g.digests.size(), 20u);
     EXPECT_EQ(g.counts.live, 500);
-    EXPECT_EQ(Fold(g.digests), 0xfc748f64355b53e9ull);
-    EXPECT_EQ(g.draws, 144619u);
-    EXPECT_EQ(g.runHash, 0xf6f0a601e4beb22eull);
+    EXPECT_EQ(Fold(g.digests), 0xfac86c55a5764357ull);
+    EXPECT_EQ(g.draws, 145566u);
+    EXPECT_EQ(g.runHash, 0xf2b2c5f50c05936cull);
     if (HasFailure()) Print(g);
 }
 

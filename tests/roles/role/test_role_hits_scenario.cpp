@@ -4,6 +4,7 @@
 // their packets, corpses, flung parts and rewards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "roles/magic/magic.h"
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
+#include "roles/role/player_role.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
@@ -75,9 +77,10 @@ datagen::FixtureGame HitGame() {
 
 class RoleHitsScenarioTest : public ScenarioTest {
 protected:
+    virtual datagen::FixtureGame Game() { return HitGame(); }
     void SetUp() override {
         ScenarioTest::SetUp();
-        ASSERT_TRUE(run.Start(HitGame()));
+        ASSERT_TRUE(run.Start(Game()));
         quiet_roles::SilenceAi();
         run.Seed(7);
         run.Tick(2);
@@ -329,6 +332,141 @@ TEST_F(RoleHitsScenarioTest, AMode1DeathWithFlagPlaysItsSoundAndDropsOnceAndLeav
     for (size_t i = sounds; i < run.Sounds().size(); ++i)
         if (run.Sounds()[i].id == kDeathSound) ++deathSounds;
     EXPECT_EQ(deathSounds, 1);
+}
+
+// A knight that blocks: its guard reaction 1 puts the striker in posture 3.
+constexpr int kBlockedBlow = 51;
+
+class SpecialActionTest : public RoleHitsScenarioTest {
+protected:
+    datagen::FixtureGame Game() override {
+        datagen::FixtureGame g = HitGame();
+        g.roles[0].Set(8, "108*100");  // the hero fidgets with the stand
+        for (auto& r : g.rolePrivates) r.Set(3, 16);  // alerted roles walk
+        g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Blocked").Kind(0).Id(kBlockedBlow).Group(1)
+                               .AnimBase(1).Range(64).Scales("1.0", "1.0", "1.0").Set(26, 1));
+        return g;
+    }
+    // Ticks until the role's special action ended; the ticks taken, or -1.
+    int TicksToEnd(CRole* r, int limit) {
+        for (int t = 1; t <= limit; ++t) {
+            Tick();
+            if (!r->m_SpecialAnimActive) return t;
+        }
+        return -1;
+    }
+};
+
+TEST_F(SpecialActionTest, StaggerBlockRaisedGuardAndFidgetEndWithTheirAnimationAndTheRoleWalksWhenTold) {
+    enum How { kStagger, kBlock, kRaisedGuard, kFidget };
+    const struct {
+        const char* what;
+        How how;
+        int32_t posture;
+    } cases[] = {
+        {"a stagger", kStagger, 2},
+        {"a blocked strike", kBlock, 3},
+        {"a raised guard", kRaisedGuard, 1},
+        {"the player's fidget", kFidget, 0},
+    };
+    int row = 4;
+    for (const auto& c : cases) {
+        row += 2;
+        CRole* r = nullptr;
+        switch (c.how) {
+        case kStagger: {
+            CRole* a = Spawn(kKnight, 4, row);
+            a->SetCamp(2);
+            r = Spawn(kSoldier, 6, row);
+            ASSERT_NE(r, nullptr);
+            r->OnHit(Strike(a, r->m_X - 64, r->m_Y, 1, 2));
+            break;
+        }
+        case kBlock: {
+            // The guard faces left (direction 3), towards its striker.
+            CRole* g = Spawn(kKnight, 6, row);
+            r = Spawn(kKnight, 4, row);
+            ASSERT_NE(r, nullptr);
+            g->SetState(kStateGuard, 1, 0, nullptr);
+            g->SetDirection8(3);
+            auto m = std::make_unique<CMagic>();
+            m->m_OwnerHandle = r->m_Handle;
+            m->SetSkill(g_SkillTable.GetAt(kBlockedBlow));
+            m->SetValue1(1);
+            m->SetValue2(2);
+            m->m_X = r->m_X;
+            m->m_Y = r->m_Y;
+            EXPECT_EQ(g->OnHit(m.get()), 1);
+            m_Magics.push_back(std::move(m));
+            break;
+        }
+        case kRaisedGuard:
+            r = Spawn(kKnight, 6, row);
+            ASSERT_NE(r, nullptr);
+            r->SetState(kStateAlerted, 1, 0, nullptr);
+            r->PostureOnStance();
+            break;
+        case kFidget: {
+            r = Hero();
+            auto* hero = dynamic_cast<CRole60*>(r);
+            ASSERT_NE(hero, nullptr);
+            hero->m_FidgetCountdown = 0;
+            for (int t = 0; t < 40 && !r->m_SpecialAnimActive; ++t) Tick();
+            break;
+        }
+        }
+        ASSERT_EQ(r->m_Posture, c.posture) << c.what;
+        ASSERT_EQ(r->m_SpecialAnimActive, 1u) << c.what;
+        const int ticks = TicksToEnd(r, 60);
+        EXPECT_GT(ticks, 0) << c.what << " never ends";
+        EXPECT_EQ(r->m_Posture, 0) << c.what;
+        EXPECT_EQ(r->m_SpecialAnim, -1) << c.what;
+        Tick(2);
+        const CGamePoint from = r->GetCell();
+        if (c.how == kFidget)
+            run.SendOrder(r, 1, from.x + 3, from.y);
+        else
+            EXPECT_EQ(r->GiveOrder(1, from.x + 3, from.y, 0, 1, 0), 1) << c.what;
+        Tick(40);
+        ServerSide();
+        EXPECT_EQ(r->GetCell().x, from.x + 3) << c.what << " walks when told";
+    }
+}
+
+TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareTheDamageNorTumbleTheRole) {
+    CRole* s = Spawn(kSoldier, 12, 8);
+    ASSERT_NE(s, nullptr);
+    CRole* a[3] = {Spawn(kKnight, 10, 6), Spawn(kKnight, 10, 8), Spawn(kKnight, 10, 10)};
+    for (CRole* k : a) {
+        ASSERT_NE(k, nullptr);
+        k->SetCamp(2);
+    }
+    // No reaction (hit kind 20): only the damage and the combo count.
+    const auto hit = [&](CRole* k) {
+        const float hp = s->m_Hp;
+        EXPECT_EQ(s->OnHit(Strike(k, s->m_X - 64, s->m_Y, 20, 0)), 1);
+        return hp - s->m_Hp;
+    };
+    float full = 0.0f;
+    for (int round = 0; round < 3; ++round) {
+        // Three attackers in a burst: the damage is shared by those that
+        // hit before.
+        const float first = hit(a[0]);
+        if (round == 0) full = first;
+        ASSERT_GT(full, 2.0f);
+        EXPECT_EQ(first, full) << round;
+        EXPECT_EQ(hit(a[1]), full) << round;
+        EXPECT_EQ(hit(a[2]), std::floor(full / 2)) << round;
+        EXPECT_EQ(s->m_Posture, 0) << round;
+        // A pause of a second: the next burst starts a fresh combo.
+        Tick(28);
+    }
+    // Within a burst a fourth hit of three attackers is still refused.
+    hit(a[0]);
+    hit(a[1]);
+    hit(a[2]);
+    hit(a[0]);
+    EXPECT_EQ(s->m_Posture, 110);
 }
 
 } // namespace test_role_hits_scenario
