@@ -12,6 +12,7 @@
 #include "core/directories.h"
 #include "datagen/demo_role_sprite.h"
 #include "datagen/define_writer.h"
+#include "datagen/demo_equip.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
 #include "datagen/pli_writer.h"
@@ -616,6 +617,36 @@ TEST_F(RoleSpriteTest, DemoRoleSprite) {
             seen.push_back(px);
         }
     }
+    DestroyRoleSprite(&spr);
+}
+
+// Every sprite set of the demo's equipment texts is a look the hero's parts
+// have, and each changes what is drawn: the staff is not the sword.
+TEST_F(RoleSpriteTest, TheDemoEquipmentTextsNameLooksTheHeroHas) {
+    g_ResList.Destroy();
+    ASSERT_TRUE(datagen::WriteDemoLibraries(Dir()));
+    ASSERT_TRUE(datagen::WriteDemoRoleSprite(Dir()));
+    ASSERT_EQ(InitResourceLibraries(), 1);
+    ASSERT_EQ(LoadSprRoleHeader(HeaderPath().c_str()), 1);
+    CRoleSprite* spr = CreateRoleSprite(datagen::kDemoRoleName, "001", datagen::kDemoRoleVariants);
+    ASSERT_NE(spr, nullptr);
+    auto s = std::make_unique<CSurface>(60, 70, 1);
+    const auto drawn = [&] {
+        s->FillAll(0);
+        DrawRoleSprite(spr, s.get(), 30, 65, nullptr);
+        return Read(*s);
+    };
+    std::map<std::string, std::vector<uint16_t>> looks;
+    for (int classId : datagen::kDemoEquipClasses) {
+        const datagen::Table rows = datagen::DemoEquipTextRows(classId);
+        ASSERT_GT(rows.size(), 3u);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_EQ(SetRoleSpriteParts(spr, rows[i][4].c_str()), 1) << classId << " " << rows[i][4];
+            looks[rows[i][4]] = drawn();
+        }
+    }
+    EXPECT_NE(looks["WP_001"], looks["WP_003"]);
+    EXPECT_NE(looks["BD_001"], looks["BD_002"]);
     DestroyRoleSprite(&spr);
 }
 

@@ -7,6 +7,7 @@
 #include "datagen/demo_bld.h"
 #include "datagen/demo_character.h"
 #include "datagen/demo_creatures.h"
+#include "datagen/demo_equip.h"
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_gesture.h"
@@ -206,6 +207,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     }
 
     if (!WriteDemoCharacterData(root)) return fail("mb/ character page and journal tables");
+    if (!WriteDemoEquipTexts(root)) return fail("mb/EquipStr901.txt to EquipStr905.txt");
     if (options.libraries && !WriteDemoLibraries(root)) return fail("Zy/ libraries");
     if (options.libraries && !WriteDemoRoleSprite(root)) return fail("slr/ role sprite");
     if (options.libraries && !WriteDemoMap(root)) return fail("Zy/maptile.lib, cj/Start.map");
@@ -217,6 +219,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     if (!WriteDemoTalk(root)) return fail("mb/ talk script and tables");
     if (options.sounds && !WriteDemoSounds(root + "SY")) return fail("SY/ sounds");
     if (options.music && !WriteDemoMusic(root)) return fail("yy/ music");
+    if (options.music && !WriteDemoIntro(root)) return fail("dhp/begin.dhp");
     return true;
 }
 

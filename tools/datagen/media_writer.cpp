@@ -187,6 +187,24 @@ bool WriteMelody(const std::string& path, const std::vector<Note>& notes, int sa
     });
 }
 
+namespace {
+
+// The clip's picture of frame n into the YUV 4:2:0 planes (BT.601, studio
+// range); chroma from the top-left pixel of each 2 x 2 block.
+void PaintFrame(AVFrame* f, const ClipSpec& clip, int64_t n) {
+    for (int y = 0; y < clip.height; ++y)
+        for (int x = 0; x < clip.width; ++x) {
+            const uint32_t c = clip.picture(n, x, y);
+            const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(16.0 + 0.257 * r + 0.504 * g + 0.098 * b);
+            if ((x | y) & 1) continue;
+            f->data[1][(y / 2) * f->linesize[1] + x / 2] = static_cast<uint8_t>(128.0 - 0.148 * r - 0.291 * g + 0.439 * b);
+            f->data[2][(y / 2) * f->linesize[2] + x / 2] = static_cast<uint8_t>(128.0 + 0.439 * r - 0.368 * g - 0.071 * b);
+        }
+}
+
+} // namespace
+
 bool WriteTestClip(const std::string& path, const ClipSpec& clip) {
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
@@ -229,7 +247,8 @@ bool WriteTestClip(const std::string& path, const ClipSpec& clip) {
     }
     if (avformat_write_header(out.oc, nullptr) < 0) return Fail(path, "header");
 
-    const SampleFn tone = [&](int64_t i, int) { return 0.4 * std::sin(2.0 * kPi * 330.0 * i / rate); };
+    const SampleFn tone = clip.sound ? SampleFn(clip.sound)
+                                     : [&](int64_t i, int) { return 0.4 * std::sin(2.0 * kPi * 330.0 * i / rate); };
     while (!v.done || !a.done) {
         const bool videoFirst =
             a.done || (!v.done && av_compare_ts(v.next, v.ctx->time_base, a.next, a.ctx->time_base) <= 0);
@@ -241,16 +260,20 @@ bool WriteTestClip(const std::string& path, const ClipSpec& clip) {
                 continue;
             }
             if (av_frame_make_writable(v.frame) < 0) return Fail(path, "memory");
-            // A bright bar sweeping over a colour that changes every frame.
-            const int bar = static_cast<int>(v.next * 7 % clip.width);
-            for (int y = 0; y < clip.height; ++y) {
-                uint8_t* row = v.frame->data[0] + y * v.frame->linesize[0];
-                for (int x = 0; x < clip.width; ++x) row[x] = (x >= bar && x < bar + 16) ? 235 : 90;
-            }
-            for (int y = 0; y < clip.height / 2; ++y) {
-                for (int x = 0; x < clip.width / 2; ++x) {
-                    v.frame->data[1][y * v.frame->linesize[1] + x] = static_cast<uint8_t>(64 + v.next * 5 % 128);
-                    v.frame->data[2][y * v.frame->linesize[2] + x] = 160;
+            if (clip.picture) {
+                PaintFrame(v.frame, clip, v.next);
+            } else {
+                // A bright bar sweeping over a colour that changes every frame.
+                const int bar = static_cast<int>(v.next * 7 % clip.width);
+                for (int y = 0; y < clip.height; ++y) {
+                    uint8_t* row = v.frame->data[0] + y * v.frame->linesize[0];
+                    for (int x = 0; x < clip.width; ++x) row[x] = (x >= bar && x < bar + 16) ? 235 : 90;
+                }
+                for (int y = 0; y < clip.height / 2; ++y) {
+                    for (int x = 0; x < clip.width / 2; ++x) {
+                        v.frame->data[1][y * v.frame->linesize[1] + x] = static_cast<uint8_t>(64 + v.next * 5 % 128);
+                        v.frame->data[2][y * v.frame->linesize[2] + x] = 160;
+                    }
                 }
             }
             v.frame->pts = v.next++;
@@ -272,7 +295,61 @@ bool WriteDemoMusic(const std::string& folder) {
                                       {523, 300}, {587, 300}, {440, 900}, {0, 300}};
     std::vector<Note> tune = phrase;
     tune.insert(tune.end(), phrase.begin(), phrase.end());
-    return WriteMelody(base + "yy/25_HERO.mp3", tune);
+    // The town's tune: an easy pentatonic walk in C; the field's: slow, low
+    // and sparse.
+    const std::vector<Note> meadow = {{523, 400}, {587, 400}, {659, 800}, {784, 400}, {659, 400}, {587, 800},
+                                      {523, 400}, {440, 400}, {392, 800}, {0, 400},   {440, 400}, {523, 400},
+                                      {587, 400}, {659, 400}, {587, 800}, {523, 1200}, {0, 800}};
+    const std::vector<Note> quiet = {{220, 1200}, {0, 400}, {262, 1200}, {0, 400}, {196, 1600}, {0, 600},
+                                     {220, 1200}, {0, 400}, {165, 2000}, {0, 1200}};
+    return WriteMelody(base + "yy/25_HERO.mp3", tune) && WriteMelody(base + "yy/Meadow.mp3", meadow) &&
+           WriteMelody(base + "yy/Quiet.mp3", quiet);
+}
+
+bool WriteDemoIntro(const std::string& folder) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 0.8;
+    const int64_t frames = static_cast<int64_t>(clip.seconds * clip.fps);
+    clip.picture = [frames](int64_t n, int x, int y) -> uint32_t {
+        const double t = static_cast<double>(n) / static_cast<double>(frames - 1);  // 0..1
+        // Out of the dark and back towards it at the end.
+        const double light = std::min(1.0, std::min(t / 0.35, (1.0 - t) / 0.2 + 0.3));
+        const double sunY = 330.0 - 120.0 * t;
+        // Two ridges, the far one paler.
+        const double near = 380.0 + 30.0 * std::sin(x / 90.0) + 12.0 * std::sin(x / 23.0 + 1.0);
+        const double far = 330.0 + 40.0 * std::sin(x / 140.0 + 2.0);
+        double r, g, b;
+        if (y >= near) {
+            r = 30, g = 52, b = 30;
+        } else if (y >= far) {
+            r = 70, g = 88, b = 96;
+        } else {
+            const double h = static_cast<double>(y) / 330.0;  // sky: deep blue above, gold near the hills
+            r = 40 + 200 * h;
+            g = 50 + 120 * h;
+            b = 110 - 40 * h;
+            const double dx = x - 320.0, dy = y - sunY;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < 36.0) r = 255, g = 226, b = 140;
+            else if (d < 90.0) {
+                const double k = (90.0 - d) / 54.0 * 0.6;
+                r += (255 - r) * k, g += (200 - g) * k, b += (120 - b) * k;
+            }
+        }
+        const auto ch = [light](double v) { return static_cast<uint32_t>(std::clamp(v * light, 0.0, 255.0)); };
+        return ch(r) << 16 | ch(g) << 8 | ch(b);
+    };
+    // A soft open fifth swelling in.
+    clip.sound = [](int64_t i, int) {
+        const double t = static_cast<double>(i) / 44100.0;
+        const double env = std::min(1.0, t / 0.3) * std::exp(-1.5 * t);
+        return 0.25 * env * (std::sin(2.0 * kPi * 262.0 * t) + std::sin(2.0 * kPi * 392.0 * t));
+    };
+    return WriteTestClip(base + "dhp/begin.dhp", clip);
 }
 
 } // namespace datagen
