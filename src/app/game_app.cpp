@@ -81,7 +81,7 @@ int CMainWnd::OnWndMsg(uint32_t message, uint32_t wParam, uint32_t lParam, intpt
         const int saved = g_SaveRunningGame();
         if (saved == 0) {
             WriteLog(kLogFile, "Save on close failed.\n");
-            plat::MessageBox(FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError()), "vantrel",
+            plat::MessageBox(FailureBoxText(kTextSaveFailed, kSaveFailedText, g_SaveMgr.LastErrorShown()), "vantrel",
                              plat::MB_OK);
         }
         g_GameMain.m_ReqState = GS_SHUTDOWN;

@@ -278,6 +278,7 @@ void CGameMain::StrategyTick() {
     }
 
     g_GameHost.FrameStep();
+    ShowPendingLoadNotice();
     float zoomTarget = 0.0f;
     if (g_GameHost.TakeZoomRequest(&zoomTarget)) SetZoomTarget(zoomTarget);
 

@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "roles/save/save_mgr.h"
 #include "roles/save/record_link.h"
+#include "roles/role_hooks.h"
 #include "script/trigger_mgr.h"
 #include "ui/framework/jm_dialogs.h"
 #include "ui/save/jm_system_menu.h"
@@ -76,12 +77,33 @@ std::string FailureBoxText(int row, const char* fallback, const std::string& rea
     return (head.empty() ? std::string(fallback) : head) + (reason.empty() ? "" : "\n" + reason);
 }
 
+namespace {
+int g_FellBackNoticePending = 0;
+} // namespace
+
+void ShowPendingLoadNotice() {
+    if (!g_FellBackNoticePending) return;
+    g_FellBackNoticePending = 0;
+    RoleNotice(kLoadFellBackText);
+}
+
 int LoadSavedGame(const std::string& name) {
-    if (g_SaveMgr.Load(name.c_str())) return 1;
+    g_FellBackNoticePending = 0;
+    if (g_SaveMgr.Load(name.c_str())) {
+        if (!g_SaveMgr.LoadFallbackReason().empty()) {
+            WriteLog(kLogFile, ("LoadSavedGame: " + name + ": " + g_SaveMgr.LoadFallbackReason() + "; loaded slot " +
+                                std::to_string(g_SaveMgr.m_Slot) + " instead\n")
+                                   .c_str());
+            // Told once the loaded game runs: the notices of the loading
+            // itself do not reach the player.
+            g_FellBackNoticePending = 1;
+        }
+        return 1;
+    }
     // The player learns why, and the title comes back instead of a game
     // with nothing running in it.
     WriteLog(kLogFile, ("LoadSavedGame: " + name + " not loaded: " + g_SaveMgr.LastError() + "\n").c_str());
-    plat::MessageBox(FailureBoxText(kTextLoadFailed, "Load failed", g_SaveMgr.LastError()), "vantrel", plat::MB_OK);
+    plat::MessageBox(FailureBoxText(kTextLoadFailed, kLoadFailedText, g_SaveMgr.LastErrorShown()), "vantrel", plat::MB_OK);
     g_GameData.m_ReqState = GS_TITLE;
     return 0;
 }

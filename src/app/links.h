@@ -30,6 +30,14 @@ void RunSceneBlackTriggers();
 // A failed save's or load's box: the text table's line `row` (the fallback
 // when the table has none) and the reason under it.
 std::string FailureBoxText(int row, const char* fallback, const std::string& reason);
+// The fallbacks (GBK): "保存失败", "读取失败".
+inline constexpr const char* kSaveFailedText = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC";
+inline constexpr const char* kLoadFailedText = "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC";
+// The notice after a load that took an older slot of the save because the
+// newest was damaged (GBK): "最新的存档已损坏，已读取较早的一份。"
+inline constexpr const char* kLoadFellBackText =
+    "\xD7\xEE\xD0\xC2\xB5\xC4\xB4\xE6\xB5\xB5\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xAC\xD2\xD1\xB6\xC1\xC8\xA1\xBD\xCF"
+    "\xD4\xE7\xB5\xC4\xD2\xBB\xB7\xDD\xA1\xA3";
 
 // Save games (g_SaveMgr, roles/save_mgr.h). Returns -1 when there is no
 // running game with a player's role, else the save result (0 failure, the
@@ -42,6 +50,9 @@ CGameObj* RunningPlayerRole();
 // reason is shown in a message box, the title state is requested and 0
 // returned.
 int LoadSavedGame(const std::string& name);
+// The notice of a load that fell back to an older slot, on the loaded
+// game's first tick.
+void ShowPendingLoadNotice();
 // The save manager's part of a new game.
 // A summary "Save\<name>.sav" exists in the program folder.
 int SaveGameExists(const char* name);

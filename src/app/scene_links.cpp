@@ -65,7 +65,7 @@ void InstallSceneHooks() {
         if (!saved) {
             // A notice line is one line: the reason goes on a line of its
             // own ("//"), or it is drawn down over the next notice.
-            std::string text = FailureBoxText(kTextSaveFailed, "Save failed", g_SaveMgr.LastError());
+            std::string text = FailureBoxText(kTextSaveFailed, kSaveFailedText, g_SaveMgr.LastErrorShown());
             for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "//");
             RoleNotice(text.c_str());
         }

@@ -240,9 +240,9 @@ TEST_F(GameStateTest, CloseSavesThenRequestsShutdownAndLogsAFailedSave) {
         // A failed save is never silent: the player sees why.
         EXPECT_EQ(plat::RecordedMessageBoxes().size(), c.logged ? 1u : 0u) << c.saveResult;
         if (c.logged && !plat::RecordedMessageBoxes().empty()) {
-            // Its first line: the text table's "save failed" (the English
-            // words when no table is loaded).
-            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind(FailureBoxText(kTextSaveFailed, "Save failed", ""), 0),
+            // Its first line: the text table's "save failed" (保存失败 when
+            // no table is loaded).
+            EXPECT_EQ(plat::RecordedMessageBoxes()[0].text.rfind(FailureBoxText(kTextSaveFailed, kSaveFailedText, ""), 0),
                       0u);
         }
     }

@@ -79,8 +79,11 @@ TEST_F(SaveSeamTest, AFailedLoadShowsItsReasonAndGoesBackToTheTitle) {
     g_GameMain.m_ReqState = GS_INGAME;
     EXPECT_EQ(LoadSavedGame("gone"), 0);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    // With no text table loaded the box's first line is the fallback.
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Load failed\nSave\\gone.sav: cannot be read");
+    // With no text table loaded the box's first line is the fallback, in
+    // Chinese; under it the summary's path as this machine spells it and
+    // "无法读取" (cannot be read).
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, std::string(kLoadFailedText) + "\n" + Dir() +
+                                                        "Save/gone.sav\xA3\xBA\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1");
     EXPECT_EQ(g_GameMain.m_ReqState, GS_TITLE);
     EXPECT_EQ(g_SaveMgr.m_SaveName, "keep");
     EXPECT_EQ(g_GameHost.m_Running, 0) << "no game started";
@@ -120,7 +123,8 @@ TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
     EXPECT_EQ(g_SceneHooks.saveGame(&role), 0);
     bool told = false;
     for (const std::string& l : plat::DebugCaptured())
-        told |= l.find("notice: Save failed//Save\\hero.001: the record was not written\n") != std::string::npos;
+        told |= l == std::string("notice: ") + kSaveFailedText + "//" + Dir() +
+                         "Save/hero.001\xA3\xBA\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\n";  // "：无法写入"
     EXPECT_TRUE(told);
     EXPECT_STREQ(g_SceneHooks.getSaveName(), "hero");
     g_SaveRecordOps = ops;

@@ -11,7 +11,10 @@
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
+#include "app/links.h"
 #include "play/play_timeline.h"
+#include "platform/text.h"
+#include "roles/save/save_mgr.h"
 #include "support/image_check.h"
 #include "support/play.h"
 #include "support/test_env.h"
@@ -153,14 +156,50 @@ TEST_F(PlaySave, ADamagedSlotFileGivesItsMessageAndTheTitle) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.log.find("LoadSavedGame: " + kHeroName + " not loaded: Save\\" + kHeroName + ".00"), std::string::npos)
         << run.log;
-    // The message box goes to stderr in UTF-8.
-    EXPECT_NE(run.err.find("Save\\\xE8\x8B\x8F\xE6\x99\xB4.00"), std::string::npos) << "the message names the save";
+    // The message box goes to stderr in UTF-8, in Chinese: "读取失败", the
+    // slot file as this machine spells its path, "已损坏" (damaged).
+    EXPECT_NE(run.err.find("[vantrel] \xE8\xAF\xBB\xE5\x8F\x96\xE5\xA4\xB1\xE8\xB4\xA5\n" + Dir() +
+                           "Save/\xE8\x8B\x8F\xE6\x99\xB4.00"),
+              std::string::npos)
+        << "the message names the save\n" << run.err;
+    EXPECT_NE(run.err.find("\xEF\xBC\x9A\xE5\xB7\xB2\xE6\x8D\x9F\xE5\x9D\x8F\n"), std::string::npos) << run.err;
     const vtest::RgbImage back = Frame("back.png");
     EXPECT_TRUE(vtest::PixelNear(back, 100, 240,
                                  vtest::Rgb{datagen::kDemoTitleRgb[0], datagen::kDemoTitleRgb[1], datagen::kDemoTitleRgb[2]},
                                  8))
         << "the title again";
     EXPECT_EQ(ReadFile(Dir() + "Save/" + kHeroName + ".sav"), summary) << "nothing written over the save";
+}
+
+TEST_F(PlaySave, ADamagedNewestSlotLoadsTheSaveBeforeItAndSaysSo) {
+    // The arrival and the menu each write a slot; the newest is cut short.
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000) + SaveAndQuit(7000) + At(9000, "close");
+    vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    CSaveMgr read;
+    ASSERT_EQ(read.ReadSummary(Dir() + "Save/" + kHeroName + ".sav"), 1) << read.LastError();
+    const std::string newest = Dir() + "Save/" + kHeroName + ".00" + std::to_string(read.m_Slot);
+    const std::string older = Dir() + "Save/" + kHeroName + ".00" + std::to_string((read.m_Slot + 3) % 4);
+    ASSERT_TRUE(std::filesystem::exists(older)) << "the arrival's save";
+    std::filesystem::resize_file(newest, std::filesystem::file_size(newest) / 2);
+    const std::string cut = ReadFile(newest), kept = ReadFile(older);
+
+    t = "step 2\nlimit 600000\n" + LoadFirstRow(2500) + At(7000, "move 340 312") + At(7200, "frame loaded.png") +
+        At(7300, "close");
+    run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // No box; the notice (UTF-8 on stderr) and the log say which slot.
+    EXPECT_EQ(run.err.find("[vantrel]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("notice: " + plat::GbkToUtf8(kLoadFellBackText) + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.log.find("LoadSavedGame: " + kHeroName + ": Save\\" + kHeroName + ".00"), std::string::npos) << run.log;
+    EXPECT_TRUE(vtest::LinesInOrder(run.log, {"End JM_BeginOut()\n", "BeforeStrategy() End\n"})) << "in the game";
+    // On screen: the notice's yellow line is the newest, at the bottom of
+    // the notices, and longer than the scene's own "狼群守着渡口。".
+    EXPECT_GT(vtest::CountPixelsNear(Frame("loaded.png"), 130, 356, 100, 20, vtest::Rgb{255, 255, 80}, 40), 40);
+    EXPECT_EQ(ReadFile(older), kept) << "the loaded slot as it was";
+    // The game it loaded saves again at the close, into the next slot: the
+    // cut one, which the save writes whole again.
+    EXPECT_NE(ReadFile(newest), cut);
 }
 
 // The list is the only panel shown over the title: what it does not cover

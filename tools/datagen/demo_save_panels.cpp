@@ -4,7 +4,7 @@
 
 namespace datagen {
 
-const DemoText kDemoSaveTexts[13] = {
+const DemoText kDemoSaveTexts[14] = {
     {0, "\xB5\xC8\xBC\xB6"},  // 等级
     {121, "\xD0\xA1\xCA\xB1"},  // 小时
     {122, "\xB7\xD6"},  // 分
@@ -13,6 +13,7 @@ const DemoText kDemoSaveTexts[13] = {
     {318, "\xB5\xD8\xD3\xFC\xC4\xD1\xB6\xC8\xD2\xD1\xBF\xAA\xC6\xF4"},  // 地狱难度已开启
     {319, "\xB8\xD0\xD0\xBB\xCD\xE6\xCD\xEA\xB1\xBE\xD3\xCE\xCF\xB7"},  // 感谢玩完本游戏
     {320, "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC"},  // 保存失败
+    {322, "\xB6\xC1\xC8\xA1\xCA\xA7\xB0\xDC"},  // 读取失败
     {410, "\xC9\xBE\xB3\xFD"},  // 删除
     {411, "\xB6\xC1\xC8\xA1"},  // 读取
     {412, "\xC9\xCF\xD2\xBB\xD2\xB3"},  // 上一页

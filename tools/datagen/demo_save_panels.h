@@ -32,7 +32,7 @@ struct DemoMenuButton {
 };
 constexpr DemoMenuButton kDemoMenuButtons[3] = {{46, 60, 50, 414}, {48, 60, 100, 415}, {49, 60, 150, 384}};
 
-extern const DemoText kDemoSaveTexts[13];
+extern const DemoText kDemoSaveTexts[14];
 
 // Row 148 rewritten and the buttons added.
 void AddDemoSavePanelRows(std::vector<PanelRow>& rows);

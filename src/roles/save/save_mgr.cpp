@@ -30,6 +30,19 @@ constexpr const char* kVersion = "1.5";
 // What a reason calls a file: the game's own form, inside the save folder.
 std::string Shown(const std::string& name, const char* ext) { return "Save\\" + name + ext; }
 
+// What the player reads of a refusal (GBK); the reasons stay for the log.
+constexpr const char* kShownUnreadable = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1";  // 无法读取
+constexpr const char* kShownDamaged = "\xD2\xD1\xCB\xF0\xBB\xB5";  // 已损坏
+constexpr const char* kShownUnwritable = "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB";  // 无法写入
+constexpr const char* kShownNoRecord = "\xC3\xBB\xD3\xD0\xBD\xC7\xC9\xAB\xCA\xFD\xBE\xDD";  // 没有角色数据
+constexpr const char* kShownBadName = "\xB4\xE6\xB5\xB5\xC3\xFB\xCE\xDE\xD0\xA7";  // 存档名无效
+constexpr const char* kShownNoMemory = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3";  // 内存不足
+
+// "<path>：<what>", the path as this machine spells it.
+std::string ShownFile(const std::string& winPath, const char* what) {
+    return plat::ResolvePath(winPath) + "\xA3\xBA" + what;
+}
+
 std::string SlotExt(int32_t slot) {
     char ext[8];
     std::snprintf(ext, sizeof(ext), ".00%d", static_cast<int>(slot));
@@ -170,8 +183,9 @@ int CSaveMgr::SaveExists(const char* name) {
     return plat::PathExists(path) && !plat::IsDirectory(path) ? 1 : 0;
 }
 
-int CSaveMgr::Refuse(const std::string& reason) {
+int CSaveMgr::Refuse(const std::string& reason, const std::string& shown) {
     m_LastError = reason;
+    m_LastErrorShown = shown;
     plat::DebugPrintf("save: %s\n", reason.c_str());
     return 0;
 }
@@ -197,7 +211,7 @@ std::string CSaveMgr::BuildSummary(int32_t level, const std::string& sprite, con
 
 int CSaveMgr::WriteSummary(const std::string& path, CGameObj* role) {
     CRoleData* record = role && g_SceneHooks.getRecord ? g_SceneHooks.getRecord(role->m_DataId) : nullptr;
-    if (!record) return Refuse("no role data record for the summary");
+    if (!record) return Refuse("no role data record for the summary", kShownNoRecord);
     const int32_t level = g_SaveRecordOps.level ? g_SaveRecordOps.level(record) : 0;
     std::string sprite, partNo, partFile;
     if (auto* actor = dynamic_cast<CActor*>(role); actor && actor->m_pSprite) {
@@ -207,7 +221,8 @@ int CSaveMgr::WriteSummary(const std::string& path, CGameObj* role) {
     }
     std::string bytes = BuildSummary(level, sprite, partNo, partFile);
     savefmt::AppendTrailer(&bytes);
-    if (!plat::WriteFileAtomic(path, bytes.data(), bytes.size())) return Refuse("cannot write " + path);
+    if (!plat::WriteFileAtomic(path, bytes.data(), bytes.size()))
+        return Refuse("cannot write " + path, ShownFile(path, kShownUnwritable));
     return 1;
 }
 
@@ -271,27 +286,54 @@ bool CSaveMgr::ParseSummary(std::string_view layout, std::string* reason) {
 
 int CSaveMgr::ReadSummary(const std::string& path) {
     std::string file;
-    if (!ReadWhole(path, &file)) return Refuse(path + ": cannot be read");
+    if (!ReadWhole(path, &file)) return Refuse(path + ": cannot be read", ShownFile(path, kShownUnreadable));
     std::string_view layout;
     std::string reason;
-    if (!savefmt::SplitLayout(file, &layout, &reason) || !ParseSummary(layout, &reason)) return Refuse(path + ": " + reason);
+    if (!savefmt::SplitLayout(file, &layout, &reason) || !ParseSummary(layout, &reason))
+        return Refuse(path + ": " + reason, ShownFile(path, kShownDamaged));
     return 1;
 }
 
-bool CSaveMgr::ReadGame(const std::string& name, CRoleData** record, std::string* hud, std::string* reason) {
+bool CSaveMgr::ReadGame(const std::string& name, CRoleData** record, std::string* hud, std::string* reason,
+                        std::string* shown) {
     *record = nullptr;
-    const std::string dir = GetSaveDir();
-    const std::string summaryShown = Shown(name, ".sav");
+    const std::string summary = GetSaveDir() + name + ".sav";
     std::string file;
-    if (!ReadWhole(dir + name + ".sav", &file)) return *reason = summaryShown + ": cannot be read", false;
+    if (!ReadWhole(summary, &file))
+        return *reason = Shown(name, ".sav") + ": cannot be read", *shown = ShownFile(summary, kShownUnreadable), false;
     std::string_view layout;
     std::string why;
     if (!savefmt::SplitLayout(file, &layout, &why) || !ParseSummary(layout, &why))
-        return *reason = summaryShown + ": " + why, false;
+        return *reason = Shown(name, ".sav") + ": " + why, *shown = ShownFile(summary, kShownDamaged), false;
 
-    const std::string ext = SlotExt(m_Slot);
+    m_FallbackReason.clear();
+    const int32_t newest = m_Slot;
+    if (ReadSlot(name, newest, record, hud, reason, shown)) return true;
+    // A save keeps its three older slot files: when the newest is refused,
+    // the newest of them that reads whole is loaded, and every file stays
+    // as it is.
+    for (int back = 1; back < 4; ++back) {
+        const int32_t slot = (newest + 4 - back) % 4;
+        std::string olderReason, olderShown;
+        if (!ReadSlot(name, slot, record, hud, &olderReason, &olderShown)) continue;
+        m_Slot = slot;
+        m_FallbackReason = *reason;
+        return true;
+    }
+    return false;
+}
+
+bool CSaveMgr::ReadSlot(const std::string& name, int32_t slot, CRoleData** record, std::string* hud,
+                        std::string* reason, std::string* shown) {
+    const std::string ext = SlotExt(slot);
+    const std::string path = GetSaveDir() + name + ext;
     const std::string slotShown = Shown(name, ext.c_str());
-    if (!ReadWhole(dir + name + ext, &file)) return *reason = slotShown + ": cannot be read", false;
+    std::string file;
+    std::string_view layout;
+    std::string why;
+    *shown = ShownFile(path, kShownDamaged);
+    if (!ReadWhole(path, &file))
+        return *reason = slotShown + ": cannot be read", *shown = ShownFile(path, kShownUnreadable), false;
     if (!savefmt::SplitLayout(file, &layout, &why)) return *reason = slotShown + ": " + why, false;
     savefmt::Reader r(layout);
     if (!savefmt::CheckRecord(r)) return *reason = slotShown + ": " + r.error(), false;
@@ -300,18 +342,21 @@ bool CSaveMgr::ReadGame(const std::string& name, CRoleData** record, std::string
     // there must be one whole block.
     if (r.left() > 0 && !savefmt::CheckHudBlock(r)) return *reason = slotShown + ": " + r.error(), false;
     if (r.left() != 0) return *reason = slotShown + ": " + std::to_string(r.left()) + " bytes after the HUD block", false;
-    hud->assign(layout.substr(recordSize));
 
+    *shown = kShownNoRecord;
     if (!g_SaveRecordOps.create || !g_SaveRecordOps.loadRole) return *reason = "no role data record", false;
     RecordPtr rec(g_SaveRecordOps.create());
     if (!rec) return *reason = "no role data record", false;
+    *shown = ShownFile(path, kShownDamaged);
     MemReader in(layout.substr(0, recordSize));
     if (!in.f || !g_SaveRecordOps.loadRole(rec.get(), in.f)) return *reason = slotShown + ": the record is refused", false;
     if (static_cast<size_t>(std::ftell(in.f)) != recordSize)
         return *reason = slotShown + ": the record reads " + std::to_string(std::ftell(in.f)) + " of " +
                          std::to_string(recordSize) + " bytes",
                false;
+    hud->assign(layout.substr(recordSize));
     *record = rec.release();
+    shown->clear();
     return true;
 }
 
@@ -330,47 +375,56 @@ void CSaveMgr::TakeSummary(const CSaveMgr& from) {
     m_BirthMonth = from.m_BirthMonth;
     m_BirthDay = from.m_BirthDay;
     for (int i = 0; i < 4; ++i) m_Reserved[i] = from.m_Reserved[i];
+    m_FallbackReason = from.m_FallbackReason;
 }
 
 int CSaveMgr::Save(CGameObj* role) {
     CRoleData* record = role && g_SceneHooks.getRecord ? g_SceneHooks.getRecord(role->m_DataId) : nullptr;
-    if (!record) return Refuse("no role data record to save");
-    if (!IsValidSaveName(m_SaveName)) return Refuse("save name \"" + m_SaveName + "\" refused");
-    if (!g_SaveRecordOps.saveRole) return Refuse("no role data record to save");
+    if (!record) return Refuse("no role data record to save", kShownNoRecord);
+    if (!IsValidSaveName(m_SaveName)) return Refuse("save name \"" + m_SaveName + "\" refused", kShownBadName);
+    if (!g_SaveRecordOps.saveRole) return Refuse("no role data record to save", kShownNoRecord);
     AdvanceSlot();
     const std::string dir = GetSaveDir();
     MakeFolders(dir);
 
     const std::string ext = SlotExt(m_Slot);
+    const std::string path = dir + m_SaveName + ext;
     MemWriter out;
-    if (!out.file()) return Refuse(Shown(m_SaveName, ext.c_str()) + ": no memory");
-    if (!g_SaveRecordOps.saveRole(record, out.file())) return Refuse(Shown(m_SaveName, ext.c_str()) + ": the record was not written");
+    if (!out.file()) return Refuse(Shown(m_SaveName, ext.c_str()) + ": no memory", kShownNoMemory);
+    if (!g_SaveRecordOps.saveRole(record, out.file()))
+        return Refuse(Shown(m_SaveName, ext.c_str()) + ": the record was not written", ShownFile(path, kShownUnwritable));
     if (g_RoleHooks.SaveHudState && !g_RoleHooks.SaveHudState(out.file()))
-        return Refuse(Shown(m_SaveName, ext.c_str()) + ": the HUD block was not written");
+        return Refuse(Shown(m_SaveName, ext.c_str()) + ": the HUD block was not written", ShownFile(path, kShownUnwritable));
     std::string slot;
-    if (!out.Take(&slot)) return Refuse(Shown(m_SaveName, ext.c_str()) + ": no memory");
+    if (!out.Take(&slot)) return Refuse(Shown(m_SaveName, ext.c_str()) + ": no memory", kShownNoMemory);
     savefmt::AppendTrailer(&slot);
-    if (!plat::WriteFileAtomic(dir + m_SaveName + ext, slot.data(), slot.size()))
-        return Refuse(Shown(m_SaveName, ext.c_str()) + ": cannot be written");
-    if (!WriteSummary(dir + m_SaveName + ".sav", role)) return Refuse(Shown(m_SaveName, ".sav") + ": cannot be written");
+    if (!plat::WriteFileAtomic(path, slot.data(), slot.size()))
+        return Refuse(Shown(m_SaveName, ext.c_str()) + ": cannot be written", ShownFile(path, kShownUnwritable));
+    if (!WriteSummary(dir + m_SaveName + ".sav", role))
+        return Refuse(Shown(m_SaveName, ".sav") + ": cannot be written", m_LastErrorShown);
     m_LastError.clear();
+    m_LastErrorShown.clear();
     return 1;
 }
 
 int CSaveMgr::Load(const char* name) {
     const std::string want = name ? name : m_SaveName;
-    if (!IsValidSaveName(want)) return Refuse("save name \"" + want + "\" refused");
+    if (!IsValidSaveName(want)) return Refuse("save name \"" + want + "\" refused", kShownBadName);
     CSaveMgr tmp;
     tmp.m_SaveDir = GetSaveDir();
     tmp.m_SaveName = want;
     CRoleData* loaded = nullptr;
-    std::string hud, reason;
-    if (!tmp.ReadGame(want, &loaded, &hud, &reason)) return Refuse(reason);
+    std::string hud, reason, shown;
+    if (!tmp.ReadGame(want, &loaded, &hud, &reason, &shown)) return Refuse(reason, shown);
 
     // Everything is read: only now does the running game change.
     TakeSummary(tmp);
     m_PlayStamp = plat::GetWallTime().seconds;
     m_LastError.clear();
+    m_LastErrorShown.clear();
+    if (!m_FallbackReason.empty())
+        plat::DebugPrintf("save: %s; loaded %s instead\n", m_FallbackReason.c_str(),
+                          Shown(want, SlotExt(m_Slot).c_str()).c_str());
     if (g_SaveRecordOps.applyClassAndAct) g_SaveRecordOps.applyClassAndAct(loaded);
     if (!hud.empty() && g_RoleHooks.LoadHudState) {
         MemReader in(hud);
@@ -382,13 +436,13 @@ int CSaveMgr::Load(const char* name) {
 }
 
 int CSaveMgr::ImportCharacter(const char* name) {
-    if (!name || !IsValidSaveName(name)) return Refuse("save name refused");
+    if (!name || !IsValidSaveName(name)) return Refuse("save name refused", kShownBadName);
     CSaveMgr tmp;
     tmp.m_SaveDir = GetSaveDir();
     tmp.m_SaveName = name;
     CRoleData* old = nullptr;
-    std::string hud, reason;
-    if (!tmp.ReadGame(name, &old, &hud, &reason)) return Refuse(reason);
+    std::string hud, reason, shown;
+    if (!tmp.ReadGame(name, &old, &hud, &reason, &shown)) return Refuse(reason, shown);
     RecordPtr hold(old);
     CRoleData* local = g_RoleHooks.getLocalPlayerRecord ? g_RoleHooks.getLocalPlayerRecord() : nullptr;
     if (local && g_SaveRecordOps.importInto) g_SaveRecordOps.importInto(local, old);

@@ -11,7 +11,9 @@
 // a crash leaves the last good save. Loading reads both files into a
 // temporary manager and record and checks every byte before anything of
 // the running game changes; a refusal keeps its reason in LastError
-// ("Save\abc.002: truncated in item 17 of 40").
+// ("Save\abc.002: truncated in item 17 of 40"), and what the player reads
+// of it in LastErrorShown. A refused newest slot does not lose the game:
+// the newest of the three older slot files that reads whole is loaded.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +48,12 @@ public:
     int ImportCharacter(const char* name);
 
     const std::string& LastError() const { return m_LastError; }
+    // The last refusal as the player reads it (GBK): the file, its path as
+    // this machine spells it, and what is wrong with it.
+    const std::string& LastErrorShown() const { return m_LastErrorShown; }
+    // After a load: why the summary's own slot was refused when an older
+    // slot of the save was loaded instead ("" when the newest loaded).
+    const std::string& LoadFallbackReason() const { return m_FallbackReason; }
 
     std::string m_SaveDir;
     int32_t m_Slot = 0;
@@ -75,12 +83,19 @@ private:
     bool ParseSummary(std::string_view layout, std::string* reason);
     // Reads the summary and slot of `name` into this (temporary) manager, a
     // new record and the HUD block's bytes; false with the reason.
-    bool ReadGame(const std::string& name, CRoleData** record, std::string* hud, std::string* reason);
+    // A damaged newest slot falls back to the newest older slot that reads
+    // whole (its number then in m_Slot, the refusal in m_FallbackReason).
+    bool ReadGame(const std::string& name, CRoleData** record, std::string* hud, std::string* reason,
+                  std::string* shown);
+    bool ReadSlot(const std::string& name, int32_t slot, CRoleData** record, std::string* hud, std::string* reason,
+                  std::string* shown);
     // Takes the summary values of a read game (a committed load).
     void TakeSummary(const CSaveMgr& from);
-    int Refuse(const std::string& reason);
+    int Refuse(const std::string& reason, const std::string& shown);
 
     std::string m_LastError;
+    std::string m_LastErrorShown;
+    std::string m_FallbackReason;
 };
 
 extern CSaveMgr g_SaveMgr;

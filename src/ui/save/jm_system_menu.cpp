@@ -75,7 +75,10 @@ int CJMSystemMenu::SaveAndQuit() {
     Show(0, 0);
     if (auto* popup = dynamic_cast<CJMPopup*>(JMDesk().GetJM(kMenuRowPopup))) {
         popup->SetChoices(kMenuTextOk, -1, 255, 255, 80);
-        const std::string text = UiText(kTextSaveFailed) + "\n" + reason;
+        // The player reads the file and its fault in Chinese; "没有角色"
+        // (no role) when there was nothing to save.
+        const std::string shown = g_SaveMgr.LastError().empty() ? "\xC3\xBB\xD3\xD0\xBD\xC7\xC9\xAB" : g_SaveMgr.LastErrorShown();
+        const std::string text = UiText(kTextSaveFailed) + "\n" + shown;
         popup->Open(this, text.c_str(), JMDesk().ScreenWidth() / 2, JMDesk().ScreenHeight() / 2);
     }
     return 0;

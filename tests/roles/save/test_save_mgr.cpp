@@ -311,6 +311,72 @@ TEST_F(SaveMgrTest, DamagedFilesAreRefusedWithTheirReasonAndNothingChanges) {
     EXPECT_EQ(ReadFile(SaveFile("abc.sav")), sum);
 }
 
+TEST_F(SaveMgrTest, ADamagedNewestSlotLoadsTheNewestOlderSlotThatReadsWholeAndTouchesNoFile) {
+    using datagen::SaveDamage;
+    // The summary names slot 1; slot 0 is the save before it, slot 3 the
+    // one before that, slot 2 the oldest (damaged too). Each slot's record
+    // tells which it is by its money.
+    const auto record = [](int money) {
+        datagen::SaveRecord r = SampleRecord();
+        r.money = money;
+        return r;
+    };
+    const auto slotWith = [&](int money, SaveDamage d, size_t at = 0) {
+        datagen::SaveFileOptions o;
+        o.damage = d;
+        o.at = at;
+        return datagen::BuildSaveSlot(record(money), nullptr, o);
+    };
+    datagen::SaveHud hud;
+    hud.groups[0] = {1, 2, 3};
+    std::string partialHud = datagen::SaveRecordLayout(record(1)) + datagen::SaveHudLayout(hud);
+    partialHud.resize(partialHud.size() - 4);
+    const struct {
+        const char* what;
+        std::string newest;
+    } kinds[] = {
+        {"cut", slotWith(1, SaveDamage::Cut)},
+        {"flipped byte", slotWith(1, SaveDamage::FlippedByte, 100)},
+        {"huge item text", slotWith(1, SaveDamage::HugeString)},
+        {"repeated pool index", slotWith(1, SaveDamage::RepeatedPoolIndex)},
+        {"a partial HUD block", datagen::WithSaveTrailer(partialHud)},
+        {"missing", ""},
+    };
+    const std::string older = datagen::BuildSaveSlot(record(0), nullptr);
+    const std::string oldest = datagen::BuildSaveSlot(record(3), nullptr);
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove_all(Dir() + "Save");
+        WriteFile(SaveFile("abc.sav"), datagen::BuildSaveSummary({}));
+        if (!k.newest.empty()) WriteFile(SaveFile("abc.001"), k.newest);
+        WriteFile(SaveFile("abc.000"), older);
+        WriteFile(SaveFile("abc.003"), oldest);
+        WriteFile(SaveFile("abc.002"), slotWith(2, SaveDamage::Cut));
+        const auto before = Files();
+        plat::ClearDebugCapture();
+        ASSERT_EQ(g_SaveMgr.Load("abc"), 1) << g_SaveMgr.LastError();
+        ASSERT_EQ(g_Restarted.size(), 1u);
+        EXPECT_EQ(g_Restarted[0]->bytes, datagen::SaveRecordLayout(record(0))) << "slot 0, the save before the newest";
+        EXPECT_EQ(g_SaveMgr.m_Slot, 0) << "the next save goes to slot 1, over the damaged one";
+        EXPECT_EQ(g_SaveMgr.LoadFallbackReason().rfind("Save\\abc.001: ", 0), 0u) << g_SaveMgr.LoadFallbackReason();
+        EXPECT_TRUE(HasLine("loaded Save\\abc.000 instead"));
+        EXPECT_EQ(Files(), before) << "every file stays as it was";
+        delete g_Restarted[0];
+        g_Restarted.clear();
+    }
+    // With slot 0 damaged as well, slot 3 is the newest that reads whole.
+    WriteFile(SaveFile("abc.000"), slotWith(0, SaveDamage::FlippedByte, 50));
+    ASSERT_EQ(g_SaveMgr.Load("abc"), 1);
+    ASSERT_EQ(g_Restarted.size(), 1u);
+    EXPECT_EQ(g_Restarted[0]->bytes, datagen::SaveRecordLayout(record(3)));
+    EXPECT_EQ(g_SaveMgr.m_Slot, 3);
+    // The newest slot loading clears what an earlier fallback said.
+    WriteFile(SaveFile("abc.001"), datagen::BuildSaveSlot(record(1), nullptr));
+    ASSERT_EQ(g_SaveMgr.Load("abc"), 1);
+    EXPECT_EQ(g_SaveMgr.m_Slot, 1);
+    EXPECT_EQ(g_SaveMgr.LoadFallbackReason(), "");
+}
+
 TEST_F(SaveMgrTest, NamesThatLeaveTheSaveFolderAreRefusedByEveryEntry) {
     const char* bad[] = {"", "..", "a..b", "../x", "a/b", "a\\b", "c:x", "a\x01", "tab\t", "del\x7F", "*", "a?"};
     WriteFile(Dir() + "x.sav", datagen::BuildSaveSummary({}));
