@@ -34,7 +34,8 @@ bool CursorAt(const vtest::RgbImage& im, int x, int y) {
 TEST_F(PlayCursor, TheCursorShowsFromTheFirstFrameAtThePointerBeforeAnyMove) {
     // No move: the pointer rests where the system put it, the screen's
     // centre (the frame's centre, also after the new game's mode change).
-    const vtest::GameRun run = Run("step 2\nlimit 600000\nat 300 frame first.png\nat 2000 frame title.png\n"
+    // The title's first frames follow the intro movie, which hides it.
+    const vtest::GameRun run = Run("step 2\nlimit 600000\nat 1000 frame first.png\nat 2000 frame title.png\n"
                                    "at 2100 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char* name : {"first.png", "title.png"}) {
