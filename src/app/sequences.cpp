@@ -74,12 +74,11 @@ bool DataFolderHasGame() {
     if (DataFileOpens("Text.txt") || DataFileOpens("JMMDL.txt")) return true;
     const char* home = std::getenv("VANTREL_HOME");
     const bool named = home && *home;
+    // "<folder>（VANTREL_HOME 指定的文件夹 | 程序所在的文件夹，未设置
+    // VANTREL_HOME）中没有游戏数据：其中既没有 mb/Text.txt，也没有
+    // mb/JMMDL.txt。" and how to get data there.
     const std::string message =
-        "No game data in " + plat::ProgramDirNative() +
-        (named ? " (the folder VANTREL_HOME names)" : " (the program's own folder, as VANTREL_HOME is not set)") +
-        ": it has no mb\\Text.txt and no mb\\JMMDL.txt.\n"
-        "Set VANTREL_HOME to the folder that holds the game's data, or run \"bash scripts/run.sh\", which writes the "
-        "demo data set into demo/ and starts the game on it.";
+        plat::ShownPath(plat::ProgramDirNative()) + (named ? "\xA3\xA8VANTREL_HOME \xD6\xB8\xB6\xA8\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA9" : "\xA3\xA8\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xCE\xB4\xC9\xE8\xD6\xC3 VANTREL_HOME\xA3\xA9") + "\xD6\xD0\xC3\xBB\xD3\xD0\xD3\xCE\xCF\xB7\xCA\xFD\xBE\xDD" + "\xA3\xBA\xC6\xE4\xD6\xD0\xBC\xC8\xC3\xBB\xD3\xD0 mb/Text.txt\xA3\xAC\xD2\xB2\xC3\xBB\xD3\xD0 mb/JMMDL.txt\xA1\xA3" + "\n" + "\xC7\xEB\xBD\xAB VANTREL_HOME \xC9\xE8\xCE\xAA\xB4\xE6\xB7\xC5\xD3\xCE\xCF\xB7\xCA\xFD\xBE\xDD\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xBB\xF2\xD4\xCB\xD0\xD0 \"bash scripts/run.sh\"\xA3\xBA\xCB\xFC\xB0\xD1\xD1\xDD\xCA\xBE\xCA\xFD\xBE\xDD\xD0\xB4\xC8\xEB demo/ \xB2\xA2\xD4\xDA\xC6\xE4\xC9\xCF\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xA1\xA3";
     plat::MessageBox(message, "vantrel", plat::MB_OK | plat::MB_ICONERROR);
     return false;
 }
@@ -198,9 +197,10 @@ int InitJM() {
     WriteLog(kLogFile, "End InitJM()\n");
     // Without a font every text is gone; the game still runs.
     if (made && !JMFont(0)->IsUsable()) {
-        const std::string message = "No usable font, so the game shows no text: looked for " +
-                                    plat::DescribeFontSearch() +
-                                    ". Set VANTREL_FONT to a TrueType font file (Debian: fonts-wqy-zenhei).";
+        // "没有可用的字体，游戏中不显示文字。已查找：<...>。请将 VANTREL_FONT
+        // 设为一个 TrueType 字体文件（Debian：fonts-wqy-zenhei）。"
+        const std::string message = "\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xD7\xD6\xCC\xE5\xA3\xAC\xD3\xCE\xCF\xB7\xD6\xD0\xB2\xBB\xCF\xD4\xCA\xBE\xCE\xC4\xD7\xD6\xA1\xA3\xD2\xD1\xB2\xE9\xD5\xD2\xA3\xBA" + plat::DescribeFontSearch() +
+                                    "\xA1\xA3\xC7\xEB\xBD\xAB VANTREL_FONT \xC9\xE8\xCE\xAA\xD2\xBB\xB8\xF6 TrueType \xD7\xD6\xCC\xE5\xCE\xC4\xBC\xFE\xA3\xA8" "Debian\xA3\xBA" "fonts-wqy-zenhei\xA3\xA9\xA1\xA3";
         plat::MessageBox(message, "vantrel", plat::MB_OK);
     }
     return made;

@@ -38,7 +38,7 @@ int LoadStartupConfig() {
             g_GameVersion = 2.0f;
             ini.Close();
         } else {
-            plat::MessageBox(tamiro, plat::kCannotOpenCaption, plat::MB_OK);
+            plat::CannotOpenBox(tamiro);
         }
     }
 
@@ -58,7 +58,7 @@ int LoadStartupConfig() {
     const std::string caps = prog + "DisplayCapability.INI";
     CIniFile ini;
     if (!ini.OpenFileRead(caps.c_str())) {
-        plat::MessageBox(caps, plat::kCannotOpenCaption, plat::MB_OK);
+        plat::CannotOpenBox(caps);
         return 1;
     }
     // Keys the file lacks read as 0 (the reader leaves them unset).

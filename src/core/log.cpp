@@ -113,7 +113,11 @@ std::string ComposeErrorText(int code, const std::string& text, const char* text
 }
 
 int ErrorBox(plat::Window* window, int code, const std::string& text, const char* text2) {
-    const std::string msg = ComposeErrorText(code, text, text2);
+    // A file's path reads as this machine spells it; a bare name (a
+    // library's) stays as it is.
+    const bool isPath = text2 && (std::strchr(text2, '\\') || std::strchr(text2, '/'));
+    const std::string shown = isPath ? plat::ShownPath(text2) : std::string();
+    const std::string msg = ComposeErrorText(code, text, isPath ? shown.c_str() : text2);
     plat::ShowWindow(window, plat::SW_HIDE);
     const int button = plat::MessageBox(msg, "ERROR", plat::MB_OK);
     plat::ShowWindow(window, plat::SW_SHOW);

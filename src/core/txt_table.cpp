@@ -68,7 +68,7 @@ int CTxtFile::Load(const char* path) {
     if (!path) path = "";
     name_ = path;
     if (g_SharedFile.Open(path, "rb") == -2) {
-        plat::MessageBox(path, plat::kCannotOpenCaption, plat::MB_OK);
+        plat::CannotOpenBox(path);
         return 0;
     }
     // One line buffer for every load: loads share g_SharedFile and never

@@ -51,7 +51,7 @@ int CLibFile::Open(const char* path) {
     Close();
     m_pFile = plat::OpenFile(path, "rb");
     if (!m_pFile) {
-        plat::MessageBox(path, plat::kCannotOpenCaption, plat::MB_OK);
+        plat::CannotOpenBox(path);
         return 0;
     }
     m_FileName = path;
@@ -318,7 +318,7 @@ int CResList::Init(const char* listPath) {
 
     CIniFile ini;
     if (!ini.OpenFileRead(listPath)) {
-        plat::MessageBox(listPath, plat::kCannotOpenCaption, plat::MB_OK);
+        plat::CannotOpenBox(listPath);
         return 0;
     }
     // A list named without a folder leaves GetDirPart's buffer alone: the

@@ -593,6 +593,12 @@ bool SetCurrentDir(std::string_view path) {
     return !native.empty() && chdir(native.c_str()) == 0;
 }
 
+std::string ShownPath(std::string_view path) {
+    std::string shown = ResolvePath(path);
+    if (shown.empty() || shown[0] != '/') shown = ResolvePath(GetCurrentDir() + "/" + shown);
+    return shown;
+}
+
 std::string GetCurrentDir() {
     char buf[4096];
     return getcwd(buf, sizeof(buf)) ? std::string(buf) : std::string(".");

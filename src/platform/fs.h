@@ -24,6 +24,11 @@ std::string ToNativePath(std::string_view path);
 // components that do not exist (yet) are kept as written.
 std::string ResolvePath(std::string_view path);
 
+// A path as a player reads it in a box or a line: the real path on this
+// machine, absolute, with the letter case of every folder and file that
+// exists ("\\HOME\\DEMO\\MB\\x.txt" -> "/home/demo/mb/x.txt").
+std::string ShownPath(std::string_view path);
+
 // fopen on the resolved path ("r", "rb", "w", "wb", "a", "at", ...; a 't'
 // in the mode is dropped). Null when it does not open.
 FILE* OpenFile(std::string_view path, const char* mode);

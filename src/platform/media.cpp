@@ -266,7 +266,7 @@ int32_t MediaGraph::RenderFile(std::string_view path, AudioMixer* mixer) {
     const int rc = avformat_open_input(&d->fmt, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (rc < 0) {
-        DebugPrintf("media: cannot open %s\n", std::string(path).c_str());
+        DebugPrintf("media: cannot open %s\n", ShownPath(path).c_str());
         return VFW_E_CANNOT_RENDER;
     }
     if (avformat_find_stream_info(d->fmt, nullptr) < 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/fs.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -25,6 +26,8 @@ int MessageBox(const std::string& textGbk, const std::string& captionGbk, unsign
     if (BoxPresenter()) return BoxPresenter()(text, caption, flags);
     return (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
 }
+
+int CannotOpenBox(std::string_view path) { return MessageBox(ShownPath(path), kCannotOpenCaption, MB_OK); }
 
 const std::vector<MessageBoxRecord>& RecordedMessageBoxes() { return Records(); }
 void ClearRecordedMessageBoxes() { Records().clear(); }

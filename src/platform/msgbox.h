@@ -4,6 +4,7 @@
 // that). Never modal in tests or headless runs.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -12,8 +13,10 @@ enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_ICONERROR =
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The caption of a box whose text is the path of a file that did not open,
-// so the box says what went wrong and not only where.
-constexpr const char* kCannotOpenCaption = "Cannot open this file";
+// so the box says what went wrong and not only where: "无法打开此文件".
+constexpr const char* kCannotOpenCaption = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xB4\xCB\xCE\xC4\xBC\xFE";
+// That box, the path shown as this machine spells it (ShownPath).
+int CannotOpenBox(std::string_view path);
 
 struct MessageBoxRecord {
     std::string text;     // GBK

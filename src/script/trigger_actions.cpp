@@ -13,6 +13,7 @@
 #include "core/txt_table.h"
 #include "gfx/effect3d.h"
 #include "platform/debug.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -402,7 +403,7 @@ void CmdReLoadSound(const CActionCtx&, const Tokens&) {
     // data sets name it "SY").
     const std::string dir = std::string(GetProgramDirectory()) + "SY\\";
     ReleaseSound();
-    if (!InitSound(dir.c_str(), plat::GetMainWindow())) plat::MessageBox(dir.c_str(), "", plat::MB_OK);
+    if (!InitSound(dir.c_str(), plat::GetMainWindow())) plat::MessageBox(plat::ShownPath(dir), "", plat::MB_OK);
 }
 
 void CmdUseSkill(const CActionCtx& c, const Tokens& tok) {

@@ -148,8 +148,8 @@ TEST_F(StartupTest, MissingFilesShowTheirPathAndTheStartGoesOn) {
     EXPECT_EQ(LoadStartupConfig(), 1);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], std::string(GetProgramDirectory()) + "tamiro.ini");
-    EXPECT_EQ(boxes[1], std::string(GetProgramDirectory()) + "DisplayCapability.INI");
+    EXPECT_EQ(boxes[0], Dir() + "tamiro.ini");
+    EXPECT_EQ(boxes[1], Dir() + "DisplayCapability.INI");
     // The caption says what the path is about.
     for (const auto& b : plat::RecordedMessageBoxes()) EXPECT_EQ(b.caption, plat::kCannotOpenCaption);
     EXPECT_EQ(g_GameMain.m_ZoomCap, 1) << "unchanged without the file";
@@ -165,7 +165,7 @@ TEST_F(StartupTest, AMissingTableIsNamedAsNotOpenedAndTheStartGoesOn) {
     g_GameMain.m_ErrorCode = 0;
     EXPECT_EQ(g_GameMain.StartApp(), 2);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, std::string(GetMbDirectory()) + "ScnInfo.txt");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "mb/ScnInfo.txt");
     EXPECT_EQ(plat::RecordedMessageBoxes()[0].caption, plat::kCannotOpenCaption);
     EXPECT_EQ(g_GameMain.m_ErrorCode, 0);
 }
@@ -180,7 +180,9 @@ TEST_F(StartupTest, AFolderWithoutTheTextAndPanelTablesIsOneBoxAndAFailure) {
     EXPECT_EQ(g_GameMain.StartApp(), 0);
     EXPECT_EQ(g_GameMain.m_ErrorCode, 2);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].rfind("No game data in " + plat::ProgramDirNative(), 0), 0u) << Boxes()[0];
+    // In Chinese, naming the folder as this machine spells it: "...中没有游戏数据".
+    EXPECT_EQ(Boxes()[0].rfind(Dir(), 0), 0u) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("\xD6\xD0\xC3\xBB\xD3\xD0\xD3\xCE\xCF\xB7\xCA\xFD\xBE\xDD"), std::string::npos) << Boxes()[0];
     EXPECT_EQ(Log().find("SetDisplayEnd"), std::string::npos);
     g_GameMain.m_ErrorCode = 0;
 }

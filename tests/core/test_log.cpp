@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "support/test_env.h"
 
@@ -162,11 +163,15 @@ TEST_F(ErrorBoxTest, NoBracketsWithoutSecondText) {
 }
 
 TEST_F(ErrorBoxTest, LongPathIsShownWhole) {
-    // A 256-byte path used to overrun a 164-byte message buffer.
-    const std::string path = "C:\\" + std::string(253, 'p');
+    // A 256-byte path used to overrun a 164-byte message buffer. It reads
+    // as this machine spells it; a bare name stays as it is.
+    const std::string path = "mb\\" + std::string(253, 'p');
     ErrorBox(nullptr, 1, "Lib\xbf\xe2:", path.c_str());  // "Lib库:"
-    ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Error(1)Lib\xbf\xe2:<" + path + ">");
+    ErrorBox(nullptr, 1, "Lib\xbf\xe2:", "Town");
+    ASSERT_EQ(plat::RecordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text,
+              "Error(1)Lib\xbf\xe2:<" + plat::GetCurrentDir() + "/mb/" + std::string(253, 'p') + ">");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[1].text, "Error(1)Lib\xbf\xe2:<Town>");
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_F(TxtTest, MissingFileShowsThePath) {
     CTxtTable t;
     EXPECT_EQ(t.Load("mb\\none.txt", 0, 0, 1), 0);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "mb\\none.txt");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "mb/none.txt");
     EXPECT_EQ(t.GetRowCount(), 0);
     EXPECT_EQ(t.GetRow(0), nullptr);
 }

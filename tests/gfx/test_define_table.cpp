@@ -145,7 +145,7 @@ TEST_F(DefineTableTest, AbsentMarkersAndMissingFilesFail) {
     CDefineTable missing("slr\\Nothing.h", nullptr, nullptr);
     EXPECT_EQ(missing.GetCount(), -1);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "slr\\Nothing.h");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "slr/Nothing.h");
 }
 
 TEST_F(DefineTableTest, LongNamesAreCutAndOverlongLinesEndTheReading) {

@@ -68,7 +68,7 @@ TEST_F(ResLibTest, ListAndLibraryFailures) {
     // No list: message box with its path, no libraries.
     EXPECT_EQ(g_ResList.Init("Zy\\idx.lib"), 0);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Zy\\idx.lib");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "Zy/idx.lib");
     EXPECT_EQ(g_ResList.GetLib(0), nullptr);
     plat::ClearRecordedMessageBoxes();
 
@@ -83,7 +83,7 @@ TEST_F(ResLibTest, ListAndLibraryFailures) {
     ASSERT_TRUE(datagen::WriteIdxLib(Dir() + "Zy/idx.lib", {"missing", "empty", "short", "big", "good"}));
     ASSERT_EQ(g_ResList.Init("Zy\\idx.lib"), 1);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Zy\\missing.lib");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "Zy/missing.lib");
     for (int i = 0; i < 4; ++i) {
         CResLib* lib = g_ResList.GetLib(i);
         ASSERT_NE(lib, nullptr);

@@ -118,8 +118,10 @@ TEST_F(PlayEntry, AFolderWithoutDataIsToldOnceAndExitsWithTwo) {
         std::vector<std::string> env;
         std::string folder, says;
     } cases[] = {
-        {"no VANTREL_HOME", bin + "vantrel", {}, bin, "VANTREL_HOME is not set"},
-        {"empty VANTREL_HOME", VANTREL_EXE, {"VANTREL_HOME=" + empty}, empty, "the folder VANTREL_HOME names"},
+        // In Chinese (UTF-8 on stderr): "the program's folder, VANTREL_HOME
+        // not set", "the folder VANTREL_HOME names".
+        {"no VANTREL_HOME", bin + "vantrel", {}, bin, "\xE6\x9C\xAA\xE8\xAE\xBE\xE7\xBD\xAE VANTREL_HOME"},
+        {"empty VANTREL_HOME", VANTREL_EXE, {"VANTREL_HOME=" + empty}, empty, "VANTREL_HOME \xE6\x8C\x87\xE5\xAE\x9A\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +133,8 @@ TEST_F(PlayEntry, AFolderWithoutDataIsToldOnceAndExitsWithTwo) {
         EXPECT_EQ(rc, 2) << err;
         const std::vector<std::string> boxes = BoxLines(err);
         ASSERT_EQ(boxes.size(), 1u) << err;
-        EXPECT_EQ(boxes[0].rfind("[vantrel] No game data in " + c.folder + " (", 0), 0u) << boxes[0];
-        for (const std::string& part : {c.says, std::string("mb\\Text.txt"), std::string("VANTREL_HOME"),
+        EXPECT_EQ(boxes[0].rfind("[vantrel] " + c.folder + "\xEF\xBC\x88", 0), 0u) << boxes[0];
+        for (const std::string& part : {c.says, std::string("\xE4\xB8\xAD\xE6\xB2\xA1\xE6\x9C\x89\xE6\xB8\xB8\xE6\x88\x8F\xE6\x95\xB0\xE6\x8D\xAE"), std::string("mb/Text.txt"), std::string("VANTREL_HOME"),
                                         std::string("bash scripts/run.sh")})
             EXPECT_NE(err.find(part), std::string::npos) << part << "\n" << err;
     }
@@ -147,7 +149,7 @@ TEST_F(PlayEntry, NoUsableFontIsSaidOnceAndTheGameGoesOn) {
     ExpectEndsCleanly(run);
     const std::vector<std::string> boxes = BoxLines(run.err);
     ASSERT_EQ(boxes.size(), 1u) << run.err;
-    EXPECT_EQ(boxes[0].rfind("[vantrel] No usable font", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0].rfind("[vantrel] \xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE5\xAD\x97\xE4\xBD\x93", 0), 0u) << boxes[0];  // 没有可用的字体
     EXPECT_NE(boxes[0].find("VANTREL_FONT=\"" + Dir() + "notafont.ttf\""), std::string::npos) << boxes[0];
     EXPECT_NE(run.err.find("JM show 25\n"), std::string::npos);
 }
@@ -216,7 +218,8 @@ TEST_F(PlayEntry, AnUnreadableSettingsFileIsLoggedAndDoesNotDimTheScreen) {
             EXPECT_NE(run.log.find(said), std::string::npos) << run.log;
             const std::vector<std::string> boxes = BoxLines(run.err);
             ASSERT_EQ(boxes.size(), 1u) << run.err;
-            EXPECT_EQ(boxes[0].rfind("[vantrel] " + said, 0), 0u) << boxes[0];
+            // The box in Chinese: "设置未能保存：<set.ini> 无法写入（...）。"
+            EXPECT_EQ(boxes[0], "[vantrel] \xE8\xAE\xBE\xE7\xBD\xAE\xE6\x9C\xAA\xE8\x83\xBD\xE4\xBF\x9D\xE5\xAD\x98\xEF\xBC\x9A" + Dir() + "set.ini \xE6\x97\xA0\xE6\xB3\x95\xE5\x86\x99\xE5\x85\xA5\xEF\xBC\x88\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9\xE5\x8F\xAA\xE8\xAF\xBB\xE6\x88\x96\xE7\xA3\x81\xE7\x9B\x98\xE5\xB7\xB2\xE6\xBB\xA1\xEF\xBC\x9F\xEF\xBC\x89\xE3\x80\x82") << boxes[0];
         }
     }
 }

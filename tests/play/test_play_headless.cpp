@@ -88,7 +88,7 @@ TEST_F(PlayRun, AMissingTextTableIsReportedInARecordedBoxAndTheRunGoesOn) {
     std::filesystem::remove(Dir() + "mb/Text.txt");
     const vtest::GameRun run = Run("step 5\nlimit 600000\nat 3000 close\n");
     ExpectEndsCleanly(run);
-    EXPECT_NE(run.err.find("\\MB\\Text.txt\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Dir() + "mb/Text.txt\n"), std::string::npos) << run.err;
     EXPECT_TRUE(vtest::LinesInOrder(run.log, {"  StartAppEnd()\n", "End JM_BeginOut()\n", "  Other.ClearUp\n"}));
 }
 

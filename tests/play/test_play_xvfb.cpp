@@ -128,7 +128,7 @@ TEST_F(XPlay, AMissingTextTableShowsAModalBoxThatAKeyDismissesThenAWindowManager
     // The box holds the start-up until it is answered.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Log().find("StartAppEnd"), std::string::npos) << Log();
-    EXPECT_NE(Err().find("\\MB\\Text.txt\n"), std::string::npos) << Err();
+    EXPECT_NE(Err().find(Dir() + "mb/Text.txt\n"), std::string::npos) << Err();
     ASSERT_TRUE(x->Xdotool({"windowfocus", box, "key", "Return"}));
     ASSERT_TRUE(WaitForTitle()) << Log();
     // The box gave the focus back to the game as it closed (with no window

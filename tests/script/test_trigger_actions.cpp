@@ -12,6 +12,7 @@
 #include "datagen/demo_bld.h"
 #include "core/directories.h"
 #include "gfx/effect3d.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "roles/items/prop_rec.h"
 #include "roles/record/role_data.h"
@@ -409,7 +410,7 @@ TEST_F(TriggerActionTest, EffectLayerAndSoundSystemSwitches) {
     plat::ClearRecordedMessageBoxes();
     Act("ReLoadSound");
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, std::string(GetProgramDirectory()) + "SY\\");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, plat::ShownPath(std::string(GetProgramDirectory()) + "SY\\"));
     plat::ClearRecordedMessageBoxes();
     run.Tick();
 }

@@ -128,7 +128,9 @@ TEST_F(MngTest, DamagedTablesAreRefusedNamingTheFirstMissingRow) {
         EXPECT_EQ(g_JMMng.CreatePanels(), 0);
         EXPECT_EQ(g_JMMng.GetCount(), 0) << "nothing is made";
         ASSERT_FALSE(plat::RecordedMessageBoxes().empty());
-        EXPECT_NE(plat::RecordedMessageBoxes().back().text.find(c.missing), std::string::npos)
+        // The log in English, the box in Chinese: "JMMDL.txt：缺少第 N 行，...".
+        const std::string row = std::string(c.missing).substr(std::string("JMMDL.txt: no row").size());
+        EXPECT_EQ(plat::RecordedMessageBoxes().back().text.rfind("JMMDL.txt" "\xA3\xBA\xC8\xB1\xC9\xD9\xB5\xDA" + row, 0), 0u)
             << plat::RecordedMessageBoxes().back().text;
         EXPECT_NE(Log().find(c.missing), std::string::npos);
     }

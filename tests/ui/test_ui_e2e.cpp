@@ -89,7 +89,9 @@ TEST_F(UiRun, DamagedPanelTablesEndTheStartWithExitCodeTwo) {
         SCOPED_TRACE(c.name);
         c.write(Dir() + "mb/JMMDL.txt");
         ASSERT_EQ(Run(kTitleThenClose), 2) << stderr_;
-        EXPECT_NE(stderr_.find(c.message), std::string::npos) << stderr_;
+        // The box on stderr (UTF-8) in Chinese: "JMMDL.txt：缺少第 N 行".
+        const std::string row = std::string(c.message).substr(std::string("JMMDL.txt: no row").size());
+        EXPECT_NE(stderr_.find("JMMDL.txt\xEF\xBC\x9A\xE7\xBC\xBA\xE5\xB0\x91\xE7\xAC\xAC" + row), std::string::npos) << stderr_;
         EXPECT_NE(log_.find(c.message), std::string::npos) << log_;
         EXPECT_EQ(log_.find("JM_BeginOut"), std::string::npos) << "no title screen";
         EXPECT_NE(log_.find("  Other.ClearUp\n"), std::string::npos) << "shut down in order";

@@ -36,7 +36,10 @@ int CJMMng::CheckRows(const char* fileName, const std::vector<int>& rows) {
         char text[256];
         std::snprintf(text, sizeof text, "%s: no row %d (the panels need it)", fileName, id);
         JMLogLine(std::string(text) + "\n");
-        plat::MessageBox(text, "", plat::MB_OK);
+        // "<file>：缺少第 N 行，面板需要这一行。"
+        char shown[256];
+        std::snprintf(shown, sizeof shown, "%s" "\xA3\xBA\xC8\xB1\xC9\xD9\xB5\xDA " "%d" " \xD0\xD0\xA3\xAC\xC3\xE6\xB0\xE5\xD0\xE8\xD2\xAA\xD5\xE2\xD2\xBB\xD0\xD0\xA1\xA3", fileName, id);
+        plat::MessageBox(shown, "", plat::MB_OK);
         return 0;
     }
     return 1;

@@ -97,7 +97,10 @@ void CJMSettings::Release() {
         const std::string text = "The settings were not saved: " + plat::ProgramDirNative() +
                                  "set.ini cannot be written (a read-only folder or a full disk?).";
         LogSettingsProblem(text);
-        plat::MessageBox(text, "vantrel", plat::MB_OK);
+        // "设置未能保存：<folder>set.ini 无法写入（文件夹只读或磁盘已满？）。"
+        const std::string shown = "\xC9\xE8\xD6\xC3\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6\xA3\xBA" + plat::ShownPath(plat::ProgramDirNative() + "set.ini") + " " +
+                                  "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xA3\xA8\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xBB\xB6\xC1\xBB\xF2\xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA\xA3\xBF\xA3\xA9\xA1\xA3";
+        plat::MessageBox(shown, "vantrel", plat::MB_OK);
     }
     m_Loaded = 0;
     m_pTarget = nullptr;

@@ -39,7 +39,7 @@ constexpr int kLeavePacket = 241;
 constexpr const char* kNoScene = "NULL";
 constexpr const char* kMissingScene = " Not Find This Scn Name !";
 // A scene change that would need a 101st live scene.
-constexpr const char* kTooManyScenes = " Too Many Scn !";
+constexpr const char* kTooManyScenes = "\xB3\xA1\xBE\xB0\xCC\xAB\xB6\xE0\xA3\xA1";  // "场景太多！"
 
 CViewTracker* AsTracker(CObjNode* n) { return static_cast<CViewTracker*>(n); }
 

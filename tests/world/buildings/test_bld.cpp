@@ -598,7 +598,7 @@ TEST_F(BldFileTest, GateInABlockedWallLineOpensTheWay) {
 TEST_F(BldFileTest, InitFileFailures) {
     EXPECT_EQ(LoadInt("cj\\none.int"), 0);
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Error(1)LoadInt\xce\xc4\xbc\xfe:<cj\\none.int>");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Error(1)LoadInt\xce\xc4\xbc\xfe:<" + Dir() + "cj/none.int>");
     datagen::BldInitSpec s = datagen::BuildDemoBldInit("Start.mdl", 20, 20);
     s.fault = datagen::BldInitFault::WrongMagic;
     ASSERT_TRUE(datagen::WriteBldInit(Dir() + "cj/bad.int", s));

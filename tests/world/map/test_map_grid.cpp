@@ -156,9 +156,9 @@ TEST_F(MapGridTest, FailuresAreRefusedCleanly) {
     datagen::MapSpec shortCells = Small();
     shortCells.cells.pop_back();
     const Case cases[] = {
-        {"missing", [&] { return std::string("cj\\nosuch.map"); }, true, "Error(1)Map\xCE\xC4\xBC\xFE:<cj\\nosuch.map>"},
+        {"missing", [&] { return std::string("cj\\nosuch.map"); }, true, "Error(1)Map\xCE\xC4\xBC\xFE:<" + Dir() + "cj/nosuch.map>"},
         {"magic", [&] { return PutMap("magic.map", badMagic); }, true,
-         "Error(1)\xB2\xBB\xCA\xC7Map\xCE\xC4\xBC\xFE:<cj\\magic.map>"},
+         "Error(1)\xB2\xBB\xCA\xC7Map\xCE\xC4\xBC\xFE:<" + Dir() + "cj/magic.map>"},
         {"library", [&] { return PutMap("nolib.map", noLib); }, false, "Error(1)Lib\xBF\xE2:<none.lib>"},
         {"name without NUL", [&] { return PutMap("nonul.map", noNul); }, false,
          "Error(1)Lib\xBF\xE2:<" + std::string(255, 'L') + ">"},

@@ -212,7 +212,7 @@ TEST_F(ScnMngTest, AHundredScenesAtMost) {
     ASSERT_EQ(mng->GetSceneCount(), 100);
     const size_t boxes = MessageBoxCount();
     EXPECT_EQ(mng->ChangeScene("Wood", 0, 0, town, hero, 0), 0);
-    EXPECT_TRUE(HasBox(boxes, " Too Many Scn !"));
+    EXPECT_TRUE(HasBox(boxes, "\xB3\xA1\xBE\xB0\xCC\xAB\xB6\xE0\xA3\xA1"));  // "场景太多！"
     EXPECT_EQ(mng->FindSceneOfClient(0), town);
     EXPECT_EQ(mng->GetSceneCount(), 100);
 }

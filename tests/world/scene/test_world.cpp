@@ -227,7 +227,7 @@ TEST_F(BuildMapTest, FailuresAreReportedAndBuildingGoesOn) {
     EXPECT_EQ(BuildMap(&w, "Lost"), 0);
     const auto& boxes = plat::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 3u);  // the map reader's own, then these
-    EXPECT_EQ(boxes[1].text, "Error(0)LoadMap\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc<" + std::string(GetCjDirectory()) + "None.map>");
+    EXPECT_EQ(boxes[1].text, "Error(0)LoadMap\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc<" + Dir() + "cj/None.map>");
     EXPECT_EQ(boxes[2].text, "ScnInfoMdl \xc3\xbb\xd3\xd0 Lost");
     EXPECT_EQ(w.m_pScnRow, nullptr);
     EXPECT_EQ(w.GetScnName(), nullptr);
@@ -237,7 +237,7 @@ TEST_F(BuildMapTest, FailuresAreReportedAndBuildingGoesOn) {
     // No descriptor at all.
     plat::ClearRecordedMessageBoxes();
     EXPECT_EQ(BuildMap(&w, "Nowhere"), 0);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, std::string(GetCjDirectory()) + "Nowhere.scn");
+    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "cj/Nowhere.scn");
 }
 
 TEST_F(BuildMapTest, BuildObjPlacesTheObjectListAfterTheBuildings) {
