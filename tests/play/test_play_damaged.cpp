@@ -137,7 +137,9 @@ const std::vector<Row>& Rows() {
              EXPECT_TRUE(vtest::LinesInOrder(run.log, {"Begin InitJM()\n", "JMMDL.txt: no row ", "End InitJM()\n",
                                                        "Other.ClearUp\n", "tamiro end\n"}))
                  << run.log;
-             EXPECT_NE(run.err.find("] JMMDL.txt: no row "), std::string::npos) << run.err;
+             // The box in Chinese (UTF-8): "JMMDL.txt：缺少第 N 行".
+             EXPECT_NE(run.err.find("] JMMDL.txt\xEF\xBC\x9A\xE7\xBC\xBA\xE5\xB0\x91\xE7\xAC\xAC "), std::string::npos)
+                 << run.err;
              EXPECT_EQ(run.log.find("Begin JM_BeginOut()"), std::string::npos) << run.log;
          }},
         {"Fonts", "mb/Font.txt", 1, false, nullptr, kHead + At(2000, "frame title.png") + At(2100, "close"), 0,
