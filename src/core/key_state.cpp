@@ -6,7 +6,7 @@ CKeyState g_KeyState;
 
 void CKeyState::Snapshot() {
     for (int k = 0; k < 256; ++k) m_Held[k] = m_Keys[k] > 15 ? 1 : 0;
-    plat::GetKeyboardState(m_Keys);
+    plat::PollKeyboardState(m_Keys);
 }
 
 int CKeyState::LatchDownKeys() {

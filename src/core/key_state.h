@@ -6,7 +6,8 @@
 class CKeyState {
 public:
     // held[k] = 1 where the key was down in the previous snapshot, then the
-    // new states are read.
+    // new states are read; a key tapped between two snapshots reads as down
+    // in the one after, so a quick press is not lost.
     void Snapshot();
     // Marks every key that is down now as held, so it does not count as a
     // new press until released and pressed again. Returns 256.

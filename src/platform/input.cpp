@@ -12,6 +12,7 @@ struct InputState {
     uint8_t keys[256] = {};
     uint8_t pressedSinceAsked[256] = {};
     uint8_t pressedSincePolled[256] = {};
+    uint8_t pressedSinceKeyboardPolled[256] = {};
     // Side-specific presses behind a neutral code: bit 0 left, bit 1 right.
     uint8_t sides[3] = {};
     Point cursor;
@@ -30,6 +31,7 @@ void SetRaw(int vk, bool down) {
         b = static_cast<uint8_t>((b ^ 0x01) | 0x80);
         s.pressedSinceAsked[vk] = 1;
         s.pressedSincePolled[vk] = 1;
+        s.pressedSinceKeyboardPolled[vk] = 1;
     } else if (!down && was) {
         b = static_cast<uint8_t>(b & 0x01);
     }
@@ -54,6 +56,15 @@ bool PollButton(int vk) {
     const bool down = (s.keys[vk] & 0x80) != 0 || s.pressedSincePolled[vk] != 0;
     s.pressedSincePolled[vk] = 0;
     return down;
+}
+
+void PollKeyboardState(uint8_t out[256]) {
+    InputState& s = State();
+    for (int k = 0; k < 256; ++k) {
+        out[k] = s.keys[k];
+        if (s.pressedSinceKeyboardPolled[k]) out[k] |= 0x80;
+        s.pressedSinceKeyboardPolled[k] = 0;
+    }
 }
 
 bool GetCursorPos(Point* out) {

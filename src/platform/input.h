@@ -30,6 +30,10 @@ struct Point {
 
 // 256 state bytes: bit 7 down, bit 0 toggled.
 void GetKeyboardState(uint8_t out[256]);
+// The state bytes as the once-a-tick snapshot reads them: a key pressed and
+// let go again since the previous poll reads as down once, as PollButton
+// does for a button. Only the snapshot polls.
+void PollKeyboardState(uint8_t out[256]);
 // Bit 15 while down; bit 0 when the key went down since the previous query
 // of that key (the query clears it).
 int16_t GetAsyncKeyState(int vk);

@@ -70,6 +70,27 @@ TEST_F(InputTest, APollOnceATickSeesAClickThatCameAndWentBetweenTwoPolls) {
     EXPECT_FALSE(plat::PollButton(256));
 }
 
+TEST_F(InputTest, TheKeyboardPollSeesAKeyTappedBetweenTwoPollsOnceAndLeavesTheButtonsPoll) {
+    uint8_t keys[256];
+    plat::SetKeyDown(plat::VK_ESCAPE, true);
+    plat::SetKeyDown(plat::VK_ESCAPE, false);
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    plat::GetKeyboardState(keys);
+    EXPECT_EQ(keys[plat::VK_ESCAPE] & 0x80, 0) << "the plain state is up";
+    plat::PollKeyboardState(keys);
+    EXPECT_EQ(keys[plat::VK_ESCAPE], 0x81) << "down once, its toggle kept";
+    plat::PollKeyboardState(keys);
+    EXPECT_EQ(keys[plat::VK_ESCAPE], 0x01);
+    // Held: down on every poll.
+    plat::SetKeyDown('B', true);
+    for (int i = 0; i < 2; ++i) {
+        plat::PollKeyboardState(keys);
+        EXPECT_EQ(keys['B'] & 0x80, 0x80);
+    }
+    EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON)) << "the button's own poll keeps its click";
+}
+
 TEST_F(InputTest, EitherSideDrivesTheNeutralModifier) {
     plat::SetKeyDown(plat::VK_LSHIFT, true);
     plat::SetKeyDown(plat::VK_RSHIFT, true);
