@@ -101,6 +101,9 @@ TEST_F(CharacterPlay, VOpensThePageWhereAClickLearnsASkillWhoseIconShows) {
     ASSERT_TRUE(after.Load(Dir() + "shortcuts_after.png"));
     // The page's picture where the demo puts it.
     vtest::ExpectPixelNear(page, datagen::kDemoCharPageX + 4, datagen::kDemoCharPageY + 200, {30, 40, 70}, 12);
+    // Below the groups, the skill tab shows their unlit lights, not the
+    // shortcut tab's list selectors.
+    for (int i = 12; i < 16; ++i) vtest::ExpectPixelNear(page, SlotX(i), SlotY(i), {90, 80, 40}, 12);
     // On the shortcut tab the learned skill's icon sits on slot button 0
     // (the tab's left column), where there was none before.
     const int sx = datagen::kDemoCharPageX + 10, sy = datagen::kDemoCharPageY + 80;

@@ -75,7 +75,10 @@ const char* const kTokenText =
     "\xD3\xAA\xB5\xD8\xA1\xA3";
 
 constexpr int kDemoClasses = 5;
-constexpr int kTreeSlots = 13;
+// Four groups of three on the page's twelve learning buttons; the four
+// buttons below them are the groups' lights, which only show a skill
+// learned some other way, so a tree skill placed there never appears.
+constexpr int kTreeSlots = 12;
 
 // Frames, in the order BuildDemoCharacterFrames makes them.
 enum CharFrame : uint32_t {
@@ -86,7 +89,8 @@ enum CharFrame : uint32_t {
     kCharIcon0 = 18,        // kDemoCharIconCount frames
     kCharSlotFrame = kCharIcon0 + kDemoCharIconCount,
     kCharSelector0,  // 4 frames
-    kCharListTrack = kCharSelector0 + 4,
+    kCharLight = kCharSelector0 + 4,
+    kCharListTrack,
     kCharTextTrack,
     kCharBarThumb,
     kCharFrameCount
@@ -172,7 +176,9 @@ void DemoSlotOffset(int i, int* x, int* y) {
     }
 }
 
-int DemoTreeSkillId(int classIndex, int slot) { return 10 + kTreeSlots * classIndex + slot; }
+// Past the class's own skills (ids 1 to 12), which the tree must not name;
+// the table's ids stay dense (a key reaches at most 20 past its row count).
+int DemoTreeSkillId(int classIndex, int slot) { return 13 + kTreeSlots * classIndex + slot; }
 int DemoTreeBaseId(int classIndex, int slot) { return 500 + 20 * classIndex + slot; }
 int DemoTreeIcon(int slot) { return 1 + slot % (kDemoCharIconCount - 1); }
 
@@ -259,6 +265,9 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
         const int sx = i < 12 ? 10 + 44 * (i % 4) : 200 + 50 * (i - 12);
         const int sy = i < 12 ? 80 + 48 * (i / 4) : 240;
         PanelRow b = CharControl(132 + i, "4", i < 12 ? kDemoCharSlotAnim : kDemoCharSelectorAnim, 0, 0, 40, 40);
+        // The lights stand as themselves (the picture's last sequence); the
+        // shortcut tab draws the selectors' own sequences over them.
+        if (i >= 12) b.picture += "*4";
         b.x = std::to_string(x) + "*" + std::to_string(sx);
         b.y = std::to_string(y) + "*" + std::to_string(sy);
         b.extra = {std::to_string(i)};
@@ -310,6 +319,14 @@ std::vector<std::string> BuildDemoCharacterFrames() {
         for (int m = 0; m <= k; ++m) PaintRect(f, 8 + 7 * m, 16, 4, 8, Rgb16(230, 250, 230));
         out.push_back(EncodeFrame(f));
     }
+    {
+        // A group's light, unlit: a dim lamp in the slot's frame.
+        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
+        PaintRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(20, 25, 45));
+        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 1, Rgb16(120, 130, 170));
+        PaintRect(f, 14, 14, 12, 12, Rgb16(90, 80, 40));
+        out.push_back(EncodeFrame(f));
+    }
     // The journal's scroll bars: the list's and the text's tracks, and the
     // thumb they share.
     for (int h : {kDemoJournalListBarH, kDemoJournalTextBarH}) {
@@ -343,6 +360,7 @@ void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_
     put(kDemoCharSlotAnim, BuildAnimTable({{0, {frame(kCharSlotFrame, 4)}}}));
     std::vector<AnimSeqSpec> selectors;
     for (uint32_t k = 0; k < 4; ++k) selectors.push_back({0, {frame(kCharSelector0 + k, 4)}});
+    selectors.push_back({0, {frame(kCharLight, 4)}});
     put(kDemoCharSelectorAnim, BuildAnimTable(selectors));
     put(kDemoJournalListBarAnim, BuildAnimTable({{0, {frame(kCharListTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
     put(kDemoJournalTextBarAnim, BuildAnimTable({{0, {frame(kCharTextTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
@@ -407,7 +425,7 @@ bool WriteDemoCharacterData(const std::string& root) {
             s.name = DemoTreeSkillName(c, i);
             s.id = DemoTreeSkillId(c, i);
             s.baseId = DemoTreeBaseId(c, i);
-            s.group = i < 12 ? 100 + 4 * c + i / 3 : 120 + c;
+            s.group = 100 + 4 * c + i / 3;
             s.treeSlot = 16 * c + i;
             s.power = i % 3;
             s.points = i % 3 == 0 ? 0 : 1;

@@ -46,7 +46,7 @@ void AddDemoGameTexts(Table& text);
 void DrawDemoLabel(ImageFrame& f, int height, int x, int y, const std::string& gbk, int r, int g, int b,
                    bool centred);
 
-// The name of tree skill `slot` of class `c` ("刀法一" .. "游法十三").
+// The name of tree skill `slot` of class `c` ("刀法一" .. "游法十二").
 std::string DemoTreeSkillName(int c, int slot);
 
 } // namespace datagen

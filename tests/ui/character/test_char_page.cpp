@@ -3,6 +3,8 @@
 // hints, the shortcut lists and their 18 cells.
 #include "char_fixture.h"
 
+#include <map>
+
 #include "client/painter.h"
 #include "datagen/demo_character.h"
 #include "datagen/demo_texts.h"
@@ -40,6 +42,24 @@ protected:
     }
     std::vector<int32_t>& List() { return JMShortcutList(g_JMCharPage->m_SelectedList); }
 };
+
+TEST_F(CharPageTest, EveryTreeSkillOfTheDemoHasALearningButtonAndAnIdOfItsOwn) {
+    // Only buttons 0-11 offer a skill to learn; 12-15 are the groups' lights.
+    // A tree row sharing an id with another skill would read as learned
+    // whenever that one is.
+    std::map<int, int> ids;
+    int tree = 0;
+    for (int r = 0; r < g_PlayerSkillTable.GetRowCount(); ++r) {
+        const CTxtRow* row = g_PlayerSkillTable.GetRowAt(r);
+        ASSERT_NE(row, nullptr);
+        ++ids[row->GetInt(1)];
+        if (row->GetInt(3) < 100) continue;  // the classes' own skills
+        ++tree;
+        EXPECT_LT(row->GetInt(4) % 16, 12) << row->GetString(0);
+    }
+    EXPECT_EQ(tree, 5 * 12);
+    for (const auto& [id, n] : ids) EXPECT_EQ(n, 1) << "id " << id;
+}
 
 TEST_F(CharPageTest, ASlotNeedingMorePointsThanTheRecordHasDoesNothing) {
     record->m_SkillPoints = 0;
