@@ -98,6 +98,9 @@ TEST_F(PlayThrough, RandomInputOnTheClassChoiceAndFormForAMinuteEndsCleanly) {
     o.seed = 24;
     o.startMs = 3500;
     o.durationMs = 60000;
+    // Escape goes back to the title, where a click may quit: the run stays
+    // on the choice and the form.
+    o.skipKeys = {"esc"};
     const std::string t = "step 5\nlimit 600000\n" + Click(2000, TitleButton(31)) + Click(2800, Portrait(2)) +
                           vtest::RandomInputTimeline(o) + At(63800, "frame late.png") + At(64000, "close");
     const vtest::GameRun run = Run(t);
