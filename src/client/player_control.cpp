@@ -241,7 +241,7 @@ void CPlayerControl::FollowStep() {
     if (!m_pOwn) return;
     CRole* target = AsRole(m_pOwn->GetTargetRole());
     if (!target) return;
-    const int dir = m_pOwn->DirectionTo({m_pOwn->m_X, m_pOwn->m_Y}, {target->m_X, target->m_Y});
+    const int dir = m_pOwn->DirectionTo({target->m_X, target->m_Y}, {m_pOwn->m_X, m_pOwn->m_Y});
     if (m_pOwn->m_Motion == kMotionStand && dir != m_pOwn->m_Facing && !RoleActionLocked(m_pOwn)) {
         m_pOwn->SetDirection(dir);
         Send(14, dir, 0, 0);

@@ -517,6 +517,25 @@ TEST_F(ControllerWorldTest, AForcedSkillAimsAtADeadTargetOutsideACombination) {
     enemy->m_Dead = 0;
 }
 
+// Holding the right button turns a standing own role to its target once
+// ten ticks have passed, and tells the server the new facing.
+TEST_F(ControllerWorldTest, TheFollowStepTurnsTheOwnRoleTowardsItsTarget) {
+    Tick(CellCentre(8, 5), false);
+    own->SetTarget(enemy, 1);
+    ASSERT_EQ(own->GetTargetRole(), enemy);
+    const int32_t n = own->m_DirCount == 16 ? 16 : 8;
+    const int32_t want = own->DirectionTo({enemy->m_X, enemy->m_Y}, {own->m_X, own->m_Y});
+    own->SetDirection((want + n / 4) % n);
+    plat::ClearDebugCapture();
+    pc->m_FollowTimer = -1;
+    pc->FollowStep();
+    EXPECT_TRUE(Commands().empty()) << "the first call only starts the timer";
+    g_ControlTick += 11;
+    pc->FollowStep();
+    EXPECT_EQ(own->m_Facing, want);
+    EXPECT_EQ(Commands(), std::vector<std::string>{Cmd(14, want)});
+}
+
 // Keys reach the controller only while the client is active (loading, or
 // after host control 13/1, it is not).
 TEST_F(PlayerControlTest, AnInactiveClientTakesNoKeys) {

@@ -136,7 +136,7 @@ int CRole::GiveOrder(int32_t code, int32_t a, int32_t b, int32_t c, int clearCur
             if (queue) QueueOrder(code, a, b, c);
             break;
         }
-        if (CGameObj* t = GetTargetRole()) FaceTo({m_X, m_Y}, {t->m_X, t->m_Y});
+        if (CGameObj* t = GetTargetRole()) FaceTo({t->m_X, t->m_Y}, {m_X, m_Y});
         SetState(kStateGuard, a, 0, nullptr);
         CancelQueuedOrder();
         break;

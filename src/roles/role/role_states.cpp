@@ -363,7 +363,7 @@ void CRole::TrackTargetHead() {
     if (!t || m_DirCount <= 0) return;
     const int32_t group = GetCurrentAnimIndex() / m_DirCount * m_DirCount;
     if (group != ItemOrEmpty(m_pModelRow, 8) && group != ItemOrEmpty(m_pModelRow, 10)) return;
-    const int32_t want = DirectionTo({m_X, m_Y}, {t->m_X, t->m_Y});
+    const int32_t want = DirectionTo({t->m_X, t->m_Y}, {m_X, m_Y});
     const int32_t dir = GetCurrentAnimIndex() % m_DirCount;
     if (want == dir) return;
     const int32_t diff = (want - dir + m_DirCount) % m_DirCount;

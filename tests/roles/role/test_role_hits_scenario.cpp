@@ -336,12 +336,19 @@ TEST_F(RoleHitsScenarioTest, AMode1DeathWithFlagPlaysItsSoundAndDropsOnceAndLeav
 
 // A knight that blocks: its guard reaction 1 puts the striker in posture 3.
 constexpr int kBlockedBlow = 51;
+constexpr int kHeadTurner = 10;
 
 class SpecialActionTest : public RoleHitsScenarioTest {
 protected:
     datagen::FixtureGame Game() override {
         datagen::FixtureGame g = HitGame();
-        g.roles[0].Set(8, "108*100");  // the hero fidgets with the stand
+        // The hero fidgets; it guards with a group that starts at a multiple
+        // of its eight directions, as the facing is the index modulo eight.
+        g.roles[0].Set(8, "108*100").GuardAnim(104);
+        // A knight that turns its head towards its target.
+        for (size_t i = 0, n = g.roles.size(); i < n; ++i)
+            if (g.roles[i].Cells().size() > 1 && g.roles[i].Cells()[1] == std::to_string(kKnight))
+                g.roles.push_back(datagen::RoleMdlRow(g.roles[i]).Id(kHeadTurner).Set(43, 2));
         for (auto& r : g.rolePrivates) r.Set(3, 16);  // alerted roles walk
         g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Blocked").Kind(0).Id(kBlockedBlow).Group(1)
                                .AnimBase(1).Range(64).Scales("1.0", "1.0", "1.0").Set(26, 1));
@@ -467,6 +474,42 @@ TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareThe
     hit(a[2]);
     hit(a[0]);
     EXPECT_EQ(s->m_Posture, 110);
+}
+
+TEST_F(SpecialActionTest, TheGuardOrderRaisesTheGuardTowardsTheTargetAndBlocksItsStrike) {
+    CRole* hero = Hero();
+    const CGamePoint cell = hero->GetCell();
+    CRole* k = Spawn(kKnight, cell.x - 2, cell.y);
+    ASSERT_NE(k, nullptr);
+    k->SetCamp(2);
+    hero->SetTarget(k, 1);
+    ASSERT_EQ(hero->GetTargetRole(), k);
+    hero->SetDirection8(7);  // its back to the knight on its left
+    hero->m_St = 100.0f;     // the fixture's hero has no stamina to guard with
+    EXPECT_EQ(hero->GiveOrder(16, 1, 0, 0, 1, 0), 1);
+    ASSERT_EQ(hero->HasState(kStateGuard), 1);
+    EXPECT_EQ(hero->GetFacing8(), 3) << "faces the knight";
+    const float hp = hero->m_Hp;
+    EXPECT_EQ(hero->OnHit(Strike(k, k->m_X, k->m_Y, 1, 2)), 1);
+    EXPECT_FLOAT_EQ(hero->m_Hp, hp) << "blocked";
+    EXPECT_EQ(hero->m_Posture, 0);
+}
+
+TEST_F(SpecialActionTest, AHeadTurningRoleTurnsItsHeadTowardsItsTargetADirectionAtATime) {
+    CRole* k = Spawn(kHeadTurner, 10, 8);
+    CRole* t = Spawn(kSoldier, 6, 8);
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(t, nullptr);
+    k->SetCamp(2);
+    k->SetTarget(t, 1);
+    k->SetDirection8(7);
+    Tick();
+    ServerSide();
+    ASSERT_EQ(k->GetCurrentAnimIndex() % 8, 7);
+    for (int32_t dir : {0, 1, 2, 3, 3}) {
+        k->TrackTargetHead();
+        EXPECT_EQ(k->GetCurrentAnimIndex() % 8, dir);
+    }
 }
 
 } // namespace test_role_hits_scenario
