@@ -153,13 +153,12 @@ void BuildFan(CMagic* magic, int32_t id, const CGamePoint& p, int32_t n, float s
     const CGamePoint t = magic->GetTargetPoint();
     const float h = HeadingOf(magic->m_X - t.x, magic->m_Y - t.y);
     const int32_t savedX = magic->m_TargetX, savedY = magic->m_TargetY;
-    const ObjHandle savedTarget = magic->m_TargetHandle;
     for (int32_t k = 0; k < n && g_CurObjMng; ++k) {
         const float a = h - spread / 2.0f + static_cast<float>(k) * spread / static_cast<float>(n);
         const float sx = std::sin(a + kPi) * r;
         const float sy = std::cos(a + kPi) * r;
         const int32_t ox = static_cast<int32_t>(sx), oy = static_cast<int32_t>(sy);
-        magic->m_TargetHandle = 0;
+        // The children keep the target role: a homing one chases it.
         if (owner) {
             magic->m_TargetX = magic->m_X + ox;
             magic->m_TargetY = magic->m_Y + oy;
@@ -172,7 +171,6 @@ void BuildFan(CMagic* magic, int32_t id, const CGamePoint& p, int32_t n, float s
     }
     magic->m_TargetX = savedX;
     magic->m_TargetY = savedY;
-    magic->m_TargetHandle = savedTarget;
 }
 
 } // namespace

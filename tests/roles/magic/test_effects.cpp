@@ -26,6 +26,7 @@ struct Spawned {
     bool operator==(const Spawned&) const = default;
 };
 std::vector<Spawned> g_Spawned;
+std::vector<ObjHandle> g_SpawnedTargets;  // the parent's target role as each child was made
 std::vector<std::pair<int, int>> g_Sounds;  // {id, loop}; loop -1: stopped
 
 // A flying magic object standing where it is: its own centre object.
@@ -89,6 +90,7 @@ protected:
         g_WorldHooks.createMagic = [](int id, int x, int y, CGameObj* parent) -> CGameObj* {
             const CMagic* p = AsMagic(parent);
             g_Spawned.push_back({id, x, y, p ? p->m_TargetX : -1, p ? p->m_TargetY : -1});
+            g_SpawnedTargets.push_back(p ? p->m_TargetHandle : 0);
             return nullptr;
         };
         g_WorldSound.playEffectAt = [](int id, const CGamePoint&, int loop) { g_Sounds.push_back({id, loop}); };
@@ -309,6 +311,20 @@ TEST_F(EffectTest, FanChildrenAimAroundTheHeading) {
         EXPECT_EQ(g_Spawned[k].targetY, 640 + static_cast<int32_t>(std::cos(a + 3.1415925f) * 128.0f));
         EXPECT_EQ(g_Spawned[k].x, 640);
     }
+}
+
+// A fan's children chase the parent's target role: a homing child aims at
+// the role, not at the fan's fixed point.
+TEST_F(EffectTest, FanChildrenKeepTheTargetRole) {
+    FlyingMagic* m = Flying(m_Owner, kFanFour, 640, 640);
+    m->m_TargetX = 640;
+    m->m_TargetY = 1000;
+    m->m_TargetHandle = m_Owner->m_Handle;
+    g_SpawnedTargets.clear();
+    Apply(m, 2, 1, 0, 1);
+    ASSERT_EQ(g_Spawned.size(), 3u);
+    EXPECT_EQ(g_SpawnedTargets, std::vector<ObjHandle>(3, m_Owner->m_Handle));
+    EXPECT_EQ(m->m_TargetHandle, m_Owner->m_Handle);
 }
 
 TEST_F(EffectTest, OverrideAndSweepChildren) {
