@@ -113,6 +113,8 @@ int CRoleGroupCircle::Update() {
         }
         if (PointDistance(GroupCell(leader), GroupCell(target)) < 5) {
             if (leader->m_Motion == kMotionStand) leader->StepAwayFrom(target, 6);
+            // 60 at difficulty 2: the odds climb with the difficulty as the
+            // unled attack's do; a difficulty of 100 cannot occur (0..3).
             static const int32_t kOdds[4] = {15, 30, 60, 100};
             if (plat::Rand() % 100 < kOdds[Difficulty()]) {
                 m_AttackCountdown -= 28;

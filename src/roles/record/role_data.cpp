@@ -1,6 +1,7 @@
 #include "roles/record/role_data.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -424,8 +425,15 @@ RoleFlag* CRoleData::FindFlag(const char* name) {
 }
 
 int32_t CRoleData::GetFlag(const char* name) {
-    // Silent: conditions read flags every second.
+    // No box: conditions read flags every second. An unknown name gives one
+    // debugger line, so a misspelt condition is still found.
     const RoleFlag* f = FindFlagQuiet(name);
+    if (!f && name) {
+        static std::unordered_set<std::string> s_Told;
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (s_Told.insert(key).second) plat::DebugPrintf("GetFlag %s: no such flag\n", name);
+    }
     return f ? f->m_Value : -1;
 }
 

@@ -193,6 +193,7 @@ int CRole::ResolveHit(CMagic* magic) {
         Die(def ? def->deathMode : 0, 0);
     }
     m_HitFlag = 1;
+    m_HitCountdown = 1;
     return 1;
 }
 

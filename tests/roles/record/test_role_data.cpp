@@ -5,6 +5,7 @@
 
 #include "record_fixture.h"
 #include "roles/items/prop_rec.h"
+#include "platform/debug.h"
 #include "roles/tables/exp_table.h"
 
 namespace test_role_data {
@@ -192,6 +193,17 @@ TEST_F(RecordTest, FlagsAreFoundWithoutCaseGetFlagIsSilentAndSetFlagAnnouncesQue
     EXPECT_FLOAT_EQ(r.m_Multipliers[0], 1.0f);
     EXPECT_FLOAT_EQ(r.m_Multipliers[1], 2.0f);
     EXPECT_FLOAT_EQ(r.m_Multipliers[3], 1.0f);
+}
+
+TEST_F(RecordTest, AnUnknownFlagNameReadGivesOneDebuggerLinePerName) {
+    CRoleData r;
+    r.LoadFlags();
+    plat::ClearDebugCapture();
+    for (const char* name : {"NoSuchFlagA", "nosuchflaga", "NoSuchFlagB", "NoSuchFlagA", "gate"})
+        r.GetFlag(name);
+    const std::vector<std::string> want = {"GetFlag NoSuchFlagA: no such flag\n", "GetFlag NoSuchFlagB: no such flag\n"};
+    EXPECT_EQ(plat::DebugCaptured(), want);
+    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
 }
 
 TEST_F(RecordTest, TheReviveSceneOfTwoNamesFollowsTheFirstNamesFlag) {

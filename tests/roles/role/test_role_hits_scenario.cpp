@@ -452,6 +452,7 @@ TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareThe
     const auto hit = [&](CRole* k) {
         const float hp = s->m_Hp;
         EXPECT_EQ(s->OnHit(Strike(k, s->m_X - 64, s->m_Y, 20, 0)), 1);
+        EXPECT_EQ(s->m_HitCountdown, 1) << "a landed hit sets the hit countdown";
         return hp - s->m_Hp;
     };
     float full = 0.0f;
@@ -467,6 +468,7 @@ TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareThe
         EXPECT_EQ(s->m_Posture, 0) << round;
         // A pause of a second: the next burst starts a fresh combo.
         Tick(28);
+        EXPECT_EQ(s->m_HitCountdown, -1);
     }
     // Within a burst a fourth hit of three attackers is still refused.
     hit(a[0]);
