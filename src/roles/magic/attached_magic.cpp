@@ -266,6 +266,7 @@ CMagic* CAttachedMagicList::CreateAttachedMagic(ObjHandle ownerHandle, int32_t s
     m_List.AddTail(node);
     if (CRole* r = AsRole(owner)) {
         r->m_pBoundMagic = magic;
+        r->m_GrabNote = 0;  // the new cast holds the grab from here on
         r->SetAnimIndex(skill->animBase + r->m_Facing);
         r->SetAnimOrDefault(-1);
         if (CAnimPlayer* p = r->GetCurrentAnim()) {

@@ -463,6 +463,9 @@ public:
     int32_t m_DrawOffsetY = 0;
     int32_t m_FootstepTicks = 0;
     ObjHandle m_LastAttacker = 0;
+    // The role this one grabbed with a hit: held until this one's next
+    // cast or posture (the hit took the cast object that holds a grab).
+    ObjHandle m_GrabNote = 0;
     // The last order given, taken or refused: what a role was told to do
     // (tests and the debugger read it).
     int32_t m_LastCommand = -1;

@@ -44,6 +44,7 @@ void CRole::SetPosture(int32_t p) {
     if (p == old && p != kPostureKnockedUp) return;
     if ((p == kPostureStagger || p == kPostureTumbling || p == kPostureKnockedUp) && TestFlag(kFlagNoKnock)) return;
     if (p != 0 && p != kPostureTumbling) SetMotion(kMotionStand, 0, 0, 0);
+    if (p != 0) m_GrabNote = 0;  // a grabber thrown into a posture lets go
     if (old != 0 && p != 0) {
         if (p < 100) return;
         PlaySpecialAnim(-1, 1);
@@ -188,6 +189,7 @@ int CRole::OnHit(CGameObj* obj) {
         if (capture == kCaptureGrab) {
             if (!TestFlag(kFlagNoKnock) && GrabbedBy(owner->m_Handle, def->patternCount, 1)) {
                 owner->RemoveBoundMagic();
+                owner->m_GrabNote = m_Handle;
                 FollowGrabber(owner);
             }
         } else if (capture == kCaptureRelease) {

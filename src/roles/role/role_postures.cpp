@@ -294,7 +294,7 @@ int CRole::TickPostures() {
     }
     case kPostureHeld: {
         CRole* grabber = RoleOf(static_cast<ObjHandle>(m_PostureSub));
-        if (!grabber || !grabber->m_pBoundMagic) {
+        if (!grabber || (!grabber->m_pBoundMagic && grabber->m_GrabNote != m_Handle)) {
             SetAnimIndex(-1);
             GrabbedBy(0, 0, 0);
         } else {

@@ -37,6 +37,7 @@ constexpr int kSoldier = 9;    // no head list: a corpse
 constexpr int kExp = 50;
 constexpr int kDeathSound = 88;
 constexpr int kBlow = 50;      // a plain attack with unit scales
+constexpr int kGrab = 52;      // the blow with capture mode 5, grab kind 0
 
 datagen::FixtureGame HitGame() {
     datagen::FixtureGame g = datagen::DefaultFixtureGame();
@@ -67,6 +68,8 @@ datagen::FixtureGame HitGame() {
     };
     g.roles.push_back(row("Knight", kKnight).Set(22, "WP").Set(24, "WP").Set(25, "HD*BD"));
     g.roles.push_back(row("Soldier", kSoldier));
+    g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Grab").Kind(0).Id(kGrab).Group(1).AnimBase(1).Range(64)
+                           .Scales("1.0", "1.0", "1.0").Pattern(5).PatternCount(0));
     g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Blow").Kind(0).Id(kBlow).Group(1).AnimBase(1).Range(64)
                            .Scales("1.0", "1.0", "1.0"));
     for (int id : {kKnight, kSoldier})
@@ -109,11 +112,11 @@ protected:
         return r;
     }
     CRole* Hero() { return AsRole(run.Hero()); }
-    // A magic object of the blow, cast by `owner`, at (x, y).
-    CMagic* Strike(CRole* owner, int x, int y, int kind, int strength) {
+    // A magic object of the blow (or `skill`), cast by `owner`, at (x, y).
+    CMagic* Strike(CRole* owner, int x, int y, int kind, int strength, int skill = kBlow) {
         auto m = std::make_unique<CMagic>();
         m->m_OwnerHandle = owner->m_Handle;
-        m->SetSkill(g_SkillTable.GetAt(kBlow));
+        m->SetSkill(g_SkillTable.GetAt(skill));
         m->SetValue1(kind);
         m->SetValue2(strength);
         m->m_X = x;
@@ -396,15 +399,7 @@ TEST_F(SpecialActionTest, StaggerBlockRaisedGuardAndFidgetEndWithTheirAnimationA
             ASSERT_NE(r, nullptr);
             g->SetState(kStateGuard, 1, 0, nullptr);
             g->SetDirection8(3);
-            auto m = std::make_unique<CMagic>();
-            m->m_OwnerHandle = r->m_Handle;
-            m->SetSkill(g_SkillTable.GetAt(kBlockedBlow));
-            m->SetValue1(1);
-            m->SetValue2(2);
-            m->m_X = r->m_X;
-            m->m_Y = r->m_Y;
-            EXPECT_EQ(g->OnHit(m.get()), 1);
-            m_Magics.push_back(std::move(m));
+            EXPECT_EQ(g->OnHit(Strike(r, r->m_X, r->m_Y, 1, 2, kBlockedBlow)), 1);
             break;
         }
         case kRaisedGuard:
@@ -438,6 +433,23 @@ TEST_F(SpecialActionTest, StaggerBlockRaisedGuardAndFidgetEndWithTheirAnimationA
         ServerSide();
         EXPECT_EQ(r->GetCell().x, from.x + 3) << c.what << " walks when told";
     }
+}
+
+TEST_F(RoleHitsScenarioTest, AGrabByAHitHoldsTheRoleUntilTheGrabbersNextPosture) {
+    CRole* a = Spawn(kKnight, 10, 8);
+    CRole* k = Spawn(kKnight, 11, 8);
+    ASSERT_NE(k, nullptr);
+    a->SetCamp(2);
+    // Hit kind 20: no reaction beyond the grab.
+    EXPECT_EQ(k->OnHit(Strike(a, a->m_X, a->m_Y, 20, 0, kGrab)), 1);
+    ASSERT_EQ(k->m_Posture, 120);
+    EXPECT_EQ(k->m_PostureSub, static_cast<int32_t>(a->m_Handle));
+    Tick(20);
+    EXPECT_EQ(k->m_Posture, 120) << "held while the grabber keeps its grab";
+    EXPECT_EQ(k->GiveOrder(1, 14, 8, 0, 1, 0), 0) << "a held role takes no order";
+    a->SetPosture(2);  // the grabber staggers: it lets go
+    Tick();
+    EXPECT_EQ(k->m_Posture, 0);
 }
 
 TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareTheDamageNorTumbleTheRole) {
