@@ -86,7 +86,7 @@ TEST_F(InputTest, TheKeyboardPollSeesAKeyTappedBetweenTwoPollsOnceAndLeavesTheBu
     plat::SetKeyDown('B', true);
     for (int i = 0; i < 2; ++i) {
         plat::PollKeyboardState(keys);
-        EXPECT_EQ(keys['B'] & 0x80, 0x80);
+        EXPECT_EQ(keys[static_cast<unsigned char>('B')] & 0x80, 0x80);
     }
     EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON)) << "the button's own poll keeps its click";
 }
