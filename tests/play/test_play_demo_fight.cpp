@@ -2,7 +2,7 @@
 // he walks towards the wolf and clicks it (the click's command 11: the left
 // skill on that role) about once a second until it dies, with no potion and
 // no key. Over many seeds the hero walks up to the wolf before each blow,
-// his blows land, the wolf dies and he lives. The right skill 连射 looses
+// his blows land, the wolf dies and he lives with health to spare. The right skill 连射 looses
 // an arrow that hurts the wolf from range.
 #include <gtest/gtest.h>
 
@@ -103,6 +103,10 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
                                                           << (w ? w->m_Hp : 0.0f) << " of " << wolfMax;
             EXPECT_GT(hero->m_Hp, 0.0f) << "the hero died";
             EXPECT_FALSE(hero->m_Dead);
+            // With health to spare: most of it at a click a second, at least
+            // a third at one in two seconds.
+            const float left = hero->m_Hp / static_cast<float>(hero->GetMaxHP());
+            EXPECT_GE(left, pace == kTicksPerSecond ? 0.5f : 1.0f / 3.0f) << "health left " << hero->m_Hp;
             // He was clicked on the wolf from farther than a blow reaches, and
             // walked up to it: every swing came from within reach (48 beyond
             // both bodies), none from where he stood.

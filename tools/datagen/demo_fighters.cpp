@@ -233,7 +233,7 @@ Table DemoFighterLevelRows() {
     };
     return RowsOf(std::vector<RolePrivateRow>{level("Wolf", kDemoWolfModel, 60, 6, 2, 60),
                                               level("Guard", kDemoGuardModel, 3000, 40, 20, 100),
-                                              level("Stray", kDemoStrayWolfModel, 60, 6, 2, 60)});
+                                              level("Stray", kDemoStrayWolfModel, 60, 4, 2, 60)});
 }
 
 Table DemoFighterSkillLists() {
