@@ -226,7 +226,10 @@ Table DemoFighterRoleRows() {
 Table DemoFighterLevelRows() {
     // Sight 8 cells, reaction 0 (a look every 14 ticks); 3 walk and 4 run
     // speed, 9 HP, 10 AP, 11 DP, 13 hit rate. The guard outlasts both
-    // wolves many times over and kills each in a few thrusts.
+    // wolves many times over and kills each in a few thrusts. The stray
+    // wolf bites softer than the pack: a player who clicks it only once in
+    // two seconds (a loaded machine's pace) still wins with a third of his
+    // health or more.
     auto level = [](const char* name, int id, int hp, int ap, int dp, int hr) {
         return RolePrivateRow().Name(name).Id(id).Sight(8).CastPeriod(0).StandAnim(kFighterStandSeq)
             .Set(3, 8).Set(4, 12).Set(9, hp).Set(10, ap).Set(11, dp).Set(13, hr);
