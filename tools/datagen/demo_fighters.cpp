@@ -227,16 +227,17 @@ Table DemoFighterLevelRows() {
     // Sight 8 cells, reaction 0 (a look every 14 ticks); 3 walk and 4 run
     // speed, 9 HP, 10 AP, 11 DP, 13 hit rate. The guard outlasts both
     // wolves many times over and kills each in a few thrusts. The stray
-    // wolf bites softer than the pack: a player who clicks it only once in
-    // two seconds (a loaded machine's pace) still wins with a third of his
-    // health or more.
+    // wolf is weaker than the pack (less health, a softer bite): a player
+    // who clicks it only once in two seconds (a loaded machine's pace)
+    // still wins with a third of his health or more, and one who stands
+    // under its bites still falls, mostly within half a minute.
     auto level = [](const char* name, int id, int hp, int ap, int dp, int hr) {
         return RolePrivateRow().Name(name).Id(id).Sight(8).CastPeriod(0).StandAnim(kFighterStandSeq)
             .Set(3, 8).Set(4, 12).Set(9, hp).Set(10, ap).Set(11, dp).Set(13, hr);
     };
     return RowsOf(std::vector<RolePrivateRow>{level("Wolf", kDemoWolfModel, 60, 6, 2, 60),
                                               level("Guard", kDemoGuardModel, 3000, 40, 20, 100),
-                                              level("Stray", kDemoStrayWolfModel, 60, 4, 2, 60)});
+                                              level("Stray", kDemoStrayWolfModel, 45, 5, 2, 60)});
 }
 
 Table DemoFighterSkillLists() {

@@ -1,0 +1,234 @@
+// The stray wolf's fight in the real window, as a player fights it with no
+// potion and no key. A player who clicks the wolf only once in two seconds
+// (a loaded machine's pace) wins with a third of his health or more. A
+// death beside the wolf, and the revive: the hero lures the wolf to where a
+// revive brings him back, stands there under its bites until he falls, and
+// Escape brings him back on that spot beside it; from there a player who
+// walks away escapes, and one who clicks the wolf about once a second kills
+// it and lives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "datagen/demo_hud.h"
+#include "support/xgame.h"
+
+namespace play_fight_x {
+
+using vtest::Rgb;
+using vtest::RgbImage;
+
+// Where the arriving hero stands, and where a revive in "Start" puts him.
+constexpr int kArrival[2] = {22, 26};
+constexpr int kRevive[2] = {24, 28};
+
+class XFight : public vtest::XGameTest {
+protected:
+    // The wolf's bar among the nearby bars at the top left: its red and the
+    // dark track beyond it, whatever its length.
+    bool BarShows(const RgbImage& s) const {
+        int bar = 0;
+        for (int fx = 36; fx < 128; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(16));
+            const bool red = c.r > c.g + 60 && c.r > c.b + 60;
+            const bool track = std::max({c.r, c.g, c.b}) < 110 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
+            bar += red || track;
+        }
+        return bar >= 70;  // the name over it hides a few points
+    }
+    // The wolf by the hero, where a biting wolf stands: the thickest patch
+    // of its dull grey-brown (neither grass, road, snow nor the hero's
+    // tunic, whatever the daylight and the weather; the elder stands
+    // farther off). Its frame point.
+    bool WolfOn(const RgbImage& s, int* wx, int* wy) const {
+        const auto beast = [&](int x, int y) {
+            if (x > 306 && x < 334 && y > 166 && y < 218) return false;  // the hero
+            const Rgb c = s.At(FrameX(x), FrameY(y));
+            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            const bool grass = c.g > c.r + 30 && c.g > c.b + 30;
+            return !grass && hi - lo <= 40 && hi >= 50 && hi <= 200;
+        };
+        int best = 0, bx = 0, by = 0;
+        for (int y0 = 140; y0 < 250; y0 += 8)
+            for (int x0 = 220; x0 < 420; x0 += 8) {
+                int n = 0;
+                for (int y = y0; y < y0 + 8; y += 2)
+                    for (int x = x0; x < x0 + 8; x += 2) n += beast(x, y);
+                if (n > best) best = n, bx = x0 + 4, by = y0 + 4;
+            }
+        if (best < 10) return false;
+        int sx = 0, sy = 0, n = 0;
+        for (int y = by - 24; y < by + 24; y += 2)
+            for (int x = bx - 36; x < bx + 36; x += 2)
+                if (beast(x, y)) sx += x, sy += y, ++n;
+        *wx = sx / n;
+        *wy = sy / n;
+        return true;
+    }
+    // The hero's cell as his last walk order named it (at first the arrival).
+    void HeroCell(int* cx, int* cy) {
+        const std::string err = Err();
+        const size_t at = err.rfind("CMD 1 ");
+        *cx = kArrival[0];
+        *cy = kArrival[1];
+        if (at != std::string::npos) std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy);
+    }
+    // A brief click on the ground towards a cell, kept inside the scene.
+    bool WalkTowards(vtest::VirtualDisplay& x, vtest::ChildProcess& game, int tx, int ty) {
+        int cx = 0, cy = 0;
+        HeroCell(&cx, &cy);
+        const double px = 32 * ((tx - cx) - (ty - cy)), py = 16 * ((tx - cx) + (ty - cy));
+        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
+        return ClickFrameBrief(x, game, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
+               x.Xdotool({"mousemove", std::to_string(FrameX(630)), std::to_string(FrameY(470))});
+    }
+    // The hero lures the wolf to the revive point and stands there under
+    // its bites until he falls; Escape on the death prompt revives him
+    // there. The debugger output's size after the revive.
+    size_t DieBesideTheWolfAndRevive(vtest::VirtualDisplay& x, vtest::ChildProcess& game) {
+        RgbImage s;
+        EXPECT_TRUE(MeetTheWolf(x, game)) << Err();
+        // Back to the revive point, the wolf behind, and stand there.
+        EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
+        EXPECT_TRUE(WaitShown([&] { return Err().find("JM show 60\n") != std::string::npos; })) << Err();
+        int cx = 0, cy = 0;
+        HeroCell(&cx, &cy);
+        EXPECT_LE(std::max(std::abs(cx - kRevive[0]), std::abs(cy - kRevive[1])), 1) << "he fell away from there";
+        EXPECT_TRUE(x.Screenshot(&s));
+        s.Save(Dir() + "fallen.png");
+        const size_t from = Err().size();
+        EXPECT_TRUE(x.Xdotool({"keydown", "Escape"}));
+        EXPECT_TRUE(WaitShown([&] { return Err().find("prompt: revive request\n", from) != std::string::npos; }));
+        EXPECT_TRUE(x.Xdotool({"keyup", "Escape"}));
+        // Back where he fell, drawn again a second later.
+        EXPECT_TRUE(WaitTicks(x, 28));
+        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && vtest::HeroAtCentreOn(s, &FrameX, &FrameY); }));
+        s.Save(Dir() + "revived.png");
+        return Err().size();
+    }
+    bool DiedSince(size_t from) { return Err().find("JM show 60\n", from) != std::string::npos; }
+    // The hero's health as the HUD's bar shows it, 0 to 1.
+    double HealthOn(const RgbImage& s) const {
+        const datagen::DemoHudPlace& bar = datagen::kDemoHudHealth;
+        const int y = 480 - datagen::kDemoHudHeight + bar.y + datagen::kDemoHudHealthOpaqueRows / 2;
+        int red = 0;
+        for (int fx = bar.x; fx < bar.x + bar.w; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(y));
+            red += c.r > 150 && c.g < 90 && c.b < 90;
+        }
+        return static_cast<double>(red) / bar.w;
+    }
+    // A player's clicks on the wolf, one each `pace` ticks of the game's:
+    // a look at the held game and a click where the wolf shows (a glance
+    // that costs no game time however slow this machine is), until its bar
+    // has gone for good or the hero fell (after `from` on the debugger
+    // output). Whether the wolf died, the clicks that struck at it, and the
+    // hero's health on the first look without the wolf's bar.
+    struct Outcome {
+        bool won = false;
+        int blows = 0;
+        double health = 0;
+    };
+    Outcome ClickTheWolf(vtest::VirtualDisplay& x, vtest::ChildProcess& game, int pace, size_t from) {
+        Outcome out;
+        GameStill look(game);
+        int gone = 0;
+        RgbImage s;
+        for (int k = 0; k < 240 && gone < 3 && !DiedSince(from); ++k) {
+            look.Stop();
+            if (!x.Screenshot(&s)) break;
+            int wx = 0, wy = 0;
+            const bool bar = BarShows(s);
+            if (!bar && gone++ == 0) out.health = HealthOn(s);
+            if (bar) gone = 0;
+            if (bar && WolfOn(s, &wx, &wy)) {
+                const size_t clicked = Err().size();
+                if (!x.Xdotool({"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy)), "mousedown", "1"}))
+                    break;
+                look.Run(true);
+                if (!WaitShown([&] { return Err().find("input: ldown", clicked) != std::string::npos; }) ||
+                    !x.Xdotool({"mouseup", "1"}) ||
+                    !WaitShown([&] { return Err().find("input: lup", clicked) != std::string::npos; }))
+                    break;
+                out.blows += Err().find("CMD 11 1 ", clicked) != std::string::npos;
+            }
+            look.Run(false);
+            if (!WaitTicks(x, pace)) break;
+        }
+        out.won = gone >= 3 && !DiedSince(from);
+        if (x.Screenshot(&s)) s.Save(Dir() + "after.png");
+        return out;
+    }
+    // Towards the wolf until it comes (its bar shows).
+    bool MeetTheWolf(vtest::VirtualDisplay& x, vtest::ChildProcess& game) {
+        RgbImage s;
+        for (int leg = 0; leg < 4; ++leg) {
+            if (!WalkTowards(x, game, 16, 30)) return false;
+            if (WaitShown([&] { return x.Screenshot(&s) && BarShows(s); })) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(XFight, AHeroRevivedBesideTheWolfWalksAwayAndEscapes) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a real-time fight in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    const size_t revived = DieBesideTheWolfAndRevive(*x, game);
+    ASSERT_FALSE(HasFailure()) << Err();
+    // Away to the east, leg by leg, as far as the pond's path.
+    const int far[2] = {40, 22};
+    for (int leg = 0; leg < 8; ++leg) {
+        int cx = 0, cy = 0;
+        HeroCell(&cx, &cy);
+        if (leg && std::max(std::abs(cx - far[0]), std::abs(cy - far[1])) <= 1) break;
+        ASSERT_TRUE(WalkTowards(*x, game, far[0], far[1])) << Err();
+        ASSERT_TRUE(WaitTicks(*x, 56)) << Err();
+        ASSERT_FALSE(DiedSince(revived)) << "he fell on his way\n" << Err();
+    }
+    int cx = 0, cy = 0;
+    HeroCell(&cx, &cy);
+    EXPECT_LE(std::max(std::abs(cx - far[0]), std::abs(cy - far[1])), 1) << "his walks did not go out\n" << Err();
+    // There he lives on, out of the wolf's reach.
+    ASSERT_TRUE(WaitTicks(*x, 20 * 28)) << Err();
+    EXPECT_FALSE(DiedSince(revived)) << Err();
+    RgbImage s;
+    ASSERT_TRUE(x->Screenshot(&s));
+    s.Save(Dir() + "escaped.png");
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a real-time fight in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
+    const Outcome o = ClickTheWolf(*x, game, 2 * 28, 0);
+    EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
+    EXPECT_GE(o.health, 1.0 / 3.0) << "health left";
+    RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a real-time fight in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    const size_t revived = DieBesideTheWolfAndRevive(*x, game);
+    ASSERT_FALSE(HasFailure()) << Err();
+    const Outcome o = ClickTheWolf(*x, game, 28, revived);
+    EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell again\n" << Err();
+    RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_fight_x
