@@ -39,14 +39,13 @@ int Health(const vtest::RgbImage& im) {
 
 TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlotWhileTheWolfBites) {
     // A click down the path and the button held towards the lone wolf; he
-    // stands where the walk ends and the wolf comes and bites. Alone it
-    // kills him by 27 s on the run's clock; from 20 s, bitten below half,
-    // he drinks every 3 s: three times with key 1, then three with key 2,
-    // and so on to key 6.
+    // stands where the walk ends and the wolf comes and bites. From 24 s
+    // on the run's clock, bitten below half, he drinks every 3 s: three
+    // times with key 1, then three with key 2, and so on to key 6.
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Click(4000, 120, 250) + At(5200, "frame belt.png");
     t += At(5500, "move 150 200") + At(5550, "ldown") + At(7500, "move 600 60") + At(7550, "lup");
-    constexpr int kFirstDrink = 20000, kDrinkEvery = 3000, kDrinks = 18;
+    constexpr int kFirstDrink = 24000, kDrinkEvery = 3000, kDrinks = 18;
     for (int i = 0; i < kDrinks; ++i) {
         const int ms = kFirstDrink + i * kDrinkEvery;
         t += At(ms - 40, "frame before" + std::to_string(i) + ".png");

@@ -27,18 +27,6 @@ constexpr int kRevive[2] = {24, 28};
 
 class XFight : public vtest::XGameTest {
 protected:
-    // The wolf's bar among the nearby bars at the top left: its red and the
-    // dark track beyond it, whatever its length.
-    bool BarShows(const RgbImage& s) const {
-        int bar = 0;
-        for (int fx = 36; fx < 128; ++fx) {
-            const Rgb c = s.At(FrameX(fx), FrameY(16));
-            const bool red = c.r > c.g + 60 && c.r > c.b + 60;
-            const bool track = std::max({c.r, c.g, c.b}) < 110 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
-            bar += red || track;
-        }
-        return bar >= 70;  // the name over it hides a few points
-    }
     // The wolf by the hero, where a biting wolf stands: the thickest patch
     // of its dull grey-brown (neither grass, road, snow nor the hero's
     // tunic, whatever the daylight and the weather; the elder stands
@@ -122,8 +110,9 @@ protected:
         return static_cast<double>(red) / bar.w;
     }
     // A player's clicks on the wolf, one each `pace` ticks of the game's:
-    // a look at the held game and a click where the wolf shows (a glance
-    // that costs no game time however slow this machine is), until its bar
+    // a look at the held game (a glance that costs no game time however
+    // slow this machine is) and a click where the wolf shows, looked for
+    // again a quarter of a second later where it does not; until its bar
     // has gone for good or the hero fell (after `from` on the debugger
     // output). Whether the wolf died, the clicks that struck at it, and the
     // hero's health on the first look without the wolf's bar.
@@ -137,13 +126,14 @@ protected:
         GameStill look(game);
         int gone = 0;
         RgbImage s;
-        for (int k = 0; k < 240 && gone < 3 && !DiedSince(from); ++k) {
+        for (int k = 0; k < 600 && gone < 3 && !DiedSince(from); ++k) {
             look.Stop();
             if (!x.Screenshot(&s)) break;
             int wx = 0, wy = 0;
-            const bool bar = BarShows(s);
+            const bool bar = NearbyBarShows(s);
             if (!bar && gone++ == 0) out.health = HealthOn(s);
             if (bar) gone = 0;
+            int64_t due = -1;
             if (bar && WolfOn(s, &wx, &wy)) {
                 const size_t clicked = Err().size();
                 if (!x.Xdotool({"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy)), "mousedown", "1"}))
@@ -154,9 +144,13 @@ protected:
                     !WaitShown([&] { return Err().find("input: lup", clicked) != std::string::npos; }))
                     break;
                 out.blows += Err().find("CMD 11 1 ", clicked) != std::string::npos;
+                due = StampedTick(x) + pace;
             }
             look.Run(false);
-            if (!WaitTicks(x, pace)) break;
+            int64_t now = StampedTick(x);
+            if (due < 0) due = now + (bar ? 7 : pace);
+            while (now >= 0 && now < due) now = StampedTick(x);
+            if (now < 0) break;
         }
         out.won = gone >= 3 && !DiedSince(from);
         if (x.Screenshot(&s)) s.Save(Dir() + "after.png");
@@ -167,7 +161,7 @@ protected:
         RgbImage s;
         for (int leg = 0; leg < 4; ++leg) {
             if (!WalkTowards(x, game, 16, 30)) return false;
-            if (WaitShown([&] { return x.Screenshot(&s) && BarShows(s); })) return true;
+            if (WaitShown([&] { return x.Screenshot(&s) && NearbyBarShows(s); })) return true;
         }
         return false;
     }

@@ -220,16 +220,7 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     // stood still (the rain's thin streaks and the hero left out), nearest
     // the hero: it comes and bites. Its colours change with the daylight.
     // The bar: its red and the dark track beyond it, whatever its length.
-    const auto barShows = [&](const RgbImage& s) {
-        int bar = 0;
-        for (int fx = 36; fx < 128; ++fx) {
-            const Rgb c = s.At(FrameX(fx), FrameY(16));
-            const bool red = c.r > c.g + 60 && c.r > c.b + 60;
-            const bool track = std::max({c.r, c.g, c.b}) < 110 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
-            bar += red || track;
-        }
-        return bar >= 70;  // the name over it hides a few points
-    };
+    const auto barShows = [&](const RgbImage& s) { return NearbyBarShows(s); };
     RgbImage still;  // the frame while the hero stood, before the wolf came
     int wolfX = 0, wolfY = 0;
     const auto wolfNear = [&](const RgbImage& s) {

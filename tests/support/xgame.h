@@ -4,9 +4,11 @@
 // that define VANTREL_EXE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -120,11 +122,24 @@ protected:
     int64_t TickNow(VirtualDisplay& x, int fx = 560, int fy = 452) {
         const bool second = m_TickPointSecond = !m_TickPointSecond;
         const int px = second ? fx + 8 : fx, qx = second ? fx : fx + 8;
+        const int64_t tick = StampedTick(x, {"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(fy))});
+        const bool stamped = tick >= 0;
+        RgbImage shot;
+        const bool drawn = WaitShown([&] {
+            return x.Screenshot(&shot) && CursorOn(shot, px, fy) && !CursorOn(shot, qx, fy);
+        });
+        return stamped && drawn ? tick : -1;
+    }
+    // The logic tick the game had run when it read a tap of Pause (a key it
+    // ignores) that follows the xdotool commands `before`, as its input
+    // record stamps it; -1 on failure. Unlike TickNow it waits for no
+    // frame, so a pace kept with it overshoots by a tick or two only.
+    int64_t StampedTick(VirtualDisplay& x, std::vector<std::string> before = {}) {
         const size_t from = ReadFile(m_Record).size();
-        if (!x.Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(fy)), "key", "Pause"}))
-            return -1;
+        before.insert(before.end(), {"key", "Pause"});
+        if (!x.Xdotool(before)) return -1;
         int64_t tick = -1;
-        const bool stamped = WaitShown([&] {
+        WaitShown([&] {
             const std::string rec = ReadFile(m_Record);
             const size_t at = rec.find(" keyup ", from);
             if (at == std::string::npos) return false;
@@ -134,11 +149,7 @@ protected:
             tick = t;
             return true;
         });
-        RgbImage shot;
-        const bool drawn = WaitShown([&] {
-            return x.Screenshot(&shot) && CursorOn(shot, px, fy) && !CursorOn(shot, qx, fy);
-        });
-        return stamped && drawn ? tick : -1;
+        return tick;
     }
     // Waits until the game has run `ticks` more logic ticks (TickNow's
     // point as there).
@@ -155,6 +166,18 @@ protected:
     // and below.
     static int FrameX(int v) { return 2 * v + 1; }
     static int FrameY(int v) { return 32 + 2 * v + 1; }
+    // A foe's bar among the nearby bars at the top left of the frame: its
+    // red and the dark track beyond it, whatever its length.
+    static bool NearbyBarShows(const RgbImage& s) {
+        int bar = 0;
+        for (int fx = 36; fx < 128; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(16));
+            const bool red = c.r > c.g + 60 && c.r > c.b + 60;
+            const bool track = std::max({c.r, c.g, c.b}) < 110 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
+            bar += red || track;
+        }
+        return bar >= 70;  // the name over it hides a few points
+    }
     // The screen read back as the 640 x 480 frame.
     static RgbImage FrameOf(const RgbImage& screen) {
         RgbImage f;
