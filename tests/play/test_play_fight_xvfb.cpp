@@ -79,9 +79,21 @@ protected:
     size_t DieBesideTheWolfAndRevive(vtest::VirtualDisplay& x, vtest::ChildProcess& game) {
         RgbImage s;
         EXPECT_TRUE(MeetTheWolf(x, game)) << Err();
-        // Back to the revive point, the wolf behind, and stand there.
+        // Back to the revive point, the wolf behind, and stand there until
+        // he falls. A wolf that turned to the elder meanwhile (he is of the
+        // hero's camp) is fetched again, as a player would: a walk towards
+        // the elder and back.
         EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
-        EXPECT_TRUE(WaitShown([&] { return Err().find("JM show 60\n") != std::string::npos; })) << Err();
+        for (int round = 0; round < 6 && !DiedSince(0); ++round) {
+            const int64_t stood = StampedTick(x);
+            for (int64_t t = stood; t >= 0 && t - stood < 40 * 28 && !DiedSince(0);) t = StampedTick(x);
+            int wx = 0, wy = 0;
+            if (DiedSince(0) || (x.Screenshot(&s) && WolfOn(s, &wx, &wy))) continue;
+            EXPECT_TRUE(WalkTowards(x, game, 19, 25)) << Err();
+            EXPECT_TRUE(WaitTicks(x, 56));
+            EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
+        }
+        EXPECT_TRUE(DiedSince(0)) << "the wolf's bites never felled him\n" << Err();
         int cx = 0, cy = 0;
         HeroCell(&cx, &cy);
         EXPECT_LE(std::max(std::abs(cx - kRevive[0]), std::abs(cy - kRevive[1])), 1) << "he fell away from there";
