@@ -1,13 +1,23 @@
 // What a newcomer meets in the demo, headless on the real executable: two
 // minutes of a new game that wears the stick name no missing file, in no
-// box and on no line.
+// box and on no line; the elder's errand, taken in his talk, ends when the
+// hero comes up to the guard by the pond and answers him, and the journal
+// shows it done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_items_ui.h"
+#include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
+#include "platform/text.h"
+#include "support/image_check.h"
 #include "support/play.h"
 
 namespace play_newcomer {
@@ -50,6 +60,104 @@ TEST_F(NewcomerPlay, TwoMinutesOfANewGameThatWearsTheStickNameNoMissingFile) {
     EXPECT_EQ(Boxes(run), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(run.err.find("cannot open"), std::string::npos) << run.err;
     EXPECT_EQ(run.log.find("cannot open"), std::string::npos) << run.log;
+}
+
+// The last place the talk window put a step's line ("talk line id x y").
+bool LineOf(const vtest::GameRun& run, int step, int* x, int* y) {
+    bool found = false;
+    for (const std::string& l : run.ErrLines("talk line ")) {
+        int id = 0, lx = 0, ly = 0;
+        if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly, found = true;
+    }
+    return found;
+}
+
+TEST_F(NewcomerPlay, TheEldersErrandEndsWhenTheHeroAnswersTheGuardAndTheJournalShowsItDone) {
+    // The elder's talk; his errand line; Escape closes the journal its
+    // taking opened; three walks east along the road and one down to the
+    // pond, where the guard speaks; the reply; N opens the journal.
+    const auto timeline = [](int errandX, int errandY, int replyX, int replyY) {
+        std::string t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + Click(5000, 256, 105);
+        if (errandX >= 0) t += Click(8000, errandX, errandY) + Key(9000, "esc");
+        for (int ms : {10000, 13000, 16000}) t += Click(ms, 560, 330);
+        t += Click(20000, 250, 290);
+        if (replyX >= 0) t += Click(23000, replyX, replyY) + Key(24500, "esc") + Key(25500, "n");
+        return t + At(26500, "move 600 300") + At(27000, "frame journal.png") + At(27500, "close");
+    };
+    int errandX = 0, errandY = 0, replyX = 0, replyY = 0;
+    vtest::GameRun run = Run(timeline(-1, 0, -1, 0));
+    ASSERT_TRUE(LineOf(run, datagen::kDemoTalkFloatStep, &errandX, &errandY)) << run.err;
+    std::filesystem::remove_all(Dir() + "Save");
+    run = Run(timeline(errandX, errandY, -1, 0));
+    ASSERT_TRUE(LineOf(run, datagen::kDemoGuardThanksStep, &replyX, &replyY)) << "the guard spoke\n" << run.err;
+    std::filesystem::remove_all(Dir() + "Save");
+    run = Run(timeline(errandX, errandY, replyX, replyY));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The reward's notice: "获得经验 100".
+    EXPECT_NE(run.err.find("notice: \xE8\x8E\xB7\xE5\xBE\x97\xE7\xBB\x8F\xE9\xAA\x8C " +
+                           std::to_string(datagen::kDemoGuardRewardExp) + "\n"),
+              std::string::npos)
+        << run.err;
+    // The journal's quest tab: the errand's done line in green.
+    const vtest::RgbImage journal = Frame("journal.png");
+    int green = 0;
+    for (int y = datagen::kDemoJournalY + 40; y < datagen::kDemoJournalY + 100; ++y)
+        for (int x = datagen::kDemoJournalX + 10; x < datagen::kDemoJournalX + 160; ++x) {
+            const vtest::Rgb c = journal.At(x, y);
+            green += c.g > 200 && c.r < 150 && c.b < 120 ? 1 : 0;
+        }
+    EXPECT_GT(green, 30) << "the done line";
+}
+
+// The journal's item tab lists an item once its finding set the flag of
+// its column 15: every item row of the demo names one the flag table
+// holds; money piles (kinds 0-9) name one nothing sets; the token has an
+// icon of its own, not the stick's; the elder's journal portrait is his own.
+TEST_F(NewcomerPlay, EveryDemoItemHasAFoundFlagAndTheTokenItsOwnIcon) {
+    const auto rows = [&](const std::string& file) {
+        std::vector<std::vector<std::string>> out;
+        std::string text = vtest::ReadWholeFile(Dir() + file);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            std::vector<std::string> cells;
+            const std::string line = text.substr(at, end - at);
+            for (size_t c = 0;;) {
+                const size_t tab = line.find('\t', c);
+                cells.push_back(line.substr(c, tab == std::string::npos ? std::string::npos : tab - c));
+                if (tab == std::string::npos) break;
+                c = tab + 1;
+            }
+            out.push_back(cells);
+            at = end + 2;
+        }
+        return out;
+    };
+    std::vector<std::string> flags;
+    for (const auto& r : rows("mb/trigger/flag.txt"))
+        if (r.size() > 1) flags.push_back(r[1]);
+    int items = 0;
+    std::string stickIcon, tokenIcon;
+    for (const auto& r : rows("mb/PropMdl.txt")) {
+        if (r.size() < 3 || r[1].empty() || r[1][0] < '0' || r[1][0] > '9') continue;
+        ++items;
+        ASSERT_GT(r.size(), 15u) << r[0];
+        const std::string flag = r[15];
+        EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << r[1] << " " << flag;
+        const int kind = std::atoi(r[2].c_str());
+        if (kind <= 9) {
+            EXPECT_EQ(flag, datagen::kDemoMoneyFlag) << r[1];
+        }
+        if (r[1] == "30") stickIcon = r[5];
+        if (r[1] == "40") tokenIcon = r[5];
+    }
+    EXPECT_GE(items, 9);
+    EXPECT_FALSE(tokenIcon.empty());
+    EXPECT_NE(tokenIcon, stickIcon);
+    const auto roles = rows("mb/RoleQuest.txt");
+    ASSERT_GE(roles.size(), 2u);
+    EXPECT_EQ(roles[1][3], "0") << "the elder's portrait, sequence 0 of the journal's own pictures";
 }
 
 } // namespace play_newcomer

@@ -93,6 +93,7 @@ enum CharFrame : uint32_t {
     kCharListTrack,
     kCharTextTrack,
     kCharBarThumb,
+    kCharElderPortrait,
     kCharFrameCount
 };
 
@@ -143,7 +144,9 @@ Table DemoTriggerQuestTable() {
     Table quests = {{"Name", "Id", "Flag", "Stage", "State"}};
     std::vector<std::string> current = {kDemoJournalQuestName, "1", kDemoJournalFlag, "1", "1"};
     CharPut(current, 16, kQuestText);
-    std::vector<std::string> done = {kDemoJournalQuestName, "2", kDemoJournalFlag, "2", "2"};
+    // Both stages list once done: the done one under its own title,
+    // "已问候守卫" (the guard greeted).
+    std::vector<std::string> done = {"\xD2\xD1\xCE\xCA\xBA\xF2\xCA\xD8\xCE\xC0", "2", kDemoJournalFlag, "2", "2"};
     CharPut(done, 16, kQuestDoneText);
     quests.push_back(current);
     quests.push_back(done);
@@ -152,9 +155,8 @@ Table DemoTriggerQuestTable() {
 }
 
 Table DemoRoleQuestTable() {
-    // The elder, met once a talk with him began; his portrait is the
-    // second class portrait.
-    return {{"Name", "Id", "Flag", "Picture", "Text"}, {kElderName, "1", kDemoMetElderFlag, "1", kElderText}};
+    // The elder, met once a talk with him began, with his own portrait.
+    return {{"Name", "Id", "Flag", "Picture", "Text"}, {kElderName, "1", kDemoMetElderFlag, "0", kElderText}};
 }
 
 const char* DemoTokenText() { return kTokenText; }
@@ -199,14 +201,14 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
             r.font = "2";
         } else if (r.id == "99") {
             // Area at (175, 70), line height 20, 5 lines, 225 wide; the title
-            // at (175, 44); pictures at (300, 150): role portraits from the
-            // class portraits, item pictures from the items' own.
+            // at (175, 44); pictures at (300, 150): the roles' own
+            // portraits, item pictures from the items' own.
             r.x = "0*175*175*300";
             r.y = "0*70*44*150";
             r.width = "420*20*225";
             r.height = "320*5";
             r.font = "2";
-            r.extra = {"711*14"};
+            r.extra = {std::to_string(kDemoJournalPortraitAnim) + "*14"};
         } else if (r.id == "125") {
             // Items: 1 the shortcut title, 2 the skill points, 3 the grid,
             // 4-7 the group labels.
@@ -340,6 +342,26 @@ std::vector<std::string> BuildDemoCharacterFrames() {
         PaintRect(f, 0, 0, kDemoJournalBarW, kDemoJournalThumbH, Rgb16(200, 190, 150));
         out.push_back(EncodeFrame(f));
     }
+    {
+        // The elder's portrait: his figure twice its size on a dusky
+        // backdrop, his name under it.
+        const ImageFrame figure = DemoElderStandingFigure();
+        ImageFrame f = BlankFrame(96, 128);
+        PaintRect(f, 0, 0, 96, 128, Rgb16(28, 26, 32));
+        PaintRect(f, 8, 6, 80, 76, Rgb16(60, 52, 44));
+        for (int y = 0; y < figure.height; ++y)
+            for (int x = 0; x < figure.width; ++x) {
+                const uint16_t px = figure.pixels[static_cast<size_t>(y) * figure.width + x];
+                if (px == kKey565) continue;
+                for (int k = 0; k < 4; ++k) {
+                    const int fx = 48 - 48 + 2 * x + (k & 1), fy = 82 - 88 + 2 * y + (k >> 1);
+                    if (fx >= 0 && fx < 96 && fy >= 0 && fy < 128) f.pixels[static_cast<size_t>(fy) * 96 + fx] = px;
+                }
+            }
+        PaintOutline(f, 0, 0, 96, 128, 1, Rgb16(170, 150, 110));
+        DrawDemoLabel(f, 16, 48, 90, kElderName, 230, 210, 150, true);
+        out.push_back(EncodeFrame(f));
+    }
     return out;
 }
 
@@ -364,6 +386,7 @@ void AddDemoCharacterAnims(std::vector<std::string>& anim, uint32_t lib, uint32_
     put(kDemoCharSelectorAnim, BuildAnimTable(selectors));
     put(kDemoJournalListBarAnim, BuildAnimTable({{0, {frame(kCharListTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
     put(kDemoJournalTextBarAnim, BuildAnimTable({{0, {frame(kCharTextTrack, 4)}}, {0, {frame(kCharBarThumb, 4)}}}));
+    put(kDemoJournalPortraitAnim, BuildAnimTable({{0, {frame(kCharElderPortrait, 4)}}}));
 }
 
 bool WriteDemoCharacterData(const std::string& root) {
@@ -396,17 +419,30 @@ bool WriteDemoCharacterData(const std::string& root) {
     for (const auto& row : flags)
         if (!row.empty() && !row[0].empty()) nextId = std::max(nextId, std::atoi(row[0].c_str()) + 1);
     for (const char* name : {kDemoJournalFlag, kDemoTokenFlag, kDemoMetElderFlag}) flags.push_back({std::to_string(nextId++), name});
-    if (!WriteTable(mb + "trigger/flag.txt", flags)) return false;
 
-    // The quest's reward token is a journal item once picked up.
+    // The journal lists an item once its finding set its flag (column 15):
+    // the quest's reward token, and every other item under a flag of its
+    // own. Money piles (kinds 0-9) are never an item found and set none.
     Table props;
     if (!ReadCharTable(mb + "PropMdl.txt", &props)) return false;
-    for (auto& row : props)
-        if (row.size() > 1 && row[1] == "40") {
+    for (auto& row : props) {
+        // Item rows only: not the header, not the padding.
+        if (row.size() < 3 || row[1].empty() || row[1][0] < '0' || row[1][0] > '9') continue;
+        if (row[1] == "40") {
             CharPut(row, 15, kDemoTokenFlag);
             CharPut(row, 16, kTokenText);
+        } else if (row.size() <= 15 || row[15].size() < 2) {
+            const int kind = std::atoi(row[2].c_str());
+            CharPut(row, 15, kind >= 0 && kind <= 9 ? std::string(kDemoMoneyFlag) : DemoItemFlag(std::atoi(row[1].c_str())));
         }
+    }
     if (!WriteTable(mb + "PropMdl.txt", props)) return false;
+    std::vector<std::string> itemFlags = {kDemoMoneyFlag};
+    for (const auto& row : props)
+        if (row.size() > 15 && row[15] != kDemoMoneyFlag && row[15] != kDemoTokenFlag && row[15].size() >= 2)
+            itemFlags.push_back(row[15]);
+    for (const std::string& name : itemFlags) flags.push_back({std::to_string(nextId++), name});
+    if (!WriteTable(mb + "trigger/flag.txt", flags)) return false;
 
     // A skill tree for each class: groups of three in slots 0-11, one more
     // in slot 12; the skill definitions ("Skill.gop") carry the icons.

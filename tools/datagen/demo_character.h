@@ -24,6 +24,9 @@ constexpr uint32_t kDemoCharSelectorAnim = 785;  // the shortcut lists' selector
 // The journal's scroll bars (rows 100 and 119): track, then thumb.
 constexpr uint32_t kDemoJournalListBarAnim = 786;
 constexpr uint32_t kDemoJournalTextBarAnim = 787;
+// The journal's role portraits (panel row 99, column 19): sequence 0 the
+// elder.
+constexpr uint32_t kDemoJournalPortraitAnim = 788;
 constexpr int kDemoJournalBarW = 8, kDemoJournalListBarH = 260, kDemoJournalTextBarH = 100, kDemoJournalThumbH = 20;
 constexpr int kDemoCharIconCount = 8;
 constexpr int kDemoCharIconSize = 40;
@@ -52,6 +55,10 @@ inline constexpr char kDemoJournalFlag[] = "greet1";
 // opens no journal.
 inline constexpr char kDemoMetElderFlag[] = "elder1";
 inline constexpr char kDemoTokenFlag[] = "i_token";
+// The found-flag of every other item, "i_<id>"; money piles carry one that
+// nothing sets, so the journal never lists them.
+inline std::string DemoItemFlag(int propId) { return "i_" + std::to_string(propId); }
+inline constexpr char kDemoMoneyFlag[] = "i_money";
 extern const char* const kDemoJournalQuestName;  // GBK
 // "Text.txt" 110-112, the relation texts (GBK).
 extern const char* const kDemoRelationTexts[3];

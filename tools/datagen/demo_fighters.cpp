@@ -305,6 +305,11 @@ std::vector<SceneTriggerRow> DemoStartTriggers() {
              std::to_string(kDemoQuestText + 1),
          "0"},
         {"IsScnIn Start*IsFlag " + flag + " 1", "OutText " + std::to_string(kDemoQuestText + 2), "0"},
+        // The elder's errand: the guard speaks to a hero who comes up to
+        // him with it (a talk opens only with the elder's "auto" by a
+        // click). His talk ends it ("trigger\talk\Sentry.txt").
+        {std::string("IsFlag greet1 1*IsArriveRole ") + kDemoGuardPicture + " 320", std::string("Talk ") + kDemoGuardPicture,
+         "0"},
     };
 }
 

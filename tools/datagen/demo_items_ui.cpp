@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "datagen/demo_fighters.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_world.h"
 #include "datagen/frame_paint.h"
@@ -13,7 +14,7 @@ namespace datagen {
 namespace {
 
 enum ItemFrameIndex : uint32_t {
-    kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
+    kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemIcon3, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
     kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemFrameCount
 };
 
@@ -112,7 +113,7 @@ std::vector<std::string> BuildDemoItemFrames() {
         PaintRect(g, cx, cy - 2, 1, 5, Rgb16(255, 240, 120));
         f[kItemGlint0 + i] = EncodeFrame(g);
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const uint16_t c = Rgb16(kDemoIconRgb[i][0], kDemoIconRgb[i][1], kDemoIconRgb[i][2]);
         ImageFrame icon = BlankFrame(22, 22, key);
         for (int y = 0; y < 22; ++y)
@@ -122,6 +123,10 @@ std::vector<std::string> BuildDemoItemFrames() {
                 // A potion, right of the lower left corner where a pile's count is drawn.
                 if (i == 1) on = (y >= 8 && (x - 14) * (x - 14) + (y - 14) * (y - 14) <= 36) || (y < 9 && x >= 12 && x <= 16);
                 if (i == 2) on = std::abs(x - 11) + std::abs(y - 11) <= 9;             // a gem
+                // A token: an upright plaque with a hole for its cord and a
+                // dark mark cut in it.
+                if (i == 3) on = (x >= 5 && x <= 16 && y >= 4 && y <= 20 && !(x >= 10 && x <= 11 && y >= 6 && y <= 7) &&
+                                  !(x >= 8 && x <= 13 && (y == 11 || y == 15)));
                 if (on) icon.pixels[static_cast<size_t>(y) * 22 + x] = c;
             }
         f[kItemIcon0 + i] = EncodeFrame(icon);
@@ -160,7 +165,8 @@ void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t fir
     const auto frame = [lib, firstEntry](uint32_t entry) { return LibFrame(lib, firstEntry + entry); };
     const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoGlintAnim, BuildAnimTable({{0, {frame(kItemGlint0), frame(kItemGlint1), frame(kItemGlint2), frame(kItemGlint3)}}}));
-    put(kDemoItemIconAnim, BuildAnimTable({{0, {frame(kItemIcon0)}}, {0, {frame(kItemIcon1)}}, {0, {frame(kItemIcon2)}}}));
+    put(kDemoItemIconAnim, BuildAnimTable({{0, {frame(kItemIcon0)}}, {0, {frame(kItemIcon1)}}, {0, {frame(kItemIcon2)}},
+                                           {0, {frame(kItemIcon3)}}}));
     put(kDemoItemButtonAnim,
         BuildAnimTable({{0, {frame(kItemButtonNormal)}}, {0, {frame(kItemButtonPressed)}}, {0, {frame(kItemButtonLit)}}}));
     put(kDemoItemSlotAnim, BuildAnimTable({{0, {frame(kItemSlot)}}}));
@@ -233,6 +239,8 @@ void AddDemoItemData(const std::string& path, Table& rows) {
                 SetItemCell(row, 0, "\xB2\xDD\xD2\xA9");  // 草药 (herb)
                 SetItemCell(row, 5, "1");  // the bag icon
                 SetItemCell(row, 10, "ATB HP 50");
+            } else if (row[1] == std::to_string(kDemoRewardProp)) {
+                SetItemCell(row, 5, std::to_string(kDemoTokenIcon));  // its own icon, not the stick's
             } else if (row[1] == std::to_string(kDemoWeaponId)) {
                 SetItemCell(row, 5, "0");
                 SetItemCell(row, 9, "F");  // its upgrade key

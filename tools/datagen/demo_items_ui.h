@@ -29,7 +29,9 @@ constexpr uint32_t kDemoFlashAnim = 1196;
 constexpr int kDemoBagX = 330, kDemoBagY = 200, kDemoBagCellX = 20, kDemoBagCellY = 40;
 // The item icons' colours (RGB), for probes: 0 the weapon, 1 the potion,
 // 2 the gem.
-constexpr uint8_t kDemoIconRgb[3][3] = {{200, 140, 60}, {220, 30, 40}, {60, 140, 255}};
+constexpr uint8_t kDemoIconRgb[4][3] = {{200, 140, 60}, {220, 30, 40}, {60, 140, 255}, {230, 190, 70}};
+// The quest's reward token's icon (sequence of kDemoItemIconAnim).
+constexpr int kDemoTokenIcon = 3;
 // The equipment window at (330, 20); slot row r - 73 at (20 + 40 (k % 6),
 // 40 + 50 (k / 6)).
 constexpr int kDemoEquipX = 330, kDemoEquipY = 20;

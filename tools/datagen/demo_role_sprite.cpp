@@ -313,6 +313,14 @@ ImageFrame DemoHeroStandingFigure() {
     return c.Finish();
 }
 
+ImageFrame DemoElderStandingFigure() {
+    FigureCanvas c(7, 48, 48, 24, 44);
+    const HeroPose pose;
+    DrawHeroFigure(c, pose, true);
+    DrawHeroWeapon(c, pose, kStaff);
+    return c.Finish();
+}
+
 bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions) {
     std::string root = nativeProgramFolder;
     if (!root.empty() && root.back() != '/') root += '/';

@@ -76,5 +76,7 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
 // right, its feet at (24, 44) of a 48 x 48 picture keyed with kKey565: the
 // figure every class plays with, for the class choice.
 ImageFrame DemoHeroStandingFigure();
+// The elder the same way: robe, white hair and staff (the journal's portrait).
+ImageFrame DemoElderStandingFigure();
 
 } // namespace datagen

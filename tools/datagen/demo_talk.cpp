@@ -1,6 +1,7 @@
 #include "datagen/demo_talk.h"
 
 #include "datagen/demo_character.h"
+#include "datagen/demo_fighters.h"
 #include "datagen/demo_maps.h"
 
 #include <string>
@@ -24,6 +25,16 @@ std::vector<TalkStep> DemoTalkSteps() {
         // The travel line: Field opens on the travel map, which shows.
         {kDemoTravelTalkStep, "", 2, kDemoTravelTalkText, 0, 0, kDemoTravelTalkAction, 0},
         {kDemoTalkTradeBackStep, "", 2, 8, 2, 0, "", 0},
+    };
+}
+
+std::vector<TalkStep> DemoGuardTalkSteps() {
+    const std::string reward = std::string("SetFlag ") + kDemoJournalFlag + " 2*AddExp " +
+                               std::to_string(kDemoGuardRewardExp) + "*Acquire 0 " + std::to_string(kDemoGuardRewardMoney);
+    return {
+        // The opening lines are group 0, as the window shows them first.
+        {kDemoGuardErrandStep, std::string("IsFlag ") + kDemoJournalFlag + " 1", 90, 16, 2, 0, "", 1},
+        {kDemoGuardThanksStep, "", 0, 17, 3, 0, reward, 0},
     };
 }
 
@@ -68,6 +79,10 @@ std::vector<TalkText> DemoTalkTexts() {
          "\xCB\xB5\xA3\xAC\xD6\xBB\xD2\xAA\xC4\xC7\xBF\xC3\xC1\xF8\xCA\xF7\xBB\xB9\xD4\xDA\xA3\xAC\xC0\xC7\xC8\xBA\xBE\xCD"
          "\xB2\xBB\xB8\xD2\xBF\xBF\xBD\xFC\xA1\xA3//\xBF\xC9\xCA\xC7\xD7\xEE\xBD\xFC\xA3\xAC\xC1\xF8\xCA\xF7\xB5\xC4\xD2\xB6"
          "\xD7\xD3\xBF\xAA\xCA\xBC\xB1\xE4\xBB\xC6\xC1\xCB\xA1\xAD\xA1\xAD"},
+        // The guard: "守卫：长老让你来问候我？多谢！这点心意你收下。" (the
+        // errand's end) and the reply "不客气，告辞。"
+        {16, "\xCA\xD8\xCE\xC0\xA3\xBA\xB3\xA4\xC0\xCF\xC8\xC3\xC4\xE3\xC0\xB4\xCE\xCA\xBA\xF2\xCE\xD2\xA3\xBF\xB6\xE0\xD0\xBB\xA3\xA1\xD5\xE2\xB5\xE3\xD0\xC4\xD2\xE2\xC4\xE3\xCA\xD5\xCF\xC2\xA1\xA3"},
+        {17, "\xB2\xBB\xBF\xCD\xC6\xF8\xA3\xAC\xB8\xE6\xB4\xC7\xA1\xA3"},
         // "好，我会转告他的！" (Good, I will tell him!)
         {11, "\xBA\xC3\xA3\xAC\xCE\xD2\xBB\xE1\xD7\xAA\xB8\xE6\xCB\xFB\xB5\xC4\xA3\xA1"},
         // "在东边的池塘旁，%2%要小心！" (By the pond to the east; %2% take care!)
@@ -89,6 +104,7 @@ bool WriteDemoTalk(const std::string& root) {
     std::string r = root;
     if (!r.empty() && r.back() != '/') r += '/';
     return WriteTable(r + "mb/trigger/talk/" + kDemoTalkerPicture + ".txt", BuildTalkSteps(DemoTalkSteps())) &&
+           WriteTable(r + "mb/trigger/talk/" + kDemoGuardPicture + ".txt", BuildTalkSteps(DemoGuardTalkSteps())) &&
            WriteTable(r + "mb/" + kDemoTalkTextTable + ".txt", BuildTalkTextTable(DemoTalkTexts())) &&
            WriteTable(r + "mb/Dialog_Private.txt", BuildPrivateDialogTable(DemoPrivateTexts()));
 }

@@ -39,8 +39,18 @@ inline constexpr int kDemoTalkShopStep = 16;
 inline constexpr int kDemoTalkStorageStep = 17;
 inline constexpr int kDemoTalkTradeBackStep = 22;
 
+// The pond guard's talk ("trigger\talk\Sentry.txt"), which the scene
+// opens when a hero with the errand taken (greet1 1) comes up to him: step
+// 1 thanks the elder, and the hero's reply, step 2, ends the errand
+// (greet1 2) and rewards it with experience and money.
+inline constexpr int kDemoGuardErrandStep = 1;
+inline constexpr int kDemoGuardThanksStep = 2;
+inline constexpr int kDemoGuardRewardExp = 100;
+inline constexpr int kDemoGuardRewardMoney = 60;
+
 // Ids stay small: a table indexes keys below its row count + 20 only.
 std::vector<TalkStep> DemoTalkSteps();
+std::vector<TalkStep> DemoGuardTalkSteps();
 std::vector<TalkText> DemoTalkTexts();
 std::vector<PrivateText> DemoPrivateTexts();
 
