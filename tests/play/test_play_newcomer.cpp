@@ -109,55 +109,20 @@ TEST_F(NewcomerPlay, TheEldersErrandEndsWhenTheHeroAnswersTheGuardAndTheJournalS
     EXPECT_GT(green, 30) << "the done line";
 }
 
-// The journal's item tab lists an item once its finding set the flag of
-// its column 15: every item row of the demo names one the flag table
-// holds; money piles (kinds 0-9) name one nothing sets; the token has an
-// icon of its own, not the stick's; the elder's journal portrait is his own.
-TEST_F(NewcomerPlay, EveryDemoItemHasAFoundFlagAndTheTokenItsOwnIcon) {
-    const auto rows = [&](const std::string& file) {
-        std::vector<std::vector<std::string>> out;
-        std::string text = vtest::ReadWholeFile(Dir() + file);
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) end = text.size();
-            std::vector<std::string> cells;
-            const std::string line = text.substr(at, end - at);
-            for (size_t c = 0;;) {
-                const size_t tab = line.find('\t', c);
-                cells.push_back(line.substr(c, tab == std::string::npos ? std::string::npos : tab - c));
-                if (tab == std::string::npos) break;
-                c = tab + 1;
-            }
-            out.push_back(cells);
-            at = end + 2;
-        }
-        return out;
+// The token has an icon of its own, not the stick's; the elder's journal
+// portrait is his own (sequence 0 of the journal's pictures).
+TEST_F(NewcomerPlay, TheTokenHasItsOwnIconAndTheElderHisOwnPortrait) {
+    const auto cell = [&](const std::string& file, const std::string& id, size_t col) {
+        const std::string text = vtest::ReadWholeFile(Dir() + file);
+        const size_t at = text.find("\t" + id + "\t");
+        if (at == std::string::npos) return std::string("?");
+        const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        std::string line = text.substr(start, text.find('\r', start) - start);
+        for (size_t c = 0; c < col; ++c) line = line.substr(line.find('\t') == std::string::npos ? line.size() : line.find('\t') + 1);
+        return line.substr(0, line.find('\t'));
     };
-    std::vector<std::string> flags;
-    for (const auto& r : rows("mb/trigger/flag.txt"))
-        if (r.size() > 1) flags.push_back(r[1]);
-    int items = 0;
-    std::string stickIcon, tokenIcon;
-    for (const auto& r : rows("mb/PropMdl.txt")) {
-        if (r.size() < 3 || r[1].empty() || r[1][0] < '0' || r[1][0] > '9') continue;
-        ++items;
-        ASSERT_GT(r.size(), 15u) << r[0];
-        const std::string flag = r[15];
-        EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << r[1] << " " << flag;
-        const int kind = std::atoi(r[2].c_str());
-        if (kind <= 9) {
-            EXPECT_EQ(flag, datagen::kDemoMoneyFlag) << r[1];
-        }
-        if (r[1] == "30") stickIcon = r[5];
-        if (r[1] == "40") tokenIcon = r[5];
-    }
-    EXPECT_GE(items, 9);
-    EXPECT_FALSE(tokenIcon.empty());
-    EXPECT_NE(tokenIcon, stickIcon);
-    const auto roles = rows("mb/RoleQuest.txt");
-    ASSERT_GE(roles.size(), 2u);
-    EXPECT_EQ(roles[1][3], "0") << "the elder's portrait, sequence 0 of the journal's own pictures";
+    EXPECT_NE(cell("mb/PropMdl.txt", "40", 5), cell("mb/PropMdl.txt", "30", 5));
+    EXPECT_EQ(cell("mb/RoleQuest.txt", "1", 3), "0");
 }
 
 } // namespace play_newcomer

@@ -132,14 +132,13 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     EXPECT_GT(g_JMQuest->m_LayoutHeight, JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6) << "more than one line";
 }
 
-// An item whose column 15 names a flag shows once the flag is set (every
-// demo item names one, set when it is found). Its picture is its picture in
+// Every item whose column 15 names no flag is a journal item; one that
+// names a flag shows once the flag is set. Its picture is its picture in
 // the bag.
-TEST_F(JournalTest, TheItemTabListsItemsOnceFoundAndDrawsTheBagsPicture) {
+TEST_F(JournalTest, TheItemTabListsItemsWithoutAFlagAndDrawsTheBagsPicture) {
     const CTxtRow* potion = g_PropMdlTable.GetRow(datagen::kDemoPotionId);
     ASSERT_NE(potion, nullptr);
-    const std::string potionFlag = datagen::DemoItemFlag(datagen::kDemoPotionId);
-    ASSERT_EQ(std::string(potion->GetString(15) ? potion->GetString(15) : ""), potionFlag);
+    ASSERT_LT(std::string(potion->GetString(15) ? potion->GetString(15) : "").size(), 2u) << "the demo's potion has no flag";
     const std::string potionName = potion->GetString(0);
     const auto has = [this](const std::string& line) {
         const std::vector<std::string> l = Lines();
@@ -147,15 +146,10 @@ TEST_F(JournalTest, TheItemTabListsItemsOnceFoundAndDrawsTheBagsPicture) {
     };
     const std::string token = datagen::kDemoItemNames[6].gbk;  // 令牌
     SetFlag(datagen::kDemoTokenFlag, 0);
-    SetFlag(potionFlag.c_str(), 0);
     g_JMQuest->Show(1, 0);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
-    EXPECT_FALSE(has(potionName)) << "not found yet";
-    EXPECT_FALSE(has(token)) << "its flag is not set";
-    SetFlag(potionFlag.c_str(), 1);
-    g_JMQuest->SelectTab(CJMQuest::kTabItems);
     EXPECT_TRUE(has(potionName));
-    EXPECT_FALSE(has(token));
+    EXPECT_FALSE(has(token)) << "its flag is not set";
     SetFlag(datagen::kDemoTokenFlag, 1);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     EXPECT_TRUE(has(potionName));
