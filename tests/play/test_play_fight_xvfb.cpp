@@ -84,11 +84,12 @@ protected:
         // hero's camp) is fetched again, as a player would: a walk towards
         // the elder and back.
         EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
+        // Each round without a fall fetches it: a grey patch by the hero
+        // is no proof that the wolf is the one biting him.
         for (int round = 0; round < 6 && !DiedSince(0); ++round) {
             const int64_t stood = StampedTick(x);
             for (int64_t t = stood; t >= 0 && t - stood < 40 * 28 && !DiedSince(0);) t = StampedTick(x);
-            int wx = 0, wy = 0;
-            if (DiedSince(0) || (x.Screenshot(&s) && WolfOn(s, &wx, &wy))) continue;
+            if (DiedSince(0)) break;
             EXPECT_TRUE(WalkTowards(x, game, 19, 25)) << Err();
             EXPECT_TRUE(WaitTicks(x, 56));
             EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
