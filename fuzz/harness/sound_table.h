@@ -69,10 +69,14 @@ inline int RunSoundTable(const uint8_t* data, size_t size) {
             mng.LoadResident();
             std::vector<int> ids;
             // The index has a slot per table row plus 20; rows are at most
-            // kTxtMaxRows.
+            // kTxtMaxRows. Rows whose id is out of the index or repeated stay
+            // records that no id finds, so the index holds at most one per row.
             for (int id = 0; id < kTxtMaxRows + 20; ++id)
-                if (mng.FindRecord(id)) ids.push_back(id);
-            if (int(ids.size()) != mng.GetRecordCount()) fuzzenv::Fail("a record cannot be found by its id");
+                if (const CSoundRecord* rec = mng.FindRecord(id)) {
+                    if (rec->id != id) fuzzenv::Fail("an id finds another id's record");
+                    ids.push_back(id);
+                }
+            if (int(ids.size()) > mng.GetRecordCount()) fuzzenv::Fail("the index finds more records than there are");
             if (ids.size() > 32) ids.resize(32);
             for (int id : ids) mng.Play(id, 0, 80, -2000);
             out->Advance(100);
