@@ -88,6 +88,8 @@ std::vector<std::string> BuildPlayerSkillRow(const PlayerSkillSpec& s) {
     Put(r, 4, std::to_string(s.treeSlot));
     Put(r, 5, std::to_string(s.power));
     Put(r, 6, std::to_string(s.points));
+    if (!s.scale.empty())
+        for (int c = 8; c <= 10; ++c) Put(r, c, s.scale);
     Put(r, 14, s.shortcut ? std::to_string(s.shortcut) : "");
     Put(r, 16, s.passiveIndex >= 0 ? std::to_string(s.passiveIndex) : "");
     Put(r, 17, s.passiveIndex >= 0 ? Num(s.passiveValue) : "");

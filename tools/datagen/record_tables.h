@@ -44,6 +44,7 @@ struct PlayerSkillSpec {
     int treeSlot = 0;     // 4
     int power = 0;        // 5
     int points = 0;       // 6
+    std::string scale;    // 8-10: the scales' factor (empty: none)
     int shortcut = 0;     // 14
     int passiveIndex = -1;   // 16
     float passiveValue = 0;  // 17

@@ -525,12 +525,25 @@ const CSkillDef* CRole::GetKnownSkill(int32_t skillId) const {
     if (!def) return nullptr;
     const CSkillGopDef* gop = g_SkillGopTable.GetAt(def->group);
     if (gop && gop->category == 3) return def;
-    // No role data record: a listed group counts as learnt.
     if (!m_pSkillRow) return nullptr;
     const int32_t n = m_pSkillRow->GetInt(1);
-    for (int32_t i = 0; i < n && i < 200; ++i)
-        if (m_pSkillRow->HasValue(2 + i) && m_pSkillRow->GetInt(2 + i) == def->group) return def;
-    return nullptr;
+    bool listed = false;
+    for (int32_t i = 0; i < n && i < 200 && !listed; ++i)
+        listed = m_pSkillRow->HasValue(2 + i) && m_pSkillRow->GetInt(2 + i) == def->group;
+    if (!listed) return nullptr;
+    // No player record: a listed group counts as learnt (monsters learn nothing).
+    const int32_t learnt = GetSkillLevel(def->group);
+    if (learnt == -2) return def;
+    // Item skills are never learnt: the skill of the held item in use counts
+    // as known, as category 3 groups do.
+    if (m_ItemSkill != -1 && def->id == m_ItemSkillId) return def;
+    if (learnt < 0) return nullptr;
+    // The learnt skill's place in the group's list is the learnt level; a later
+    // one is not yet known. A learnt id outside the list names no place, so
+    // the group as a whole counts as learnt.
+    const int learntAt = gop ? gop->FindValue(learnt) : -1;
+    if (learntAt >= 0 && gop->FindValue(def->id) > learntAt) return nullptr;
+    return def;
 }
 
 int32_t CRole::FindCategory2Skill() const {

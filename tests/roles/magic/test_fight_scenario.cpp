@@ -75,7 +75,8 @@ protected:
         datagen::PlayerInitSpec hero;
         hero.classId = 0;  // the class a scenario's new game takes
         hero.ap = 50, hero.maxHP = 500, hero.hr = 5, hero.sp = 24;
-    hero.leftSkill = 0, hero.rightSkills = "";  // no learnt rows: the skills' own scales
+    hero.rightSkills = "";
+    LearnUpTo(g, hero, kDashSkill, 1);  // the whole group, as the orders use it
         g.classes.push_back(hero);
         g.rolePrivates[1].Set(2, 4).Set(9, 150).Set(11, 20).Set(16, 400);
         for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);

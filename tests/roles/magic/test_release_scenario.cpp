@@ -56,7 +56,8 @@ protected:
         datagen::PlayerInitSpec hero;
         hero.classId = 0;
         hero.ap = 50, hero.maxHP = 500, hero.hr = 100000, hero.sp = 24;
-        hero.leftSkill = 0, hero.rightSkills = "";
+        hero.rightSkills = "";
+        LearnUpTo(g, hero, kGrabSkill, 1);  // the whole group, as the orders use it
         g.classes.push_back(hero);
         g.rolePrivates[1].Set(2, 4).Set(9, 150).Set(11, 20).Set(16, 400);
         for (auto& row : g.rolePrivates) row.Set(3, 16).Set(4, 24);

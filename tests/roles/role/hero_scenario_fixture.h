@@ -40,6 +40,18 @@ protected:
         if (r) r->SetPathCapacity(200);
         return r;
     }
+    // The hero's class row learns `group` up to `skillId` (a row of that id,
+    // scales kept at the skills' own).
+    static void LearnUpTo(datagen::FixtureGame& g, datagen::PlayerInitSpec& hero, int skillId, int group) {
+        datagen::PlayerSkillSpec s;
+        s.name = "Learnt";
+        s.id = s.baseId = skillId;
+        s.group = group;
+        s.treeSlot = 2;
+        s.scale = "1.0";
+        g.playerSkills.push_back(s);
+        hero.leftSkill = skillId;
+    }
     // An order as the client gives it (command packet 240).
     void Send(const CGameObj* role, int code, int32_t a, int32_t b = 0, int32_t c = 0) {
         run.SendOrder(role, code, a, b, c);

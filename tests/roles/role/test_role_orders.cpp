@@ -228,8 +228,10 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
     ASSERT_NE(item->m_pModelRow, nullptr);
     m_Record->m_ItemPool.SetSize(16);
     m_Record->m_ItemPool.SetAt(5, item);
+    // The plain order below uses the skill: the record has learnt it.
+    LoadPlayerSkills({{kItemSkill, kItemSkill, {}}});
     CRole* r = Fighter(0, 0);
-    GiveRecord(r, {});
+    GiveRecord(r, {kItemSkill});
     CRole* other = Fighter(3, 0);
     CRole* far = Add(5, 7, 7);
     for (const Case& c : cases) {
@@ -252,6 +254,50 @@ TEST_F(OrdersTest, AnItemSkillTakesItsSkillFromColumnTenAndItsReachFromTheClass)
     EXPECT_EQ(r->GetSkillRange(kItemSkill), 64);
     m_Record->m_ItemPool.SetAt(5, nullptr);
     delete item;
+}
+
+// A role with a record knows a listed group only up to the level it learnt:
+// group 1 holds skills 1-3 and skill 2 is learnt; group 4 is listed but not
+// learnt. A role without a record knows every listed group.
+TEST_F(OrdersTest, ARecordKnowsAListedGroupUpToItsLearntLevel) {
+    std::vector<datagen::SkillRow> skills;
+    for (int id : {1, 2, 3, 4})
+        skills.push_back(datagen::SkillRow().Name("S").Id(id).Kind(0).Group(id == 4 ? 4 : 1).Range(640).Scales("1.0", "1.0", "1.0"));
+    LoadSkills(skills, {datagen::SkillGopRow().Name("G").Id(1).Values({1, 2, 3}), datagen::SkillGopRow().Name("G").Id(4).Values({4})});
+    LoadPlayerSkills({{2, 1, {}}});
+    SkillLists({{2, {1, 4}}});
+    CRole* foe = Add(5, 7, 7);
+    CRole* r = Fighter(0, 0);
+    GiveRecord(r, {2});
+    CRole* free = Fighter(0, 5);
+    const struct {
+        int skill;
+        int known;
+    } cases[] = {{1, 1}, {2, 1}, {3, 0}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skill);
+        EXPECT_EQ(r->GetKnownSkill(c.skill) != nullptr, c.known == 1);
+        r->ClearCurrentOrder();
+        EXPECT_EQ(r->GiveOrder(11, c.skill, static_cast<int32_t>(foe->m_Handle), 0, 1, 1), c.known);
+        EXPECT_NE(free->GetKnownSkill(c.skill), nullptr);
+    }
+    // Item skills are never learnt: an item holding skill 4 uses it.
+    std::vector<std::string> cells(11, "0");
+    cells[0] = "Wand";
+    cells[1] = "1";
+    cells[10] = "4";
+    ASSERT_TRUE(datagen::WriteTable(Dir() + "Wand.txt", {{"Name", "Id"}, cells}));
+    CTxtTable items;
+    ASSERT_EQ(items.Load("Wand.txt", 1, 1, 1), 1);
+    PropRec item;
+    item.m_pModelRow = items.GetRow(1);
+    m_Record->m_ItemPool.SetSize(16);
+    m_Record->m_ItemPool.SetAt(5, &item);
+    r->ClearCurrentOrder();
+    EXPECT_EQ(r->GiveOrder(11, 10005, static_cast<int32_t>(foe->m_Handle), 0, 1, 1), 1);
+    EXPECT_EQ(r->m_CurrentOrder[1], 4);
+    EXPECT_NE(r->GetKnownSkill(4), nullptr);
+    m_Record->m_ItemPool.SetAt(5, nullptr);
 }
 
 TEST_F(OrdersTest, AnItemSkillOfAnItemTheRecordLacksIsRefused) {
