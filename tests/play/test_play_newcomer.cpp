@@ -14,6 +14,7 @@
 
 #include "datagen/demo_character.h"
 #include "datagen/demo_items_ui.h"
+#include "datagen/demo_save_panels.h"
 #include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
 #include "platform/text.h"
@@ -107,6 +108,68 @@ TEST_F(NewcomerPlay, TheEldersErrandEndsWhenTheHeroAnswersTheGuardAndTheJournalS
             green += c.g > 200 && c.r < 150 && c.b < 120 ? 1 : 0;
         }
     EXPECT_GT(green, 30) << "the done line";
+}
+
+// A done errand stays done: after a save and a load (the scene's roles and
+// scripts built anew) the elder's lines no longer offer it, a click where
+// its line stood takes nothing, and the guard, walked to again, rewards no
+// second time.
+TEST_F(NewcomerPlay, AFinishedErrandIsNotOfferedAgainAndTheGuardRewardsOnce) {
+    // "Save and quit" on the centred 200 x 240 system menu; the load list's
+    // first row and its load button on the title.
+    const int quitX = (640 - 200) / 2 + datagen::kDemoMenuButtons[1].x + 40;
+    const int quitY = (480 - 240) / 2 + datagen::kDemoMenuButtons[1].y + 12;
+    const int rowX = datagen::kDemoSaveListX + datagen::kDemoSaveRow[0] + datagen::kDemoSaveRow[2] - 40;
+    const int rowY = datagen::kDemoSaveListY + datagen::kDemoSaveRow[1] + datagen::kDemoSaveRow[3] / 2;
+    const int loadX = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+    const int buttonX = datagen::kDemoSaveListX + datagen::kDemoSaveButtons[1].x + 40;
+    const int buttonY = datagen::kDemoSaveListY + datagen::kDemoSaveButtonY + 12;
+    // From the elder's talk at `ms` on: the errand's line, Escape on the
+    // journal, the walk to the guard, his reply, Escape on the journal.
+    const auto errand = [](int ms, int errandX, int errandY, int replyX, int replyY) {
+        std::string t = Click(ms, 256, 105);
+        if (errandX >= 0) t += Click(ms + 3000, errandX, errandY) + Key(ms + 4000, "esc");
+        for (int d : {5000, 8000, 11000}) t += Click(ms + d, 560, 330);
+        t += Click(ms + 15000, 250, 290);
+        if (replyX >= 0) t += Click(ms + 18000, replyX, replyY) + Key(ms + 19500, "esc");
+        return t;
+    };
+    constexpr int kAgain = 36000;  // the elder's talk after the load
+    const auto timeline = [&](int replyX, int replyY, int replyX2, int replyY2, int errandX, int errandY) {
+        std::string t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + errand(kInGame, errandX, errandY, replyX, replyY);
+        t += Key(26000, "esc") + Click(26600, quitX, quitY);
+        t += Click(28500, loadX, playtl::TitleButtonY(34)) + Click(29500, rowX, rowY) + Click(30000, buttonX, buttonY);
+        return t + errand(kAgain, errandX, errandY, replyX2, replyY2) + At(kAgain + 21000, "close");
+    };
+    int errandX = 0, errandY = 0, replyX = 0, replyY = 0, replyX2 = -1, replyY2 = -1;
+    vtest::GameRun run = Run(timeline(-1, 0, -1, 0, -1, 0));
+    ASSERT_TRUE(LineOf(run, datagen::kDemoTalkFloatStep, &errandX, &errandY)) << run.err;
+    std::filesystem::remove_all(Dir() + "Save");
+    run = Run(timeline(-1, 0, -1, 0, errandX, errandY));
+    ASSERT_TRUE(LineOf(run, datagen::kDemoGuardThanksStep, &replyX, &replyY)) << "the guard spoke\n" << run.err;
+    std::filesystem::remove_all(Dir() + "Save");
+    // Where the guard's reply stood after the load, if he spoke again.
+    run = Run(timeline(replyX, replyY, -1, 0, errandX, errandY));
+    const size_t loaded = run.err.find("JM hide 148\n");
+    ASSERT_NE(loaded, std::string::npos) << run.err;
+    if (run.err.find("talk line " + std::to_string(datagen::kDemoGuardThanksStep) + " ", loaded) != std::string::npos)
+        LineOf(run, datagen::kDemoGuardThanksStep, &replyX2, &replyY2);
+    std::filesystem::remove_all(Dir() + "Save");
+    run = Run(timeline(replyX, replyY, replyX2, replyY2, errandX, errandY));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t again = run.err.find("JM hide 148\n");
+    ASSERT_NE(again, std::string::npos) << run.err;
+    // The elder spoke after the load, without the errand's line.
+    const size_t talk = run.err.find("talk line " + std::to_string(datagen::kDemoTalkGroupStep) + " ", again);
+    EXPECT_NE(talk, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("talk line " + std::to_string(datagen::kDemoTalkFloatStep) + " ", again), std::string::npos)
+        << run.err;
+    // One reward: "获得经验 100" once.
+    const std::string reward = "notice: \xE8\x8E\xB7\xE5\xBE\x97\xE7\xBB\x8F\xE9\xAA\x8C " +
+                               std::to_string(datagen::kDemoGuardRewardExp) + "\n";
+    const size_t first = run.err.find(reward);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(reward, first + 1), std::string::npos) << run.err;
 }
 
 // The token has an icon of its own, not the stick's; the elder's journal

@@ -15,7 +15,10 @@ std::vector<TalkStep> DemoTalkSteps() {
         {kDemoTalkGroupStep, "", 0, 2, 2, 1, "", 0},
         {kDemoTalkScrollStep, "", 0, 3, 1, 10, "", 0},
         {kDemoTalkCloseStep, "", 0, 4, 3, 0, "", 0},
-        {kDemoTalkFloatStep, "", 0, 5, 4, 11, "SetFlag greet1 1", 0},
+        // The errand is offered only to a hero who has not taken it: taken
+        // again it would set the flag back and its reward would come twice.
+        {kDemoTalkFloatStep, std::string("IsFlag ") + kDemoJournalFlag + " 0", 0, 5, 4, 11,
+         std::string("SetFlag ") + kDemoJournalFlag + " 1", 0},
         {kDemoTalkTradeStep, "", 0, 15, 2, 2, "", 0},
         {kDemoTalkByeStep, "", 0, 6, 0, 0, "", 0},
         {kDemoTalkWolvesStep, "", 1, 7, 4, 12, "", 0},
@@ -34,7 +37,10 @@ std::vector<TalkStep> DemoGuardTalkSteps() {
     return {
         // The opening lines are group 0, as the window shows them first.
         {kDemoGuardErrandStep, std::string("IsFlag ") + kDemoJournalFlag + " 1", 90, 16, 2, 0, "", 1},
-        {kDemoGuardThanksStep, "", 0, 17, 3, 0, reward, 0},
+        // The reply rewards only while the errand is open: the guard's
+        // opening lines (group 0) show also when his talk opens with no
+        // talk id, after the errand.
+        {kDemoGuardThanksStep, std::string("IsFlag ") + kDemoJournalFlag + " 1", 0, 17, 3, 0, reward, 0},
     };
 }
 
