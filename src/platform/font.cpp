@@ -227,13 +227,16 @@ std::string DescribeFontSearch() {
     if (env && *env) {
         // A readable file is taken as the font, good or not.
         const bool readable = FileReadable(env);
-        out = std::string("VANTREL_FONT=\"") + env + "\" (" +
-              (readable ? "not a usable font file" : "cannot be read") + ")";
-        if (readable) return out;
-        out += ", then ";
+        out = std::string("VANTREL_FONT=\"") + env + "\"";
+        // "（不是可用的字体文件）"
+        if (readable) return out + "\xA3\xA8\xB2\xBB\xCA\xC7\xBF\xC9\xD3\xC3\xB5\xC4\xD7\xD6\xCC\xE5\xCE\xC4\xBC\xFE\xA3\xA9";
+        // "（无法读取），然后是 "
+        out += "\xA3\xA8\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xA9\xA3\xAC\xC8\xBB\xBA\xF3\xCA\xC7 ";
     }
     constexpr size_t kOthers = sizeof kFontCandidates / sizeof kFontCandidates[0] - 1;
-    return out + kFontCandidates[0] + " and " + std::to_string(kOthers) + " other usual places";
+    // "<path> 及另外 <n> 个常用位置"
+    return out + kFontCandidates[0] + " \xBC\xB0\xC1\xED\xCD\xE2 " + std::to_string(kOthers) +
+           " \xB8\xF6\xB3\xA3\xD3\xC3\xCE\xBB\xD6\xC3";
 }
 
 void ResetFontCache() {

@@ -93,8 +93,8 @@ std::vector<std::string> WrapTextGbk(const Font& font, std::string_view textGbk,
 
 // The font file in use ("" when none); found on first use.
 std::string FindFontFile();
-// Where the font was looked for, in one line, for a message that says why
-// no text is drawn.
+// Where the font was looked for, in one line of GBK text, for the player's
+// box that says why no text is drawn.
 std::string DescribeFontSearch();
 // Drops the cached font files and glyphs (tests switching VANTREL_FONT).
 void ResetFontCache();

@@ -150,7 +150,11 @@ TEST_F(PlayEntry, NoUsableFontIsSaidOnceAndTheGameGoesOn) {
     const std::vector<std::string> boxes = BoxLines(run.err);
     ASSERT_EQ(boxes.size(), 1u) << run.err;
     EXPECT_EQ(boxes[0].rfind("[vantrel] \xE6\xB2\xA1\xE6\x9C\x89\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE5\xAD\x97\xE4\xBD\x93", 0), 0u) << boxes[0];  // 没有可用的字体
-    EXPECT_NE(boxes[0].find("VANTREL_FONT=\"" + Dir() + "notafont.ttf\""), std::string::npos) << boxes[0];
+    // Said in Chinese to the end: "（不是可用的字体文件）".
+    EXPECT_NE(boxes[0].find("VANTREL_FONT=\"" + Dir() + "notafont.ttf\"\xEF\xBC\x88\xE4\xB8\x8D\xE6\x98\xAF\xE5\x8F\xAF"
+                            "\xE7\x94\xA8\xE7\x9A\x84\xE5\xAD\x97\xE4\xBD\x93\xE6\x96\x87\xE4\xBB\xB6\xEF\xBC\x89"),
+              std::string::npos)
+        << boxes[0];
     EXPECT_NE(run.err.find("JM show 25\n"), std::string::npos);
 }
 
