@@ -12,6 +12,7 @@
 
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_hud.h"
+#include "datagen/demo_talk.h"
 #include "roles/magic/anim/projectile.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
@@ -154,6 +155,36 @@ TEST_F(DemoFight, TheRightSkillLoosesAnArrowThatHurtsTheWolfFromRange) {
         EXPECT_EQ(hero->GetCell().x, stood.x) << "the hero shot from where he stood";
         EXPECT_EQ(hero->GetCell().y, stood.y);
         EXPECT_GT(hitAt, 96) << "the arrow did not hurt the wolf from beyond a blow's reach (-1: not at all)";
+        run.Reset();
+    }
+}
+
+// The hero leads the wolf home and stands by the elder under its bites: the
+// wolf keeps to the hero and fells him, and never turns to the elder, who
+// stays unhurt (he gives the errand; he must outlive any wolf led to him).
+TEST_F(DemoFight, AWolfLedHomeBitesTheHeroToDeathAndLeavesTheElderAlone) {
+    const uint32_t seeds = static_cast<uint32_t>(vtest::PlainOrSanitized(8, 2));
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        CRole *hero = nullptr, *wolf = nullptr;
+        ASSERT_NO_FATAL_FAILURE(MeetTheWolf(seed, &hero, &wolf));
+        CRole* elder = AsRole(run.Scene()->m_pWorld->m_ObjMng.GetRoleByName(datagen::kDemoTalkerPicture));
+        ASSERT_NE(elder, nullptr);
+        const float elderHp = elder->m_Hp;
+        const ObjHandle handle = wolf->m_Handle;
+        run.SendOrder(hero, 1, 24, 28, 0);  // where a revive in "Start" brings him back
+        bool turned = false;
+        int t = 0;
+        for (; t < 90 * kTicksPerSecond && !hero->m_Dead && hero->m_Hp > 0.0f; ++t) {
+            run.Tick(1);
+            CRole* w = AsRole(ResolveHandle(handle));
+            turned |= w && w->m_TargetHandle == elder->m_Handle;
+        }
+        EXPECT_FALSE(turned) << "the wolf went for the elder";
+        EXPECT_EQ(elder->m_Hp, elderHp);
+        EXPECT_FALSE(elder->m_Dead);
+        EXPECT_TRUE(hero->m_Dead || hero->m_Hp <= 0.0f) << "the hero stood " << t / kTicksPerSecond << " s unfelled";
+        EXPECT_LT(t, 45 * kTicksPerSecond) << "he fell late: the wolf left him a while";
         run.Reset();
     }
 }

@@ -79,21 +79,18 @@ protected:
     size_t DieBesideTheWolfAndRevive(vtest::VirtualDisplay& x, vtest::ChildProcess& game) {
         RgbImage s;
         EXPECT_TRUE(MeetTheWolf(x, game)) << Err();
+        // Its bar shows once it is in view; the wolf has seen him only when
+        // it has come up to him.
+        EXPECT_TRUE(WaitShown([&] {
+            int wx = 0, wy = 0;
+            return x.Screenshot(&s) && WolfOn(s, &wx, &wy);
+        })) << Err();
         // Back to the revive point, the wolf behind, and stand there until
-        // he falls. A wolf that turned to the elder meanwhile (he is of the
-        // hero's camp) is fetched again, as a player would: a walk towards
-        // the elder and back.
+        // he falls (within half a minute of game time; a minute and a half
+        // is the most this waits).
         EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
-        // Each round without a fall fetches it: a grey patch by the hero
-        // is no proof that the wolf is the one biting him.
-        for (int round = 0; round < 6 && !DiedSince(0); ++round) {
-            const int64_t stood = StampedTick(x);
-            for (int64_t t = stood; t >= 0 && t - stood < 40 * 28 && !DiedSince(0);) t = StampedTick(x);
-            if (DiedSince(0)) break;
-            EXPECT_TRUE(WalkTowards(x, game, 19, 25)) << Err();
-            EXPECT_TRUE(WaitTicks(x, 56));
-            EXPECT_TRUE(WalkTowards(x, game, kRevive[0], kRevive[1])) << Err();
-        }
+        const int64_t stood = StampedTick(x);
+        for (int64_t t = stood; t >= 0 && t - stood < 90 * 28 && !DiedSince(0);) t = StampedTick(x);
         EXPECT_TRUE(DiedSince(0)) << "the wolf's bites never felled him\n" << Err();
         int cx = 0, cy = 0;
         HeroCell(&cx, &cy);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "datagen/demo_canvas.h"
+#include "datagen/demo_talk.h"
 #include "datagen/entry_memo.h"
 #include "datagen/fixture_game.h"
 #include "datagen/image_encoder.h"
@@ -299,6 +300,11 @@ Table DemoPropTable() {
 std::vector<SceneTriggerRow> DemoStartTriggers() {
     const std::string flag = kDemoQuestFlag;
     return {
+        // The elder is held on every arrival: foes' searches pass him by and
+        // no blow touches him. Unheld, the stray wolf led home by the hero
+        // turned to him as the nearer foe and bit him to death, and with him
+        // went the errand and the talk.
+        {"IsScnIn", std::string("SetFlagTable ") + kDemoTalkerPicture + " 111 1", "0"},
         {"IsScnIn Start 1*IsFlag " + flag + " 0", "OutText " + std::to_string(kDemoQuestText), "0"},
         {std::string("IsDead ") + kDemoWolfPicture + "*IsFlag " + flag + " 0",
          "SetFlag " + flag + " 1*Acquire " + std::to_string(kDemoRewardProp) + " 1*OutText " +
