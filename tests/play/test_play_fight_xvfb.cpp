@@ -79,12 +79,11 @@ protected:
     size_t DieBesideTheWolfAndRevive(vtest::VirtualDisplay& x, vtest::ChildProcess& game) {
         RgbImage s;
         EXPECT_TRUE(MeetTheWolf(x, game)) << Err();
-        // Its bar shows once it is in view; the wolf has seen him only when
-        // it has come up to him.
-        EXPECT_TRUE(WaitShown([&] {
-            int wx = 0, wy = 0;
-            return x.Screenshot(&s) && WolfOn(s, &wx, &wy);
-        })) << Err();
+        // Its bar shows once it is in view; it has seen him once it bites
+        // (a grey patch by the hero may be the road).
+        double full = 0;
+        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && (full = HealthOn(s)) > 0.9; }));
+        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && HealthOn(s) < full - 0.02; })) << Err();
         // Back to the revive point, the wolf behind, and stand there until
         // he falls (within half a minute of game time; a minute and a half
         // is the most this waits).
