@@ -75,6 +75,7 @@ void InstallClientHooks() {
 
     // The HUD's calls and the timer: app/hud_hooks.cpp.
     g_ClientHooks.isPanelAt = [](int32_t x, int32_t y) { return g_JMMng.GetTargetPanel(x, y) ? 1 : 0; };
+    g_ClientHooks.hasFocusPanel = [] { return g_JMMng.m_pFocus ? 1 : 0; };
     g_ClientHooks.takeClick = [] { g_JMMng.m_ClickTaken = 1; };
     g_ClientHooks.loadFonts = [] { g_JMMng.LoadFonts(); };
     g_ClientHooks.unzoomPoint = [](int32_t* x, int32_t* y) {

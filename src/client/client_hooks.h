@@ -43,6 +43,8 @@ struct CClientHooks {
     // ---- panel manager
     // CJMMng::GetTargetPanel: 1 when a panel lies under the point.
     int (*isPanelAt)(int32_t x, int32_t y) = nullptr;
+    // 1 while a panel holds the input focus: the keys are the panel's.
+    int (*hasFocusPanel)() = nullptr;
     // Sets the manager's click-consumed flag (m_ClickTaken).
     void (*takeClick)() = nullptr;
     // CJMMng::LoadFonts.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "client/client_hooks.h"
 #include "client/painter.h"
 #include "client/player_control.h"
 #include "client/recording_client.h"
@@ -169,7 +170,11 @@ int CGameHost::FrameStep() {
     if (m_Paused) {
         if (m_pClient) {
             if (m_pServer) ServerStep();
-            if (m_pClient->IsActive() && m_pControl) m_pControl->HandleKeys();
+            // Keys work while paused, but not those typed into the panel
+            // whose focus paused the game (the open text line): the input
+            // pass keeps them from the game too.
+            const bool panelKeys = g_ClientHooks.hasFocusPanel && g_ClientHooks.hasFocusPanel();
+            if (m_pClient->IsActive() && m_pControl && !panelKeys) m_pControl->HandleKeys();
         }
     } else {
         if (m_pServer) {
