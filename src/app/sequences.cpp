@@ -240,6 +240,9 @@ void JM_BeginIn() {
     WriteLog(kLogFile, "End JM_BeginIn()\n");
     StopAllSounds();
     g_GestureInput.SetFreeDraw(0);
+    // The title's free-draw trail (the pointer's way over the new-game form)
+    // is not the game's: the scene's first frame would show it.
+    g_GestureInput.ClearTrail();
 }
 
 void JM_EndIn() {

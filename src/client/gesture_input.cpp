@@ -104,6 +104,11 @@ void CGestureInput::ClearStroke() {
     m_Stroke.clear();
 }
 
+void CGestureInput::ClearTrail() {
+    m_Trail.clear();
+    m_Age = 0.0f;
+}
+
 void CGestureInput::AddPoint(int32_t x, int32_t y) {
     const uint32_t now = ctl::Tick();
     if (!m_Stroke.empty()) {

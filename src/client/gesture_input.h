@@ -44,6 +44,9 @@ public:
     void DrawTrail2D(CSurface* surface);
     void DrawTrail3D(CSurface* surface);
     void ClearStroke();
+    // Drops every trail sprite, so a trail laid on one screen does not show
+    // on the next.
+    void ClearTrail();
     void AddPoint(int32_t x, int32_t y);
     // The matched skill, or -1.
     int32_t CastByGesture();

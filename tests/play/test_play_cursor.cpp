@@ -1,6 +1,7 @@
 // The cursor and the idle screen, headless: the cursor shows from the first
 // frame where the pointer is, before any move; a still title hands the
-// presenter only the frames whose cursor changed.
+// presenter only the frames whose cursor changed; the title's pointer trail
+// stays behind when a game starts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +75,42 @@ TEST_F(PlayCursor, AStillTitlePresentsOnlyTheCursorsStepsAndAMovingPointerPresen
     for (int i = 0; i < 5000; ++i) stroke += " " + std::to_string(20 + i % 600) + "," + std::to_string(300 + i / 600);
     const vtest::GameRun movingRun = Run(start + stroke + "\nat 14000 close\n");
     EXPECT_GE(Presented(movingRun) - Presented(shortRun), 4500);
+}
+
+TEST_F(PlayCursor, ThePointersTrailOnTheNewGameFormDoesNotShowInTheGame) {
+    using playtl::Click;
+    using playtl::Pt;
+    // Title, class, then on the form the name box and straight on to the
+    // start button: a jump the form's free-draw trail marks with dots.
+    const Pt name{datagen::kDemoNameBox[0] + 80, datagen::kDemoNameBox[1] + 10};
+    const Pt start{datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12};
+    const std::string t = "step 2\nlimit 600000\n" + Click(2000, playtl::TitleButton(31)) + Click(2500, playtl::Portrait(1)) +
+                          Click(3000, name) + playtl::Move(3500, start) + "at 3540 frame form.png\n" + Click(3500, start) +
+                          "at 3700 frame game.png\nat 3800 close\n";
+    const vtest::GameRun run = Run(t);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(vtest::LinesInOrder(run.err, {"JM hide 156\n", "JM show 24\n"})) << run.err;
+    // The trail's grey dots within 4 pixels of the way from the name box
+    // down to the button, short of the cursor and the paving by the button.
+    auto dots = [&](const vtest::RgbImage& im) {
+        int n = 0;
+        for (int y = name.y + 10; y < start.y - 50; ++y) {
+            const int lx = name.x + (start.x - name.x) * (y - name.y) / (start.y - name.y);
+            for (int x = lx - 4; x <= lx + 4; ++x) {
+                const vtest::Rgb c = im.At(x, y);
+                n += c.r > 180 && c.r < 220 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+            }
+        }
+        return n;
+    };
+    vtest::RgbImage form, game;
+    ASSERT_TRUE(form.Load(Dir() + "form.png"));
+    ASSERT_TRUE(game.Load(Dir() + "game.png"));
+    // The game's first frame: the HUD's bar across the bottom.
+    const vtest::Rgb hud = game.At(320, 470);
+    ASSERT_TRUE(hud.r > hud.b && hud.r < 120) << int(hud.r) << " " << int(hud.g) << " " << int(hud.b);
+    EXPECT_GT(dots(form), 20) << "the form shows the trail";
+    EXPECT_LT(dots(game), 3) << "the game shows the form's trail";
 }
 
 } // namespace play_cursor
