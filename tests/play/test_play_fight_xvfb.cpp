@@ -229,6 +229,7 @@ TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
     ASSERT_FALSE(HasFailure()) << Err();
     const Outcome o = ClickTheWolf(*x, game, 28, revived);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell again\n" << Err();
+    EXPECT_LT(o.health, 0.97) << "the wolf never bit him after the revive";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);

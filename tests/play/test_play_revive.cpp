@@ -51,4 +51,20 @@ TEST_F(RevivePlay, TheArrivalAfterAReviveSavesAndTheSaveLoadsBack) {
     EXPECT_EQ(loaded.err.find("JM show 60\n"), std::string::npos) << "loaded alive";
 }
 
+// A revive lays the hero down and he gets up: the fall must not leave him
+// beyond harm. He leads the wolf to the revive point, dies there, comes back
+// beside it and stands: its bites fell him again.
+TEST_F(RevivePlay, ARevivedHeroCanBeHurtAgain) {
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    // Towards the wolf until it comes, back to the revive point (24, 28),
+    // Escape once he fell, and stand.
+    t += Click(4000, 40, 186) + Click(9000, 576, 310) + At(45000, "keydown esc") + At(45100, "keyup esc") +
+         At(110000, "close");
+    const vtest::GameRun run = Run(t);
+    ExpectEndsCleanly(run);
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 60\n", "prompt: revive request\n", "JM show 60\n"}))
+        << "he was not felled again after the revive\n"
+        << run.err;
+}
+
 } // namespace play_revive

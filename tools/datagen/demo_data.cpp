@@ -57,6 +57,23 @@ struct TableFile {
     Table rows;
 };
 
+// One row per role state (the table's index reaches 20 keys past its row
+// count, so a state is found only with as many rows before it). State 102,
+// the while a role that got up is not to be hit, keeps RoleBits 0x4000
+// while it lasts and clears it at its end: a fall sets that bit and nothing
+// else clears it, so without that row a hero who once went down (every
+// revive lays him down) or a wolf tumbled by a combo could never be hurt
+// again.
+std::vector<std::vector<std::string>> DemoRoleEffectRows() {
+    std::vector<std::vector<std::string>> rows = {{"State", "Effect"}};
+    for (int state = 0; state < 128; ++state) {
+        std::vector<std::string> row = {"S" + std::to_string(state), std::to_string(state)};
+        if (state == 102) row.insert(row.end(), {"", "", "", "1"});
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 std::vector<TableFile> StartupTables() {
     return {
         // No header row: the game hands -1, which the table reads as 0.
@@ -82,7 +99,7 @@ std::vector<TableFile> StartupTables() {
               DemoFighterLevelRows())},
         {"TriggerQuest.txt", {{"Name", "Id"}, {"First", "1"}}},
         {"RoleQuest.txt", {{"Name", "Id"}, {"First", "1"}}},
-        {"RoleEffectMdl.txt", {{"State", "Effect"}, {"0", "0"}}},
+        {"RoleEffectMdl.txt", DemoRoleEffectRows()},
         // The columns the world reads: 0 name, 1 model id, 6 preload,
         // 7-11 and 13 animation ids.
         {"Role.txt",
