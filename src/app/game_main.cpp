@@ -317,7 +317,9 @@ void CGameMain::ProcessInput() {
     const bool clientActive = ClientIsActive();
     if (ClientExists()) ClientMakeWorldCurrent();
     if (g_PlayerControl) g_PlayerControl->HandleMouse();
-    if (clientActive && g_PlayerControl) g_PlayerControl->HandleDeveloperKeys();
+    // Not while a panel holds the focus: a letter typed into the text line
+    // is the line's, not a developer key.
+    if (clientActive && g_PlayerControl && !g_JMMng.m_pFocus) g_PlayerControl->HandleDeveloperKeys();
 
     const bool swapped = plat::GetSystemMetrics(plat::SM_SWAPBUTTON) != 0;
     m.leftVk = swapped ? plat::VK_RBUTTON : plat::VK_LBUTTON;

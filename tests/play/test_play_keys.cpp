@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
 #include "support/play.h"
 
@@ -50,14 +51,15 @@ TEST_F(KeysPlay, AKeyDownAndUpWithinOneTickCountsOnce) {
     }
 }
 
+// A key typed as a window delivers it: its down, its character, its up.
+std::string Typed(int ms, const std::string& key, const std::string& text) {
+    return At(ms, "keydown " + key) + At(ms, "text " + text) + At(ms + 60, "keyup " + key);
+}
+
 TEST_F(KeysPlay, KeysTypedIntoTheOpenTextLineDoNotActInTheGame) {
-    // "a z" typed as a window delivers it: each key's down, its character,
-    // its up. Space is the dodge key, Z the game's other plain key.
-    auto typed = [](int ms, const std::string& key, const std::string& text) {
-        return At(ms, "keydown " + key) + At(ms, "text " + text) + At(ms + 60, "keyup " + key);
-    };
+    // "a z": space is the dodge key, Z the game's other plain key.
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000) + At(6200, "move 630 300") + playtl::Key(6300, "enter") +
-                    typed(6600, "a", "a") + typed(6800, "space", "\\x20") + typed(7000, "z", "z") + playtl::Key(7300, "enter");
+                    Typed(6600, "a", "a") + Typed(6800, "space", "\\x20") + Typed(7000, "z", "z") + playtl::Key(7300, "enter");
     // The line closed, the same keys are the game's again.
     t += playtl::Key(7800, "space") + playtl::Key(8200, "z") + At(8600, "close");
     const vtest::GameRun run = Run(t);
@@ -68,6 +70,26 @@ TEST_F(KeysPlay, KeysTypedIntoTheOpenTextLineDoNotActInTheGame) {
     const std::string whileOpen = run.err.substr(open, closed - open);
     EXPECT_EQ(whileOpen.find("CMD 17 "), std::string::npos) << whileOpen;
     EXPECT_EQ(whileOpen.find("CMD 22 "), std::string::npos) << whileOpen;
+}
+
+TEST_F(KeysPlay, ADeveloperKeyTypedIntoTheOpenTextLineDoesNotActInTheGame) {
+    // The developer word on; then, with the pointer on the elder, a "q"
+    // typed into the line. Q alone is the developer key that makes the
+    // role under the pointer the player's.
+    const auto line = [](int ms, const std::string& text) {
+        return playtl::Key(ms, "enter") + At(ms + 200, "text " + text) + playtl::Key(ms + 400, "enter");
+    };
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000) + line(4000, std::string("`") + datagen::kDemoHiddenWord);
+    t += At(4700, "move 256 100") + At(4900, "frame before.png") + playtl::Key(5000, "enter") + Typed(5300, "q", "q") +
+         playtl::Key(5600, "enter") + At(6000, "frame after.png") + At(6200, "close");
+    const vtest::GameRun run = Run(t);
+    ExpectEndsCleanly(run);
+    ASSERT_TRUE(vtest::LinesInOrder(run.err, {"JM focus 18\n", "JM focus -\n", "JM focus 18\n", "notice: q\n"})) << run.err;
+    // The hero stays the player's: the view stays on him (the house by him
+    // is where it was) and his record is saved at the end.
+    const vtest::RgbImage before = Frame("before.png"), after = Frame("after.png");
+    EXPECT_LT(vtest::CountDifferingPixels(before.Crop(325, 92, 52, 44), after.Crop(325, 92, 52, 44), 16), 20);
+    EXPECT_EQ(run.err.find("no role data record"), std::string::npos) << run.err;
 }
 
 } // namespace play_keys
