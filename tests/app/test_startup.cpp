@@ -84,7 +84,7 @@ TEST_F(StartupTest, NormalStartLogsEveryTimedLabelInOrder) {
     EXPECT_EQ(g_PropMdlTable.GetRowCount(), 21);
     EXPECT_EQ(g_PlayerInitTable.GetRowCount(), 5);  // the five classes
     EXPECT_EQ(g_RoleQuestTable.GetRowCount(), 1);
-    EXPECT_EQ(g_RoleEffectFile.GetRowCount(), 2);
+    EXPECT_EQ(g_RoleEffectFile.GetRowCount(), 129);  // the header and one row per role state 0-127
     EXPECT_EQ(g_MarkerAnims[0].m_Id, 144u);
     EXPECT_EQ(g_MarkerAnims[1].m_Id, 145u);
     EXPECT_TRUE(g_MarkerAnims[0].IsBound());
