@@ -182,6 +182,7 @@ void CClient::UpdateWorld() {
 }
 
 void CClient::LoadWorld(const char* sceneName) {
+    DropHover();
     if (m_pOwnWorld) {
         m_pOwnWorld->MakeCurrent();
         delete m_pOwnWorld;
@@ -228,7 +229,20 @@ void CClient::OnOwnRoleCreated() {
 
 void CClient::ResetView() {
     if (m_pWeather) m_pWeather->SetWeather(0, 1000);
+    DropHover();
     if (m_pSelection) m_pSelection->Clear();
+}
+
+// The hover highlight is a flag on an object of the world being left: it is
+// taken off there, or a role of a scene the hero comes back to keeps showing
+// its name, and the handle would name another object in the next world.
+void CClient::DropHover() {
+    if (!m_pSelection || !m_pSelection->m_Hover) return;
+    if (m_pWorld) {
+        m_pWorld->MakeCurrent();
+        m_pSelection->SetHover(0);
+    }
+    m_pSelection->m_Hover = 0;
 }
 
 void CClient::RecentreOnOwnRole() {

@@ -93,6 +93,7 @@ private:
     void ClearHandleTables();
     void CheckOwnRole();
     void PlaceViewTracker();
+    void DropHover();
     // The world the client built itself (loading flag 0), deleted with it.
     CWorld* m_pOwnWorld = nullptr;
 };

@@ -100,6 +100,28 @@ TEST_F(MapTalkPlay, TheGateInFieldTakesTheHeroHomeAndTheSafeSignGoesWithField) {
     EXPECT_GT(label, 20) << "the gate's label";
 }
 
+// White name-label pixels over the scene (above the HUD).
+int LabelPixels(const vtest::RgbImage& im) {
+    return vtest::CountPixelsNear(im, 0, 0, 640, 410, vtest::Rgb{255, 255, 255}, 8);
+}
+
+TEST_F(MapTalkPlay, BackFromFieldTheEldersNameShowsOnlyWhileTheCursorIsOnHim) {
+    // Hovered when clicked, the elder is named; the hero leaves for Field
+    // and comes back by the gate, the cursor resting on open ground.
+    std::string err;
+    std::string t = ToTravelMap(&err);
+    ASSERT_TRUE(err.empty()) << err;
+    t += At(9000, kAway) + Click(9500, kFieldX, kFieldY) + At(11400, kAway);
+    t += At(11600, "move 448 184") + Click(12000, 448, 184) + At(12400, kAway);
+    t += At(16000, "frame home.png") + At(16100, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"travel: go Field -1\n", "CMD 20 15 7 "})) << run.err;
+    vtest::RgbImage home;
+    ASSERT_TRUE(home.Load(Dir() + "home.png"));
+    EXPECT_LT(LabelPixels(home), 10) << "a name label with no role under the cursor";
+}
+
 TEST_F(MapTalkPlay, TheEldersTalkShowsTheTravelMapAndAClickOnFieldTravelsThere) {
     std::string err;
     std::string t = ToTravelMap(&err);
