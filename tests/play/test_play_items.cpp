@@ -6,6 +6,7 @@
 // open panels with an item on the cursor ends cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -249,6 +250,36 @@ TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
                 changed += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
             }
         EXPECT_EQ(changed, 0);
+    }
+}
+
+TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
+    // The tip of a toggle stands 20 pixels above the panel's top centre, in
+    // a dim box; it tells what the toggle does, longer than the caption.
+    const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
+    const int y = datagen::kDemoStockY + datagen::kDemoShopButtonY + 9;
+    for (const int bx : {30, 90}) {
+        const int ms = kInGame + 3400 + bx * 20;
+        t += At(ms, "move " + std::to_string(datagen::kDemoStockX + bx + 24) + " " + std::to_string(y)) +
+             At(ms + 300, "frame tip" + std::to_string(bx) + ".png");
+    }
+    t += At(kInGame + 5800, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
+    for (const int bx : {30, 90}) {
+        SCOPED_TRACE(bx);
+        const vtest::RgbImage im = Frame("tip" + std::to_string(bx) + ".png");
+        // The light text's columns in the band above the panel.
+        int left = 640, right = -1;
+        for (int yy = 0; yy < datagen::kDemoStockY; ++yy)
+            for (int x = 0; x < 640; ++x)
+                if (vtest::PixelNear(im, x, yy, vtest::Rgb{255, 255, 255}, 30)) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_GE(right, 0) << "no tip above the panel";
+        EXPECT_GT(right - left, 120) << "the tip only repeats the caption";
+        EXPECT_NEAR((left + right) / 2, datagen::kDemoStockX + 150, 8) << "centred over the panel";
     }
 }
 

@@ -89,6 +89,9 @@ const struct {
     {343, "\xBD\xF0\xC7\xAE"},                  // 金钱
     {344, "\xD6\xB1\xBD\xD3\xB9\xBA\xC2\xF2"},  // 直接购买
     {345, "\xB3\xF6\xCA\xDB"},                  // 出售
+    // The two toggles' tips say what they do rather than repeat the captions.
+    {348, "\xB0\xB4\xCF\xC2\xBA\xF3\xD7\xF3\xBC\xFC\xB9\xBA\xC2\xF2\xB2\xBB\xD4\xD9\xC8\xB7\xC8\xCF"},  // 按下后左键购买不再确认
+    {349, "\xC4\xC3\xC6\xF0\xB1\xB3\xB0\xFC\xC0\xEF\xB5\xC4\xCE\xEF\xC6\xB7\xB7\xC5\xBD\xF8\xC9\xCC\xB5\xEA\xB8\xF1\xD7\xD3\xBC\xB4\xBF\xC9\xB3\xF6\xCA\xDB"},  // 拿起背包里的物品放进商店格子即可出售
     {346, "\xBA\xCF\xB3\xC9"},                  // 合成
     {347, "\xC8\xA1\xC7\xAE"},                  // 取钱
     {372, "\xBB\xF0\xBF\xB9"},                  // 火抗
@@ -213,9 +216,9 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
     // The shop's buttons lie under its cells: an item's description shows
     // above the cell under the cursor and would hide them above the cells.
     rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, kDemoShopButtonY, 344));
-    rows.back().tip = "344";
+    rows.back().tip = "348";
     rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, kDemoShopButtonY, 345));
-    rows.back().tip = "345";
+    rows.back().tip = "349";
     rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, 244, 8, 340));
     rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, 244, 8, 340));
     rows.push_back(ItemControl(182, "6", kDemoItemButtonAnim, 30, 230, 347));
