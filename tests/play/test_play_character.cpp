@@ -36,12 +36,12 @@ std::string Key(int ms, const std::string& key) { return At(ms, "keydown " + key
 int SlotX(int i) {
     int x = 0, y = 0;
     datagen::DemoSlotOffset(i, &x, &y);
-    return datagen::kDemoCharPageX + x + 20;
+    return datagen::kDemoCharPageX + x + datagen::DemoSlotSize(i) / 2;
 }
 int SlotY(int i) {
     int x = 0, y = 0;
     datagen::DemoSlotOffset(i, &x, &y);
-    return datagen::kDemoCharPageY + y + 20;
+    return datagen::kDemoCharPageY + y + datagen::DemoSlotSize(i) / 2;
 }
 
 // Pixels of the box (x, y, w, h) that differ between two pictures.
@@ -109,6 +109,13 @@ TEST_F(CharacterPlay, VOpensThePageWhereAClickLearnsASkillWhoseIconShows) {
     const int sx = datagen::kDemoCharPageX + 10, sy = datagen::kDemoCharPageY + 80;
     EXPECT_GT(Changed(before, after, sx, sy, 40, 40), 200) << "no icon on the learned slot";
     EXPECT_LT(Changed(before, after, sx + 44, sy, 40, 40), 10) << "a slot not learned changed";
+    // Each tree slot is its icon: none of the slot's dark well shows beside
+    // an icon drawn at its corner.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const int s = datagen::DemoSlotSize(i);
+        EXPECT_LT(vtest::CountPixelsNear(page, SlotX(i) - s / 2, SlotY(i) - s / 2, s, s, {20, 25, 45}, 6), s * s / 20);
+    }
     EXPECT_TRUE(
         vtest::MatchesGolden(page, datagen::kDemoCharPageX, datagen::kDemoCharPageY, 320, 240, "char_page", {24, 400}));
 }

@@ -168,10 +168,13 @@ void DemoCharIconRgb(int n, int rgb[3]) {
     for (int k = 0; k < 3; ++k) rgb[k] = kRgb[i][k];
 }
 
+// A tree slot in the middle of its 40-pixel place.
+constexpr int kSlotInset = (kDemoCharIconSize - kDemoCharSlotSize) / 2;
+
 void DemoSlotOffset(int i, int* x, int* y) {
     if (i < 12) {
-        *x = 20 + 110 * (i / 3);
-        *y = 80 + 70 * (i % 3);
+        *x = 20 + 110 * (i / 3) + kSlotInset;
+        *y = 80 + 70 * (i % 3) + kSlotInset;
     } else {
         *x = 20 + 110 * (i - 12);
         *y = 290;
@@ -180,6 +183,8 @@ void DemoSlotOffset(int i, int* x, int* y) {
 
 // Past the class's own skills (ids 1 to 12), which the tree must not name;
 // the table's ids stay dense (a key reaches at most 20 past its row count).
+int DemoSlotSize(int i) { return i < 12 ? kDemoCharSlotSize : kDemoCharIconSize; }
+
 int DemoTreeSkillId(int classIndex, int slot) { return 13 + kTreeSlots * classIndex + slot; }
 int DemoTreeBaseId(int classIndex, int slot) { return 500 + 20 * classIndex + slot; }
 int DemoTreeIcon(int slot) { return 1 + slot % (kDemoCharIconCount - 1); }
@@ -264,9 +269,10 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
         DemoSlotOffset(i, &x, &y);
         // On the shortcut tab the learned skills sit in four columns at the
         // left and the selectors under the grid.
-        const int sx = i < 12 ? 10 + 44 * (i % 4) : 200 + 50 * (i - 12);
-        const int sy = i < 12 ? 80 + 48 * (i / 4) : 240;
-        PanelRow b = CharControl(132 + i, "4", i < 12 ? kDemoCharSlotAnim : kDemoCharSelectorAnim, 0, 0, 40, 40);
+        const int sx = i < 12 ? 10 + 44 * (i % 4) + kSlotInset : 200 + 50 * (i - 12);
+        const int sy = i < 12 ? 80 + 48 * (i / 4) + kSlotInset : 240;
+        const int size = DemoSlotSize(i);
+        PanelRow b = CharControl(132 + i, "4", i < 12 ? kDemoCharSlotAnim : kDemoCharSelectorAnim, 0, 0, size, size);
         // The lights stand as themselves (the picture's last sequence); the
         // shortcut tab draws the selectors' own sequences over them.
         if (i >= 12) b.picture += "*4";
@@ -285,16 +291,19 @@ void AddDemoCharacterRows(std::vector<PanelRow>& rows, int screenWidth) {
 
 std::vector<std::string> BuildDemoCharacterFrames() {
     std::vector<std::string> out;
+    // The hover outline and the slot flash fit a tree slot, the group flash
+    // a light.
     for (int k = 0; k < 2; ++k) {
-        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
-        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 3, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
+        ImageFrame f = BlankFrame(kDemoCharSlotSize, kDemoCharSlotSize);
+        PaintOutline(f, 0, 0, kDemoCharSlotSize, kDemoCharSlotSize, 2, k ? Rgb16(255, 255, 255) : Rgb16(255, 230, 90));
         out.push_back(EncodeFrame(f));
     }
     for (int flash = 0; flash < 2; ++flash)
         for (int k = 0; k < 8; ++k) {
             // A ring opening out from the centre.
-            ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
-            const int s = 8 + 4 * k, o = (kDemoCharIconSize - s) / 2;
+            const int size = flash ? kDemoCharIconSize : kDemoCharSlotSize;
+            ImageFrame f = BlankFrame(size, size);
+            const int s = flash ? 8 + 4 * k : 4 + (size - 4) * k / 7, o = (size - s) / 2;
             PaintOutline(f, o, o, s, s, 3, flash ? Rgb16(90, 230, 255) : Rgb16(255, 160, 40));
             out.push_back(EncodeFrame(f));
         }
@@ -309,9 +318,9 @@ std::vector<std::string> BuildDemoCharacterFrames() {
         out.push_back(EncodeFrame(f));
     }
     {
-        ImageFrame f = BlankFrame(kDemoCharIconSize, kDemoCharIconSize);
-        PaintRect(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, Rgb16(20, 25, 45));
-        PaintOutline(f, 0, 0, kDemoCharIconSize, kDemoCharIconSize, 1, Rgb16(120, 130, 170));
+        ImageFrame f = BlankFrame(kDemoCharSlotSize, kDemoCharSlotSize);
+        PaintRect(f, 0, 0, kDemoCharSlotSize, kDemoCharSlotSize, Rgb16(20, 25, 45));
+        PaintOutline(f, 0, 0, kDemoCharSlotSize, kDemoCharSlotSize, 1, Rgb16(120, 130, 170));
         out.push_back(EncodeFrame(f));
     }
     for (int k = 0; k < 4; ++k) {

@@ -34,9 +34,14 @@ constexpr int kDemoCharIconSize = 40;
 void DemoCharIconRgb(int n, int rgb[3]);
 
 // Panel placements on the 640 x 480 screen: the page is centred (80, 60);
-// slot button i of the skill tab sits at page + DemoSlotOffset(i).
+// slot button i of the skill tab sits at page + DemoSlotOffset(i). The
+// page draws its skill icons with the skill list's pictures, at a slot's
+// corner, so the tree's slots (0-11) are those icons' size, each in the
+// middle of its 40-pixel place; the group lights (12-15) fill theirs.
 constexpr int kDemoCharPageX = 80, kDemoCharPageY = 60;
+constexpr int kDemoCharSlotSize = 24;  // the skill list's icon size
 void DemoSlotOffset(int i, int* x, int* y);
+int DemoSlotSize(int i);
 // The shortcut grid's first cell, from the page corner.
 constexpr int kDemoShortcutGridX = 200, kDemoShortcutGridY = 80;
 // The attribute sheet: top right, 280 wide; labels at x + 20, values at
