@@ -1,5 +1,7 @@
 #include "roles/items/prop_rec.h"
 
+#include <cstring>
+
 #include "core/strings.h"
 #include "core/txt_table.h"
 #include "platform/random.h"
@@ -67,6 +69,15 @@ RollResult RollPass(const std::string& templ, int wantedClauses) {
     return out;
 }
 
+// A number of column 13; an empty one counts as missing, as a cell past
+// the row's end does: read as 0, a row that fills a later column (its
+// found flag) would keep none of its clauses and draw to drop them all.
+int CountCellItem(const CTxtRow* row, int i) {
+    const char* item = row->GetStringItem(propcol::kAttributeCount, i);
+    if (!item || item[std::strspn(item, " ")] == 0) return kTxtEmptyInt;
+    return row->GetIntItem(propcol::kAttributeCount, i);
+}
+
 } // namespace
 
 int IsPropKind30To39(int kind) { return kind >= 30 && kind <= 39 ? 1 : 0; }
@@ -112,8 +123,8 @@ void RollAttributes(PropRec& item) {
     const CTxtRow* row = item.m_pModelRow;
     std::string templ = CellText(row, propcol::kAttributes);
     if (templ.empty()) templ = BuildAttributeTemplate(item.m_Id);
-    const int wanted = row->GetIntItem(propcol::kAttributeCount, 0);
-    const int minTotal = row->GetIntItem(propcol::kAttributeCount, 1);
+    const int wanted = CountCellItem(row, 0);
+    const int minTotal = CountCellItem(row, 1);
 
     RollResult roll;
     for (int pass = 0; pass < kMaxRollPasses; ++pass) {

@@ -132,6 +132,27 @@ TEST_F(PropRecTest, EquipmentRollsFromItsGemFuncRow) {
     EXPECT_EQ(helm.m_RequiredLevel, 0 + 1 + 3);
 }
 
+// An empty column 13 keeps every clause, as a missing one does, though a
+// later cell (the found flag) gives the row that column: no draw drops a
+// clause, and the rolls are those of the row without it.
+TEST_F(PropRecTest, AnEmptyColumn13BeforeAFoundFlagKeepsEveryClause) {
+    datagen::ItemFixture f = datagen::DefaultItemFixture();
+    for (auto& p : f.props)
+        if (p.Cells()[1] == std::to_string(kHelm) || p.Cells()[1] == std::to_string(kRing)) p.FirstPickFlag("found");
+    LoadItems(f);
+    Script({1});  // coin
+    PropRec ring;
+    ASSERT_EQ(ring.Init(kRing, nullptr), 1);
+    ExpectAllDrawn();
+    EXPECT_EQ(ring.m_Text, "ATB ST 3*");
+    EXPECT_EQ(ring.m_RequiredLevel, 1 + 2);
+    Script({3, 1, 2, 0, 0});  // max HP, defence 2 + 2, HP resume, coin
+    PropRec helm;
+    ASSERT_EQ(helm.Init(kHelm, nullptr), 1);
+    ExpectAllDrawn();
+    EXPECT_EQ(helm.m_Text, "ATB MAXHP 13*ATB DP 4*ATB HPRESUME -5*");
+}
+
 // A minimum total never reached: ten passes, then the last pass stands.
 TEST_F(PropRecTest, RollingStopsAfterTenPasses) {
     datagen::ItemFixture f = datagen::DefaultItemFixture();
