@@ -2,7 +2,7 @@
 // minutes of a new game that wears the stick name no missing file, in no
 // box and on no line; the elder's errand, taken in his talk, ends when the
 // hero comes up to the guard by the pond and answers him, and the journal
-// shows it done.
+// shows it done; its item tab lists only what the hero has found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,20 +172,81 @@ TEST_F(NewcomerPlay, AFinishedErrandIsNotOfferedAgainAndTheGuardRewardsOnce) {
     EXPECT_EQ(run.err.find(reward, first + 1), std::string::npos) << run.err;
 }
 
-// The token has an icon of its own, not the stick's; the elder's journal
-// portrait is his own (sequence 0 of the journal's pictures).
-TEST_F(NewcomerPlay, TheTokenHasItsOwnIconAndTheElderHisOwnPortrait) {
-    const auto cell = [&](const std::string& file, const std::string& id, size_t col) {
-        const std::string text = vtest::ReadWholeFile(Dir() + file);
-        const size_t at = text.find("\t" + id + "\t");
-        if (at == std::string::npos) return std::string("?");
-        const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
-        std::string line = text.substr(start, text.find('\r', start) - start);
-        for (size_t c = 0; c < col; ++c) line = line.substr(line.find('\t') == std::string::npos ? line.size() : line.find('\t') + 1);
-        return line.substr(0, line.find('\t'));
+// The journal's item tab lists an item once its finding set the flag of
+// its column 15: every item row of the demo names one the flag table
+// holds; money piles (kinds 0-9) name one nothing sets; the token has an
+// icon of its own, not the stick's; the elder's journal portrait is his own.
+TEST_F(NewcomerPlay, EveryDemoItemHasAFoundFlagAndTheTokenItsOwnIcon) {
+    const auto rows = [&](const std::string& file) {
+        std::vector<std::vector<std::string>> out;
+        std::string text = vtest::ReadWholeFile(Dir() + file);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            std::vector<std::string> cells;
+            const std::string line = text.substr(at, end - at);
+            for (size_t c = 0;;) {
+                const size_t tab = line.find('\t', c);
+                cells.push_back(line.substr(c, tab == std::string::npos ? std::string::npos : tab - c));
+                if (tab == std::string::npos) break;
+                c = tab + 1;
+            }
+            out.push_back(cells);
+            at = end + 2;
+        }
+        return out;
     };
-    EXPECT_NE(cell("mb/PropMdl.txt", "40", 5), cell("mb/PropMdl.txt", "30", 5));
-    EXPECT_EQ(cell("mb/RoleQuest.txt", "1", 3), "0");
+    std::vector<std::string> flags;
+    for (const auto& r : rows("mb/trigger/flag.txt"))
+        if (r.size() > 1) flags.push_back(r[1]);
+    int items = 0;
+    std::string stickIcon, tokenIcon;
+    for (const auto& r : rows("mb/PropMdl.txt")) {
+        if (r.size() < 3 || r[1].empty() || r[1][0] < '0' || r[1][0] > '9') continue;
+        ++items;
+        ASSERT_GT(r.size(), 15u) << r[0];
+        const std::string flag = r[15];
+        EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << r[1] << " " << flag;
+        const int kind = std::atoi(r[2].c_str());
+        if (kind <= 9) {
+            EXPECT_EQ(flag, datagen::kDemoMoneyFlag) << r[1];
+        }
+        if (r[1] == "30") stickIcon = r[5];
+        if (r[1] == "40") tokenIcon = r[5];
+    }
+    EXPECT_GE(items, 9);
+    EXPECT_FALSE(tokenIcon.empty());
+    EXPECT_NE(tokenIcon, stickIcon);
+    const auto roles = rows("mb/RoleQuest.txt");
+    ASSERT_GE(roles.size(), 2u);
+    EXPECT_EQ(roles[1][3], "0") << "the elder's portrait, sequence 0 of the journal's own pictures";
+}
+
+// N opens a new hero's journal; its 物品 tab lists what he carries, his
+// herbs, arrows, stick and pendant, and nothing he has not found: no money
+// pile, no gem, no token.
+TEST_F(NewcomerPlay, TheJournalsItemTabListsOnlyTheNewHerosOwnItems) {
+    const int tabX = datagen::kDemoJournalX + 10 + 82 * 2 + 30, tabY = datagen::kDemoJournalY + 18;
+    const std::string t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + Key(kInGame, "n") + Click(kInGame + 500, tabX, tabY) +
+                          At(kInGame + 1000, "move 600 300") + At(kInGame + 1500, "frame items.png") + At(kInGame + 2000, "close");
+    const vtest::GameRun run = Run(t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The list (panel row 102 at (10, 40), 150 x 260): its lines are bands
+    // of light text pixels with dark rows between them.
+    const vtest::RgbImage items = Frame("items.png");
+    int lines = 0;
+    bool inLine = false;
+    for (int y = datagen::kDemoJournalY + 40; y < datagen::kDemoJournalY + 300; ++y) {
+        int light = 0;
+        for (int x = datagen::kDemoJournalX + 10; x < datagen::kDemoJournalX + 160; ++x) {
+            const vtest::Rgb c = items.At(x, y);
+            light += c.r > 170 && c.g > 170 && c.b > 170 ? 1 : 0;
+        }
+        if (light > 0 && !inLine) ++lines;
+        inLine = light > 0;
+    }
+    EXPECT_EQ(lines, 4);
 }
 
 } // namespace play_newcomer

@@ -1,5 +1,6 @@
 #include "datagen/demo_character.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -429,17 +430,30 @@ bool WriteDemoCharacterData(const std::string& root) {
         if (!row.empty() && !row[0].empty()) nextId = std::max(nextId, std::atoi(row[0].c_str()) + 1);
     for (const char* name : {kDemoJournalFlag, kDemoTokenFlag, kDemoMetElderFlag}) flags.push_back({std::to_string(nextId++), name});
 
-    if (!WriteTable(mb + "trigger/flag.txt", flags)) return false;
-
-    // The quest's reward token is a journal item once picked up.
+    // The journal lists an item once its finding set its flag (column 15):
+    // the quest's reward token, and every other item under a flag of its
+    // own. Money piles (kinds 0-9) are never an item found and set none.
     Table props;
     if (!ReadCharTable(mb + "PropMdl.txt", &props)) return false;
-    for (auto& row : props)
-        if (row.size() > 1 && row[1] == "40") {
+    for (auto& row : props) {
+        // Item rows only: not the header, not the padding.
+        if (row.size() < 3 || row[1].empty() || row[1][0] < '0' || row[1][0] > '9') continue;
+        if (row[1] == "40") {
             CharPut(row, 15, kDemoTokenFlag);
             CharPut(row, 16, kTokenText);
+        } else if (row.size() <= 15 || row[15].size() < 2) {
+            const int kind = std::atoi(row[2].c_str());
+            CharPut(row, 15, kind >= 0 && kind <= 9 ? std::string(kDemoMoneyFlag) : DemoItemFlag(std::atoi(row[1].c_str())));
         }
+    }
     if (!WriteTable(mb + "PropMdl.txt", props)) return false;
+    // Each flag once in the flag table.
+    for (const auto& row : props) {
+        if (row.size() <= 15 || row[15].size() < 2) continue;
+        if (std::none_of(flags.begin(), flags.end(), [&](const auto& f) { return f.size() > 1 && f[1] == row[15]; }))
+            flags.push_back({std::to_string(nextId++), row[15]});
+    }
+    if (!WriteTable(mb + "trigger/flag.txt", flags)) return false;
 
     // A skill tree for each class: groups of three in slots 0-11, one more
     // in slot 12; the skill definitions ("Skill.gop") carry the icons.

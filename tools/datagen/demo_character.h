@@ -60,6 +60,10 @@ inline constexpr char kDemoJournalFlag[] = "greet1";
 // opens no journal.
 inline constexpr char kDemoMetElderFlag[] = "elder1";
 inline constexpr char kDemoTokenFlag[] = "i_token";
+// The found-flag of every other item, "i_<id>"; money piles carry one that
+// nothing sets, so the journal never lists them.
+inline std::string DemoItemFlag(int propId) { return "i_" + std::to_string(propId); }
+inline constexpr char kDemoMoneyFlag[] = "i_money";
 extern const char* const kDemoJournalQuestName;  // GBK
 // "Text.txt" 110-112, the relation texts (GBK).
 extern const char* const kDemoRelationTexts[3];

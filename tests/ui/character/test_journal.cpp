@@ -132,13 +132,14 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     EXPECT_GT(g_JMQuest->m_LayoutHeight, JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6) << "more than one line";
 }
 
-// Every item whose column 15 names no flag is a journal item; one that
-// names a flag shows once the flag is set. Its picture is its picture in
+// An item whose column 15 names a flag shows once the flag is set (every
+// demo item names one, set when it is found). Its picture is its picture in
 // the bag.
-TEST_F(JournalTest, TheItemTabListsItemsWithoutAFlagAndDrawsTheBagsPicture) {
+TEST_F(JournalTest, TheItemTabListsItemsOnceFoundAndDrawsTheBagsPicture) {
     const CTxtRow* potion = g_PropMdlTable.GetRow(datagen::kDemoPotionId);
     ASSERT_NE(potion, nullptr);
-    ASSERT_LT(std::string(potion->GetString(15) ? potion->GetString(15) : "").size(), 2u) << "the demo's potion has no flag";
+    const std::string potionFlag = datagen::DemoItemFlag(datagen::kDemoPotionId);
+    ASSERT_EQ(std::string(potion->GetString(15) ? potion->GetString(15) : ""), potionFlag);
     const std::string potionName = potion->GetString(0);
     const auto has = [this](const std::string& line) {
         const std::vector<std::string> l = Lines();
@@ -146,10 +147,15 @@ TEST_F(JournalTest, TheItemTabListsItemsWithoutAFlagAndDrawsTheBagsPicture) {
     };
     const std::string token = datagen::kDemoItemNames[6].gbk;  // 令牌
     SetFlag(datagen::kDemoTokenFlag, 0);
+    SetFlag(potionFlag.c_str(), 0);
     g_JMQuest->Show(1, 0);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
-    EXPECT_TRUE(has(potionName));
+    EXPECT_FALSE(has(potionName)) << "not found yet";
     EXPECT_FALSE(has(token)) << "its flag is not set";
+    SetFlag(potionFlag.c_str(), 1);
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    EXPECT_TRUE(has(potionName));
+    EXPECT_FALSE(has(token));
     SetFlag(datagen::kDemoTokenFlag, 1);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     EXPECT_TRUE(has(potionName));
