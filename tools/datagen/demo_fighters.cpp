@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "datagen/demo_canvas.h"
+#include "datagen/demo_character.h"
 #include "datagen/demo_talk.h"
 #include "datagen/entry_memo.h"
 #include "datagen/fixture_game.h"
@@ -299,6 +300,9 @@ Table DemoPropTable() {
 
 std::vector<SceneTriggerRow> DemoStartTriggers() {
     const std::string flag = kDemoQuestFlag;
+    const std::string local = kDemoGuardTalkFlag;
+    const std::string greet = std::string("IsFlag ") + kDemoJournalFlag + " 1";
+    const std::string near = std::string("IsArriveRole ") + kDemoGuardPicture + " 320";
     return {
         // The elder is held on every arrival: foes' searches pass him by and
         // no blow touches him. Unheld, the stray wolf led home by the hero
@@ -312,10 +316,19 @@ std::vector<SceneTriggerRow> DemoStartTriggers() {
          "0"},
         {"IsScnIn Start*IsFlag " + flag + " 1", "OutText " + std::to_string(kDemoQuestText + 2), "0"},
         // The elder's errand: the guard speaks to a hero who comes up to
-        // him with it (a talk opens only with the elder's "auto" by a
-        // click). His talk ends it ("trigger\talk\Sentry.txt").
-        {std::string("IsFlag greet1 1*IsArriveRole ") + kDemoGuardPicture + " 320", std::string("Talk ") + kDemoGuardPicture,
-         "0"},
+        // him with it, on every arrival, until it is done; a talk closed
+        // unanswered, a revive or a load leaves it open, so a once-only
+        // trigger (once per scene, however the talk went) would leave it
+        // unfinishable. His talk id shows only while this opens his talk: he
+        // is no scripted role, and a click on a role with a talk id is a
+        // talk order, which talks only to the scripted elder and so left
+        // the hero standing; without it a click walks the hero up to him.
+        // The two rows after it hold the flag at 2 while the hero stays
+        // within reach and set it back to 0 on the first run he is not.
+        {greet + "*IsFlag " + local + " 0*" + near,
+         "SetFlag " + local + " 1*Talk " + std::string(kDemoGuardPicture) + "*SetFlag " + local + " 2", "1"},
+        {"IsFlag " + local + " 0 2", "SetFlag " + local + " 0", "1"},
+        {greet + "*IsFlag " + local + " 0*" + near, "SetFlag " + local + " 2", "1"},
     };
 }
 

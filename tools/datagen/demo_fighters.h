@@ -50,6 +50,10 @@ inline constexpr int kDemoWolfCells[2][2] = {{50, 27}, {50, 29}};
 // out of the quest's "IsDead Wolf"; it drops as a wolf does.
 inline constexpr int kDemoStrayWolfCell[2] = {12, 34};
 inline constexpr char kDemoStrayWolfPicture[] = "Stray";
+// The record's local flag that holds where the guard's greeting stands: 0
+// waiting for a hero with the errand, 1 while the scene opens his talk (his
+// talk id shows only then), 2 once he has spoken and the hero stays by him.
+inline constexpr char kDemoGuardTalkFlag[] = "local1";
 
 // "PropMdl.txt": the money piles 0-3, three drop items of grade 1 (kinds
 // 10, 20, 30, one of which any drop picks) and the quest's reward.

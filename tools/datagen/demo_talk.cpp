@@ -36,7 +36,10 @@ std::vector<TalkStep> DemoGuardTalkSteps() {
                                std::to_string(kDemoGuardRewardExp) + "*Acquire 0 " + std::to_string(kDemoGuardRewardMoney);
     return {
         // The opening lines are group 0, as the window shows them first.
-        {kDemoGuardErrandStep, std::string("IsFlag ") + kDemoJournalFlag + " 1", 90, 16, 2, 0, "", 1},
+        // The talk id holds only while the scene opens his talk (see
+        // DemoStartTriggers): a click on him walks the hero there.
+        {kDemoGuardErrandStep,
+         std::string("IsFlag ") + kDemoJournalFlag + " 1*IsFlag " + kDemoGuardTalkFlag + " 1", 90, 16, 2, 0, "", 1},
         // The reply rewards only while the errand is open: the guard's
         // opening lines (group 0) show also when his talk opens with no
         // talk id, after the errand.
