@@ -1,12 +1,13 @@
 // The guard by the pond and the elder's errand, headless on the real
 // executable: a click by the guard walks the hero up to him, and he speaks
 // on every arrival while the errand is open, also after his talk was
-// closed unanswered.
+// closed unanswered and after a death and revive.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "datagen/demo_talk.h"
 #include "play/play_timeline.h"
@@ -19,47 +20,73 @@ using playtl::Click;
 using playtl::Key;
 using playtl::StartFromTitle;
 
-using GuardPlay = playtl::DemoFolderTest;
+// The reply line of the guard's talk, shown whenever he speaks.
+const std::string kReply = "talk line " + std::to_string(datagen::kDemoGuardThanksStep) + " ";
 
-// The last place the talk window put a step's line ("talk line id x y").
-bool LineOf(const vtest::GameRun& run, int step, int* x, int* y) {
-    bool found = false;
-    for (const std::string& l : run.ErrLines("talk line ")) {
-        int id = 0, lx = 0, ly = 0;
-        if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly, found = true;
+class GuardPlay : public playtl::DemoFolderTest {
+protected:
+    // A new game whose hero takes the elder's errand at 5000-9000 (the
+    // errand line's place found in a first run).
+    std::string TakeTheErrand(int step) {
+        std::string t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + Click(5000, 256, 105) + At(7500, "close");
+        const vtest::GameRun run = Run(t);
+        int x = 0, y = 0;
+        for (const std::string& l : run.ErrLines("talk line ")) {
+            int id = 0, lx = 0, ly = 0;
+            if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == datagen::kDemoTalkFloatStep)
+                x = lx, y = ly;
+        }
+        EXPECT_NE(x, 0) << run.err;
+        std::filesystem::remove_all(Dir() + "Save");
+        return "step " + std::to_string(step) + "\nlimit 600000\n" + StartFromTitle(2000) + Click(5000, 256, 105) +
+               Click(8000, x, y) + Key(9000, "esc");
     }
-    return found;
+    // Every talk order goes to the elder: the guard is no scripted role, so
+    // one to him (a click on or by him) left the hero standing.
+    static void ExpectTalkOrdersOnlyToTheElder(const vtest::GameRun& run) {
+        const std::vector<std::string> orders = run.ErrLines("CMD 19 ");
+        ASSERT_FALSE(orders.empty()) << run.err;
+        for (const std::string& o : orders) EXPECT_EQ(o, orders.front()) << run.err;
+    }
+};
+
+// The road east to the pond from the arrival, in four clicks from `ms`:
+// the last ones fall by the guard.
+std::string WalkToThePond(int ms) {
+    std::string t;
+    for (int d : {0, 3000, 6000}) t += Click(ms + d, 560, 330);
+    return t + Click(ms + 10000, 250, 290);
 }
 
 TEST_F(GuardPlay, TheGuardSpeaksAgainAfterHisTalkClosedUnansweredAndAClickByHimWalks) {
-    // The elder's talk and his errand line (found in a first run); the walk
-    // east to the pond, whose last clicks fall by the guard; Escape on his
-    // talk, a walk west away from him and one back.
-    std::string t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + Click(5000, 256, 105) + At(7500, "close");
-    vtest::GameRun run = Run(t);
-    int errandX = 0, errandY = 0;
-    ASSERT_TRUE(LineOf(run, datagen::kDemoTalkFloatStep, &errandX, &errandY)) << run.err;
-    std::filesystem::remove_all(Dir() + "Save");
-    t = "step 5\nlimit 600000\n" + StartFromTitle(2000) + Click(5000, 256, 105) + Click(8000, errandX, errandY) +
-        Key(9000, "esc");
-    for (int ms : {10000, 13000, 16000}) t += Click(ms, 560, 330);
-    t += Click(20000, 250, 290) + Key(23000, "esc") + Click(24000, 60, 120) + Click(27000, 580, 360) + At(32000, "close");
-    run = Run(t);
+    // Escape on his talk, a walk west away from him and one back.
+    std::string t = TakeTheErrand(5) + WalkToThePond(10000);
+    t += Key(23000, "esc") + Click(24000, 60, 120) + Click(27000, 580, 360) + At(32000, "close");
+    const vtest::GameRun run = Run(t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-
-    // Every talk order goes to the elder: the guard is no scripted role, so
-    // one to him would leave the hero standing.
-    const std::vector<std::string> orders = run.ErrLines("CMD 19 ");
-    ASSERT_FALSE(orders.empty()) << run.err;
-    for (const std::string& o : orders) EXPECT_EQ(o, orders.front()) << run.err;
-    // He spoke (his reply line shown), his talk closed, and he spoke again.
-    const std::string reply = "talk line " + std::to_string(datagen::kDemoGuardThanksStep) + " ";
-    const size_t first = run.err.find(reply);
+    ExpectTalkOrdersOnlyToTheElder(run);
+    // He spoke, his talk closed, and he spoke again.
+    const size_t first = run.err.find(kReply);
     ASSERT_NE(first, std::string::npos) << run.err;
     const size_t closed = run.err.find("JM hide 40\n", first);
     ASSERT_NE(closed, std::string::npos) << run.err;
     EXPECT_NE(run.err.find("JM show 40\n", closed), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(reply, closed), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(kReply, closed), std::string::npos) << run.err;
+}
+
+TEST_F(GuardPlay, AHeroRevivedWithTheErrandOpenWalksUpToTheGuardAndHeSpeaks) {
+    // Down the path to the lone wolf and idle under its bites until the
+    // hero falls (well before 60 s), Escape on the prompt, then the road to
+    // the pond from where the revive puts him.
+    std::string t = TakeTheErrand(2) + Click(10000, 120, 250) + At(11500, "move 150 200") + At(11550, "ldown") +
+                    At(13500, "move 600 60") + At(13550, "lup") + At(60000, "keydown esc") + At(60100, "keyup esc");
+    t += WalkToThePond(65000) + At(80000, "close");
+    const vtest::GameRun run = Run(t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t revived = run.err.find("prompt: revive request\n");
+    ASSERT_NE(revived, std::string::npos) << run.err;
+    ExpectTalkOrdersOnlyToTheElder(run);
+    EXPECT_NE(run.err.find(kReply, revived), std::string::npos) << run.err;
 }
 
 } // namespace play_guard
