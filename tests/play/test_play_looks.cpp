@@ -1,9 +1,11 @@
 // How the running demo looks to a new player, headless: a pile's count in
-// the bag stands clear of the item's picture.
+// the bag stands clear of the item's picture, and the wolf's portrait
+// beside its bar among the nearby bars is a wolf's head.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "datagen/demo_hud.h"
 #include "datagen/demo_items_ui.h"
 #include "play/play_timeline.h"
 #include "support/image_check.h"
@@ -48,6 +50,34 @@ TEST_F(LooksPlay, APilesCountInTheBagIsNotCoveredByItsPicture) {
         // The potion is still in its cell.
         EXPECT_TRUE(vtest::PixelNear(bag, CellLeft(cell) + 14, CellTop(cell) + 14, potion, 24)) << cell;
     }
+}
+
+// The lone wolf comes and bites a hero who walked towards it: its portrait
+// beside its bar in the nearby bars (top left) is a wolf's head, in the
+// wolf's fur with its yellow eyes, not a plain square.
+TEST_F(LooksPlay, TheWolfsPortraitAmongTheNearbyBarsIsAWolfsHead) {
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += playtl::Click(4000, 120, 250) + At(5500, "move 150 200") + At(5550, "ldown") + At(7500, "move 600 60") +
+         At(7550, "lup");
+    constexpr int kFrames = 8;
+    for (int i = 0; i < kFrames; ++i) t += At(12000 + 2000 * i, "frame near" + std::to_string(i) + ".png");
+    t += At(12000 + 2000 * kFrames, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The first slot's portrait stands at (8, 8), its bar to the right.
+    constexpr int kSize = datagen::kDemoNearbyPortraitSize;
+    const vtest::Rgb fur{130, 118, 104}, eye{250, 210, 60}, bar{220, 40, 40};
+    int seen = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        vtest::RgbImage near;
+        ASSERT_TRUE(near.Load(Dir() + "near" + std::to_string(i) + ".png"));
+        if (vtest::CountPixelsNear(near, 8 + 25, 8 + 8, 100, 6, bar, 30) < 20) continue;  // no wolf near yet
+        ++seen;
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_GT(vtest::CountPixelsNear(near, 8, 8, kSize, kSize, fur, 12), 60) << "the wolf's fur";
+        EXPECT_GE(vtest::CountPixelsNear(near, 8, 8, kSize, kSize, eye, 20), 2) << "its eyes";
+    }
+    EXPECT_GT(seen, 0) << "the wolf never showed among the nearby bars";
 }
 
 } // namespace play_looks

@@ -5,10 +5,13 @@
 // stand-in of a missing row.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "datagen/demo_creatures.h"
 #include "datagen/demo_fighters.h"
+#include "datagen/demo_items_ui.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_title.h"
 #include "play/play_timeline.h"
@@ -103,6 +106,44 @@ TEST_F(TextsPlay, EveryItemNameOfTheDemoIsChinese) {
         ++named;
     }
     EXPECT_GE(named, 8u);
+}
+
+// What the journal's item tab shows of each demo item: its text (column
+// 16), Chinese, and its bag icon (column 5), one of the icons drawn; the
+// arrows' icon is not the stick's, and coins on the ground are no gem.
+TEST_F(TextsPlay, EveryDemoItemHasAJournalTextAndItsOwnPictures) {
+    const std::string table = vtest::ReadWholeFile(Dir() + "mb/PropMdl.txt");
+    std::map<std::string, std::vector<std::string>> rows;
+    for (size_t start = table.find('\n') + 1; start < table.size();) {
+        size_t end = table.find('\n', start);
+        if (end == std::string::npos) end = table.size();
+        std::string line = table.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        for (size_t at = 0;;) {
+            const size_t tab = line.find('\t', at);
+            cells.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (cells.size() < 2 || cells[1].find_first_not_of(' ') == std::string::npos || cells[0] == "Spare") continue;
+        cells.resize(17);
+        rows[cells[1]] = cells;
+    }
+    ASSERT_GE(rows.size(), 9u);
+    for (const auto& [id, cells] : rows) {
+        SCOPED_TRACE("item " + id);
+        EXPECT_TRUE(HasChinese(plat::GbkToUtf8(cells[16]))) << "its journal text: " << cells[16];
+        ASSERT_FALSE(cells[5].empty());
+        const int icon = std::stoi(cells[5]);
+        EXPECT_TRUE(icon >= 0 && icon <= datagen::kDemoCoinsIcon) << icon;
+    }
+    EXPECT_EQ(rows["20"][5], std::to_string(datagen::kDemoArrowsIcon));
+    EXPECT_NE(rows["20"][5], rows["30"][5]) << "the arrows' icon is the stick's";
+    EXPECT_EQ(rows["0"][5], std::to_string(datagen::kDemoCoinsIcon));
+    EXPECT_EQ(rows["0"][3], std::to_string(datagen::kDemoCoinPicture)) << "coins on the ground";
+    EXPECT_EQ(rows["20"][3], std::to_string(datagen::kDemoArrowsPicture)) << "arrows on the ground";
 }
 
 } // namespace play_texts

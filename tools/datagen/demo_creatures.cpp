@@ -124,7 +124,7 @@ bool AddDemoCreatureAnims(std::vector<std::string>& anim, std::vector<std::strin
     Maker m{anim, frames, framesLib};
     const uint16_t key = kKey565;
 
-    // Item pictures: a stick, a potion, a gem.
+    // Item pictures: a stick, a potion, a gem, a coin, arrows.
     {
         std::vector<ImageFrame> pics;
         pics.push_back(Pic(16, 16, [&](int32_t x, int32_t y) {
@@ -138,10 +138,29 @@ bool AddDemoCreatureAnims(std::vector<std::string>& anim, std::vector<std::strin
         pics.push_back(Pic(12, 12, [&](int32_t x, int32_t y) {
             return std::abs(x - 6) + std::abs(y - 6) <= 5 ? Rgb16(60, 140, 255) : key;
         }));
+        // A cash coin: a gold ring round a square hole.
+        pics.push_back(Pic(12, 12, [&](int32_t x, int32_t y) {
+            const int dx = 2 * x - 11, dy = 2 * y - 11, d2 = dx * dx + dy * dy;
+            if (d2 > 121 || (std::abs(dx) <= 3 && std::abs(dy) <= 3)) return key;
+            return d2 > 81 ? Rgb16(150, 110, 30) : Rgb16(235, 195, 60);
+        }));
+        // A bundle of arrows: shafts up to the right, steel heads, white
+        // fletching.
+        pics.push_back(Pic(16, 16, [&](int32_t x, int32_t y) {
+            for (int k = 0; k < 2; ++k) {
+                const int u = x - 2 * k, v = y - 0;
+                if (u + v == 15 && u >= 3 && u <= 11) return Rgb16(170, 120, 60);
+                if (u >= 12 && u <= 14 && v >= 1 && v <= 3) return Rgb16(215, 220, 230);
+                if ((u == 1 || u == 2) && v >= 12 && v <= 14) return Rgb16(245, 245, 245);
+            }
+            return key;
+        }));
         const uint32_t t = m.Table(pics);
         m.Put(kDemoItemPictureAnim, {{0, {Maker::Frame(t, 0, 8, 8, 12)}},
                                      {0, {Maker::Frame(t, 1, 8, 6, 14)}},
-                                     {0, {Maker::Frame(t, 2, 8, 6, 10)}}});
+                                     {0, {Maker::Frame(t, 2, 8, 6, 10)}},
+                                     {0, {Maker::Frame(t, 3, 8, 6, 10)}},
+                                     {0, {Maker::Frame(t, 4, 8, 8, 12)}}});
     }
     // Sparkle: a small star hopping round the item.
     {

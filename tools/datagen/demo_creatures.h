@@ -14,6 +14,8 @@ namespace datagen {
 
 // Animation ids (entries of library 0) the demo world binds.
 constexpr uint32_t kDemoItemPictureAnim = 14;  // sequence n: item picture n
+// Its sequences of the coins and the arrows.
+constexpr int kDemoCoinPicture = 3, kDemoArrowsPicture = 4;
 constexpr uint32_t kDemoSparkleAnim = 21;
 constexpr uint32_t kDemoSplashAnim = 94;        // a creature plunging in
 constexpr uint32_t kDemoWaterMarkAnim = 95;     // a timed animation on water

@@ -7,6 +7,8 @@
 
 #include "datagen/demo_canvas.h"
 #include "datagen/demo_character.h"
+#include "datagen/demo_creatures.h"
+#include "datagen/demo_hud.h"
 #include "datagen/demo_talk.h"
 #include "datagen/entry_memo.h"
 #include "datagen/fixture_game.h"
@@ -179,11 +181,11 @@ bool AddDemoFighterSprites(std::vector<std::string>* entries, uint32_t libSlot, 
 
 namespace {
 
-RoleMdlRow Fighter(const char* name, int id, const char* sprite, int camp) {
+RoleMdlRow Fighter(const char* name, int id, const char* sprite, int camp, int portrait) {
     return RoleMdlRow()
         .Name(name)
         .Id(id)
-        .Camp(camp)
+        .Set(3, portrait)  // the nearby bar's portrait frame
         .SpriteName(sprite)
         .Variants("001")
         .Preload(1)
@@ -217,9 +219,9 @@ Table DemoFighterRoleRows() {
     // 26, the radius that reach and the click's nearness are measured from)
     // is a small animal's, so a blow or a bite reaches it from the next
     // cell, not from three cells away. The guard keeps his shield up.
-    auto wolf = [](int id) { return Fighter("\xC0\xC7", id, kDemoWolfSprite, 1).SizeClass(16); };
+    auto wolf = [](int id) { return Fighter("\xC0\xC7", id, kDemoWolfSprite, 1, kDemoWolfPortrait).SizeClass(16); };
     return RowsOf(std::vector<RoleMdlRow>{wolf(kDemoWolfModel).Set(31, 0),
-                                          Fighter("\xCA\xD8\xCE\xC0", kDemoGuardModel, kDemoGuardSprite, 10000)
+                                          Fighter("\xCA\xD8\xCE\xC0", kDemoGuardModel, kDemoGuardSprite, 10000, kDemoGuardPortrait)
                                               .GuardAnim(kFighterStandSeq)
                                               .Set(31, 0),
                                           wolf(kDemoStrayWolfModel)});
@@ -286,12 +288,12 @@ Table DemoPropTable() {
     // Columns: 0 name, 1 id, 2 kind, 3 picture sequence of animation 14,
     // 4 landing sound, 6 stacks, 8 grade.
     std::vector<PropMdlRow> rows = {
-        PropMdlRow().Name("Coins").Id(0).Kind(0).Picture(2).Stacks(1),
+        PropMdlRow().Name("Coins").Id(0).Kind(0).Picture(kDemoCoinPicture).Stacks(1),
         PropMdlRow().Name("Stick").Id(1).Kind(0).Picture(0).LandSound(20).Stacks(0),
         PropMdlRow().Name("Potion").Id(2).Kind(0).Picture(1).LandSound(22).Stacks(1),
         PropMdlRow().Name("Gem").Id(3).Kind(0).Picture(2).Stacks(1),
         PropMdlRow().Name("Herb").Id(10).Kind(10).Picture(1).Stacks(1).Grade(1).Price(5),
-        PropMdlRow().Name("Arrow").Id(20).Kind(20).Picture(0).Stacks(1).Grade(1).Price(1),
+        PropMdlRow().Name("Arrow").Id(20).Kind(20).Picture(kDemoArrowsPicture).Stacks(1).Grade(1).Price(1),
         PropMdlRow().Name("Fang").Id(30).Kind(30).Picture(2).Stacks(0).Grade(1).Price(12),
         PropMdlRow().Name("Token").Id(kDemoRewardProp).Kind(40).Picture(2).Stacks(0).Price(0),
     };

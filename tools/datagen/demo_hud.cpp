@@ -98,6 +98,43 @@ ImageFrame HudIcon(int i) {
     return f;
 }
 
+// A nearby bar's portrait: a head on a dusky ground, in the colours of the
+// role's figure (the wolf's fur, muzzle and yellow eyes; the guard's skin
+// and steel helmet; a person's skin and grey hair).
+ImageFrame NearbyPortrait(int which) {
+    const int n = kDemoNearbyPortraitSize;
+    ImageFrame f = HudFramed(n, n, 40, 44, 56);
+    // Drawn inside the 2-pixel border.
+    const IconPen pen{f};
+    const float c = n / 2.0f;
+    const uint16_t dark = HudPx(40, 34, 30), skin = HudPx(225, 182, 140);
+    if (which == kDemoWolfPortrait) {
+        const uint16_t fur = HudPx(130, 118, 104), belly = HudPx(170, 160, 140), eye = HudPx(250, 210, 60);
+        // Pointed ears, a broad head narrowing to the muzzle.
+        for (const float side : {-1.0f, 1.0f})
+            for (int k = 0; k <= 4; ++k) pen.Line(c + side * (2.0f + k), 7.0f, c + side * 5.5f, 2.5f, 0.6f, fur);
+        pen.Disc(c, c - 0.5f, 5.5f, fur);
+        pen.Line(c, c + 1.0f, c, c + 4.5f, 3.0f, belly);  // muzzle
+        pen.Disc(c, c + 5.0f, 1.3f, dark);                 // nose
+        for (const float side : {-1.0f, 1.0f}) pen.Disc(c + side * 2.8f, c - 1.5f, 0.9f, eye);
+    } else if (which == kDemoGuardPortrait) {
+        const uint16_t helm = HudPx(175, 178, 190), steel = HudPx(215, 220, 230), mail = HudPx(150, 152, 165);
+        pen.Disc(c, c + 7.0f, 6.0f, mail);   // shoulders
+        pen.Disc(c, c + 1.5f, 5.0f, skin);   // face
+        pen.Disc(c, c - 2.5f, 5.5f, helm);   // helmet
+        pen.Line(c - 6.0f, c - 0.5f, c + 6.0f, c - 0.5f, 0.7f, steel);  // its rim
+        pen.Line(c, c - 0.5f, c, c + 3.0f, 0.6f, steel);                // nose guard
+        for (const float side : {-1.0f, 1.0f}) pen.Dot(static_cast<int>(c + side * 2.5f), static_cast<int>(c + 1.5f), dark);
+    } else {
+        const uint16_t hair = HudPx(200, 200, 205), robe = HudPx(110, 80, 60);
+        pen.Disc(c, c + 7.0f, 6.0f, robe);
+        pen.Disc(c, c - 1.0f, 5.5f, hair);
+        pen.Disc(c, c + 0.5f, 4.5f, skin);
+        for (const float side : {-1.0f, 1.0f}) pen.Dot(static_cast<int>(c + side * 2.0f), static_cast<int>(c), dark);
+    }
+    return f;
+}
+
 // A digit picture: a bar whose height grows with the digit (10: a plus).
 ImageFrame HudDigit(int d, int r, int g, int b) {
     ImageFrame f = BorderedFrame(14, 20, kKey565, kKey565, 0);
@@ -113,7 +150,7 @@ ImageFrame HudDigit(int d, int r, int g, int b) {
 enum HudFrame : uint32_t {
     kHfHudBar, kHfMarker, kHfSceneSign, kHfFlash0, kHfFlash1, kHfFlash2, kHfHealth, kHfQi, kHfExp, kHfRun, kHfGauge,
     kHfRage0, kHfButton0 = kHfRage0 + 10, kHfIcon0 = kHfButton0 + 3, kHfDigit0 = kHfIcon0 + kDemoSkillIconCount,
-    kHfPortrait = kHfDigit0 + 22, kHfNearBar0
+    kHfPortrait0 = kHfDigit0 + 22, kHfNearBar0 = kHfPortrait0 + kDemoPortraitFrames
 };
 
 } // namespace
@@ -146,7 +183,7 @@ std::vector<std::string> BuildDemoHudFrames() {
     for (int i = 0; i < kDemoSkillIconCount; ++i) f.push_back(HudIcon(i));
     for (int s = 0; s < 2; ++s)
         for (int d = 0; d <= 10; ++d) f.push_back(s == 0 ? HudDigit(d, 255, 220, 60) : HudDigit(d, 160, 160, 160));
-    f.push_back(HudFramed(20, 20, 150, 110, 80));
+    for (int p = 0; p < kDemoPortraitFrames; ++p) f.push_back(NearbyPortrait(p));
     f.push_back(HudSolid(100, 6, 70, 70, 70));
     f.push_back(HudSolid(100, 6, 220, 40, 40));
     f.push_back(HudSolid(100, 6, 230, 140, 30));
@@ -183,7 +220,9 @@ void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firs
     for (uint32_t s = 0; s < 2; ++s)
         for (uint32_t d = 0; d <= 10; ++d) digits[s].frames.push_back(frame(kHfDigit0 + 11 * s + d));
     put(kDemoComboAnim, BuildAnimTable(digits));
-    put(kDemoNearbyAnim, BuildAnimTable({one(kHfPortrait)}));
+    AnimSeqSpec portraits{0, {}};
+    for (uint32_t p = 0; p < kDemoPortraitFrames; ++p) portraits.frames.push_back(frame(kHfPortrait0 + p));
+    put(kDemoNearbyAnim, BuildAnimTable({portraits}));
     put(kDemoNearbyBarAnim,
         BuildAnimTable({{0, {frame(kHfNearBar0), frame(kHfNearBar0 + 1), frame(kHfNearBar0 + 2), frame(kHfNearBar0 + 3)}}}));
 }
@@ -339,7 +378,6 @@ void AdjustDemoHudTable(const std::string& path, Table& rows) {
         for (auto& r : rows) {
             if (r.size() < 2 || (r[1] != "10" && r[1] != "20")) continue;
             if (r.size() < 11) r.resize(11);
-            r[5] = r[1] == "10" ? "5" : "6";
             // The arrows' skill: the strike.
             if (r[1] == "20") r[10] = "1";
         }

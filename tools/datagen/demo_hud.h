@@ -27,8 +27,13 @@ constexpr uint32_t kDemoHudRageAnim = 757;    // 10 sequences
 constexpr uint32_t kDemoHudButtonAnim = 758;  // normal, pressed, lit
 constexpr uint32_t kDemoSkillIconAnim = 759;  // one sequence per icon
 constexpr uint32_t kDemoComboAnim = 760;      // 2 sequences of 11 frames
-constexpr uint32_t kDemoNearbyAnim = 761;     // portraits
+constexpr uint32_t kDemoNearbyAnim = 761;     // portraits, one frame each
 constexpr uint32_t kDemoNearbyBarAnim = 762;  // empty, then full bars
+// The nearby bar's portraits: the frame a role model's column 3 names (a
+// value past the frames reads frame 0): a person (the hero's row and the
+// elder's), the wolf's head and the guard's helmeted head.
+constexpr int kDemoPersonPortrait = 0, kDemoWolfPortrait = 1, kDemoGuardPortrait = 2, kDemoPortraitFrames = 3;
+constexpr int kDemoNearbyPortraitSize = 20;
 // The combo counter's bursts (fixed ids the counter binds).
 constexpr uint32_t kDemoComboBurstAnim = 458;
 constexpr uint32_t kDemoComboBigBurstAnim = 459;

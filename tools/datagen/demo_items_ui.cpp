@@ -15,7 +15,7 @@ namespace {
 
 enum ItemFrameIndex : uint32_t {
     kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemIcon3, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
-    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemFrameCount
+    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemArrowsIcon, kItemCoinsIcon, kItemFrameCount
 };
 
 // A panel body with a light border and a grid of cols x rows 24-pixel cells.
@@ -99,6 +99,23 @@ const struct {
     {374, "\xB1\xF9\xBF\xB9"},                  // 冰抗
 };
 
+// Each demo item's bag icon (column 5: the bag, the belt and the journal
+// draw it) and the journal's text about it (column 16), in GBK.
+const struct {
+    int id, icon;
+    const char* gbk;
+} kItemLooks[] = {
+    {0, kDemoCoinsIcon, "\xD2\xBB\xB4\xAE\xCD\xAD\xC7\xAE\xA3\xAC\xBF\xC9\xD5\xD2\xB3\xA4\xC0\xCF\xC2\xF2\xB6\xAB\xCE\xF7\xA1\xA3"},  // 一串铜钱，可找长老买东西。
+    {1, 0, "\xC6\xF0\xB5\xE3\xC5\xD4\xBC\xF1\xC0\xB4\xB5\xC4\xCA\xF7\xD6\xA6\xA1\xA3"},  // 起点旁捡来的树枝。
+    {2, 1, "\xD2\xBB\xC6\xBF\xBA\xEC\xC9\xAB\xB5\xC4\xD2\xA9\xCB\xAE\xA1\xA3"},  // 一瓶红色的药水。
+    {3, 2, "\xD2\xBB\xBF\xC5\xC9\xC1\xC1\xC1\xB5\xC4\xC0\xB6\xB1\xA6\xCA\xAF\xA1\xA3"},  // 一颗闪亮的蓝宝石。
+    {kDemoPotionId, 1, "\xB7\xFE\xCF\xC2\xBB\xD6\xB8\xB4\xCE\xE5\xCA\xAE\xB5\xE3\xC9\xFA\xC3\xFC\xA1\xA3"},  // 服下恢复五十点生命。
+    {20, kDemoArrowsIcon, "\xC1\xAC\xC9\xE4\xCB\xF9\xD3\xC3\xB5\xC4\xD3\xF0\xBC\xFD\xA1\xA3"},  // 连射所用的羽箭。
+    {kDemoWeaponId, 0, "\xD2\xBB\xB8\xF9\xBD\xE1\xCA\xB5\xB5\xC4\xC4\xBE\xB9\xF7\xA3\xAC\xD0\xC2\xCA\xD6\xB5\xC4\xB1\xF8\xC6\xF7\xA1\xA3"},  // 一根结实的木棍，新手的兵器。
+    {kDemoRewardProp, kDemoTokenIcon, "\xCA\xD8\xCE\xC0\xCD\xD0\xC8\xCB\xCB\xCD\xC0\xB4\xB5\xC4\xC1\xEE\xC5\xC6\xA1\xA3"},  // 守卫托人送来的令牌。
+    {kDemoAccessoryId, 2, "\xD2\xBB\xBF\xE9\xD3\xF1\xC5\xE5\xA3\xAC\xB4\xF7\xC9\xCF\xD4\xF6\xBC\xD3\xB7\xC0\xD3\xF9\xA1\xA3"},  // 一块玉佩，戴上增加防御。
+};
+
 void SetItemCell(std::vector<std::string>& row, size_t col, const std::string& value) {
     if (row.size() <= col) row.resize(col + 1, " ");
     row[col] = value;
@@ -133,6 +150,36 @@ std::vector<std::string> BuildDemoItemFrames() {
                 if (on) icon.pixels[static_cast<size_t>(y) * 22 + x] = c;
             }
         f[kItemIcon0 + i] = EncodeFrame(icon);
+    }
+    {
+        // Two arrows side by side: wooden shafts, steel heads up and to the
+        // right, white fletching at the lower left.
+        ImageFrame arrows = BlankFrame(22, 22, key);
+        const uint16_t shaft = Rgb16(170, 120, 60), head = Rgb16(kDemoArrowHeadRgb[0], kDemoArrowHeadRgb[1], kDemoArrowHeadRgb[2]),
+                       feather = Rgb16(245, 245, 245);
+        for (int k = 0; k < 2; ++k) {
+            const int d = 6 * k;  // the second arrow lies 6 pixels lower
+            for (int t = 3; t <= 14; ++t) PaintRect(arrows, t - 1, 20 - t + d - 4, 2, 1, shaft);
+            PaintRect(arrows, 14, 3 + d, 4, 2, head);
+            PaintRect(arrows, 16, 3 + d, 2, 4, head);
+            PaintRect(arrows, 15, 4 + d, 2, 2, head);
+            PaintRect(arrows, 1, 14 + d, 1, 4, feather);
+            PaintRect(arrows, 2, 17 + d, 3, 1, feather);
+        }
+        f[kItemArrowsIcon] = EncodeFrame(arrows);
+        // Two cash coins, one over the other: gold rings with a square hole.
+        ImageFrame coins = BlankFrame(22, 22, key);
+        const uint16_t gold = Rgb16(kDemoCoinRgb[0], kDemoCoinRgb[1], kDemoCoinRgb[2]), rim = Rgb16(150, 110, 30);
+        for (const auto& [cx, cy] : {std::pair{8, 14}, std::pair{13, 8}})
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 22; ++x) {
+                    const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+                    if (d2 > 49) continue;
+                    const bool hole = std::abs(dx) <= 1 && std::abs(dy) <= 1;
+                    const bool edge = d2 > 36 || (std::abs(dx) <= 2 && std::abs(dy) <= 2 && !hole);
+                    coins.pixels[static_cast<size_t>(y) * 22 + x] = hole ? key : edge ? rim : gold;
+                }
+        f[kItemCoinsIcon] = EncodeFrame(coins);
     }
     ImageFrame normal = BlankFrame(48, 18, Rgb16(60, 90, 160));
     PaintOutline(normal, 0, 0, 48, 18, 1, Rgb16(160, 180, 230));
@@ -169,7 +216,7 @@ void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t fir
     const auto put = [&anim](uint32_t id, std::string table) { PutAnim(anim, id, std::move(table)); };
     put(kDemoGlintAnim, BuildAnimTable({{0, {frame(kItemGlint0), frame(kItemGlint1), frame(kItemGlint2), frame(kItemGlint3)}}}));
     put(kDemoItemIconAnim, BuildAnimTable({{0, {frame(kItemIcon0)}}, {0, {frame(kItemIcon1)}}, {0, {frame(kItemIcon2)}},
-                                           {0, {frame(kItemIcon3)}}}));
+                                           {0, {frame(kItemIcon3)}}, {0, {frame(kItemArrowsIcon)}}, {0, {frame(kItemCoinsIcon)}}}));
     put(kDemoItemButtonAnim,
         BuildAnimTable({{0, {frame(kItemButtonNormal)}}, {0, {frame(kItemButtonPressed)}}, {0, {frame(kItemButtonLit)}}}));
     put(kDemoItemSlotAnim, BuildAnimTable({{0, {frame(kItemSlot)}}}));
@@ -240,12 +287,8 @@ void AddDemoItemData(const std::string& path, Table& rows) {
                 if (row[1] == std::to_string(n.id)) SetItemCell(row, 0, n.gbk);
             if (row[1] == std::to_string(kDemoPotionId)) {
                 SetItemCell(row, 0, "\xB2\xDD\xD2\xA9");  // 草药 (herb)
-                SetItemCell(row, 5, "1");  // the bag icon
                 SetItemCell(row, 10, "ATB HP 50");
-            } else if (row[1] == std::to_string(kDemoRewardProp)) {
-                SetItemCell(row, 5, std::to_string(kDemoTokenIcon));  // its own icon, not the stick's
             } else if (row[1] == std::to_string(kDemoWeaponId)) {
-                SetItemCell(row, 5, "0");
                 SetItemCell(row, 9, "F");  // its upgrade key
                 SetItemCell(row, 10, "ATB AP 8 8*ATB HR 2 2");
                 // Level 0: its roll adds at most 1, so a new hero wears it.
@@ -270,6 +313,12 @@ void AddDemoItemData(const std::string& path, Table& rows) {
                 haveAccessory = true;
             }
         if (!haveAccessory) rows.push_back(jade);
+        for (auto& row : rows)
+            for (const auto& look : kItemLooks)
+                if (row.size() >= 2 && row[1] == std::to_string(look.id)) {
+                    SetItemCell(row, 5, std::to_string(look.icon));
+                    SetItemCell(row, 16, look.gbk);
+                }
     } else if (path == "Player/init.txt") {
         // Column 30: seven piles of three potions (a new character's
         // potions fill the six belt slots first, so the last pile is the

@@ -30,8 +30,12 @@ constexpr int kDemoBagX = 330, kDemoBagY = 200, kDemoBagCellX = 20, kDemoBagCell
 // The item icons' colours (RGB), for probes: 0 the weapon, 1 the potion,
 // 2 the gem.
 constexpr uint8_t kDemoIconRgb[4][3] = {{200, 140, 60}, {220, 30, 40}, {60, 140, 255}, {230, 190, 70}};
-// The quest's reward token's icon (sequence of kDemoItemIconAnim).
-constexpr int kDemoTokenIcon = 3;
+// Sequences of kDemoItemIconAnim: the quest's reward token's icon, the
+// arrows' and the coins'.
+constexpr int kDemoTokenIcon = 3, kDemoArrowsIcon = 4, kDemoCoinsIcon = 5;
+// Their colours (RGB), for probes: the arrows' steel heads, the coins' gold.
+constexpr uint8_t kDemoArrowHeadRgb[3] = {215, 220, 230};
+constexpr uint8_t kDemoCoinRgb[3] = {235, 195, 60};
 // The equipment window at (330, 20); slot row r - 73 at (20 + 40 (k % 6),
 // 40 + 50 (k / 6)).
 constexpr int kDemoEquipX = 330, kDemoEquipY = 20;

@@ -126,7 +126,7 @@ TEST_F(ItemPanelTest, TheBagDrawsIconsInTheirCellsAndCountsOnlyAboveOne) {
     ASSERT_TRUE(grid_->IsShown());
     ASSERT_NE(R().GetItemInSlot(0), nullptr);
     ASSERT_NE(R().GetItemInSlot(12), nullptr);
-    ASSERT_EQ(grid_->m_ItemPics.m_SeqCount, 4);  // stick, potion, gem, token
+    ASSERT_EQ(grid_->m_ItemPics.m_SeqCount, 6);  // stick, potion, gem, token, arrows, coins
     CSurface screen(640, 480, 0);
     screen.FillAll(0);
     g_JMMng.Draw(&screen);
