@@ -6,6 +6,7 @@
 // holds Field's build and the minimap then shows Field's picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -96,6 +97,40 @@ TEST_F(MapPlay, AClickOnFieldOnTheTravelMapTravelsThereAndTheMinimapShowsFieldsP
                                      {12, 40}));
     const auto hero = HeroMarker(t2);
     EXPECT_GE(hero.x, 0) << "the hero's marker in Field";
+}
+
+// Each region tab shows its own part of the travel map: 东境 and 西陲 slide
+// the map to their own places (not the act's town and field), whose house
+// buttons do not show there; 中原 brings them back.
+TEST_F(MapPlay, EachRegionTabShowsItsOwnPlaces) {
+    AddArrivalTrigger(std::string("SetFlag ") + datagen::kDemoFieldFlag + " 2*ShowJM 103");
+    const auto tab = [](int i) { return kTravelX + 10 + 110 * i + datagen::kDemoTravelTabW / 2; };
+    const int tabY = kTravelY + 3 + datagen::kDemoTravelTabH / 2;
+    const std::string away = "move " + std::to_string(kTravelX + 10) + " " + std::to_string(kTravelY + 300);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += At(6150, away) + At(6200, "frame own.png");
+    t += playtl::Click(6300, tab(0), tabY) + At(6500, away) + At(7500, "frame east.png");
+    t += playtl::Click(7600, tab(2), tabY) + At(7800, away) + At(8800, "frame west.png");
+    t += playtl::Click(8900, tab(1), tabY) + At(9100, away) + At(10100, "frame back.png") + At(10200, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const vtest::RgbImage own = Frame("own.png"), east = Frame("east.png"), west = Frame("west.png"),
+                          back = Frame("back.png");
+    // The map area below the tab strip, in pixels that differ from the
+    // act's own map.
+    const auto differing = [&](const vtest::RgbImage& a, const vtest::RgbImage& b) {
+        int n = 0;
+        for (int y = kTravelY + datagen::kDemoTravelMapTop; y < kTravelY + datagen::kDemoTravelH - 4; ++y)
+            for (int x = kTravelX + 4; x < kTravelX + datagen::kDemoTravelW - 4; ++x) {
+                const vtest::Rgb p = a.At(x, y), q = b.At(x, y);
+                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+            }
+        return n;
+    };
+    EXPECT_GT(differing(own, east), 5000) << "东境 shows 中原's map";
+    EXPECT_GT(differing(own, west), 5000) << "西陲 shows 中原's map";
+    EXPECT_GT(differing(east, west), 5000) << "东境 and 西陲 show one map";
+    EXPECT_LT(differing(own, back), 200) << "中原 again";
 }
 
 } // namespace play_map

@@ -20,6 +20,18 @@ const DemoText kDemoMapTexts[5] = {
     {kDemoRegionText + 2, "\xCE\xF7\xDA\xEF"},                // 西陲
 };
 
+// The other regions' places, in their bands: 东境 海港 (harbour), 渔村
+// (fishing village), 盐场 (salt works) by the sea; 西陲 沙城 (sand town),
+// 驿站 (relay post), 石堡 (stone fort) round an oasis.
+const DemoTravelSketch kDemoTravelSketches[2] = {
+    {DemoTravelBand(0),
+     {{110, 90, "\xBA\xA3\xB8\xDB"}, {250, 200, "\xD3\xE6\xB4\xE5"}, {390, 110, "\xD1\xCE\xB3\xA1"}},
+     {420, 260}},
+    {DemoTravelBand(2),
+     {{90, 220, "\xC9\xB3\xB3\xC7"}, {230, 120, "\xE6\xE4\xD5\xBE"}, {380, 210, "\xCA\xAF\xB1\xA4"}},
+     {230, 260}},
+};
+
 namespace {
 
 // The demo's only act; its tab is 104 + act.
@@ -90,9 +102,15 @@ ImageFrame MapIcon(int kind) {
     return f;
 }
 
-// The travel map: parchment with the town, the field and the road between.
+// The travel map: one parchment of three bands, one per region tab, each as
+// tall as the map area; a tab scrolls the map to its own band (its column
+// 19). 中原 (the act's region, at the top): the town, the field and the
+// road between. 东境 and 西陲: their own towns, roads and waters drawn on
+// the parchment; the demo has no scenes there, so they have no
+// destination buttons.
 ImageFrame MapTravelPicture() {
-    const int h = kDemoTravelH - kDemoTravelMapTop;
+    const int band = kDemoTravelH - kDemoTravelMapTop;
+    const int h = band * 3;
     ImageFrame f = BlankFrame(kDemoTravelW, h, Rgb16(214, 196, 150), false);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < kDemoTravelW; ++x)
@@ -105,18 +123,39 @@ ImageFrame MapTravelPicture() {
                     f.pixels[static_cast<size_t>(y) * f.width + x] = c;
             }
     };
+    const auto road = [&](int x0, int y0, int x1, int y1) {
+        for (int i = 0; i <= 100; ++i) {
+            const int x = x0 + (x1 - x0) * i / 100, y = y0 + (y1 - y0) * i / 100;
+            PaintRect(f, x - 2, y - 2, 5, 5, Rgb16(150, 110, 70));
+        }
+    };
     const int sx = kDemoTravelStart[0] + kDemoTravelPlaceW / 2, sy = kDemoTravelStart[1] + kDemoTravelPlaceH / 2;
     const int fx = kDemoTravelField[0] + kDemoTravelPlaceW / 2, fy = kDemoTravelField[1] + kDemoTravelPlaceH / 2;
     blob(sx, sy, 70, 50, Rgb16(150, 170, 110));
     blob(fx, fy, 90, 60, Rgb16(110, 160, 80));
     blob(400, 260, 50, 30, Rgb16(80, 120, 190));  // a lake
-    for (int i = 0; i <= 100; ++i) {
-        const int x = sx + (fx - sx) * i / 100, y = sy + (fy - sy) * i / 100;
-        PaintRect(f, x - 2, y - 2, 5, 5, Rgb16(150, 110, 70));
-    }
+    road(sx, sy, fx, fy);
     // The places' names under their houses.
     DrawDemoLabel(f, 14, sx, sy + 14, kDemoMapTexts[0].gbk, 80, 40, 20, true);
     DrawDemoLabel(f, 14, fx, fy + 14, kDemoMapTexts[1].gbk, 80, 40, 20, true);
+    // The other regions' places: a house drawn in the map (no destination
+    // buttons there) over its name.
+    const auto house = [&](int cx, int cy, const char* gbk) {
+        PaintRect(f, cx - 9, cy - 4, 18, 10, Rgb16(170, 120, 80));
+        for (int k = 0; k < 7; ++k) PaintRect(f, cx - 11 + k, cy - 5 - k, 22 - 2 * k, 1, Rgb16(150, 50, 40));
+        PaintRect(f, cx - 2, cy + 1, 4, 5, Rgb16(90, 60, 40));
+        DrawDemoLabel(f, 14, cx, cy + 14, gbk, 80, 40, 20, true);
+    };
+    for (const DemoTravelSketch& region : kDemoTravelSketches) {
+        const int top = band * region.band;
+        blob(region.water[0], top + region.water[1], 60, 35, Rgb16(80, 120, 190));
+        for (int k = 0; k + 1 < 3; ++k)
+            road(region.places[k].x, top + region.places[k].y, region.places[k + 1].x, top + region.places[k + 1].y);
+        for (const auto& place : region.places) {
+            blob(place.x, top + place.y, 55, 38, Rgb16(150, 170, 110));
+            house(place.x, top + place.y, place.gbk);
+        }
+    }
     return f;
 }
 
@@ -234,11 +273,12 @@ void AddDemoMapRows(std::vector<PanelRow>& rows, int) {
         r.centred = "1";
         return r;
     };
-    // Region tabs; column 19 the scroll of their region.
+    // Region tabs; column 19 the scroll of their region: the act's region's
+    // band first, the other two below it.
     for (int i = 0; i < 3; ++i) {
         PanelRow tab = control(104 + i, "3", kDemoTravelTabAnim, 10 + 110 * i, 3);
         tab.caption = std::to_string(kDemoRegionText + i);
-        tab.extra = {"0"};
+        tab.extra = {std::to_string(DemoTravelBandTop(i))};
         rows.push_back(tab);
     }
     PanelRow close = control(107, "6", kDemoButtonAnim, kDemoTravelClose[0], kDemoTravelClose[1]);

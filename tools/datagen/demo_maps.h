@@ -65,6 +65,23 @@ constexpr int kDemoTravelFieldScreen[2] = {kDemoTravelScreenX + kDemoTravelField
                                            kDemoTravelScreenY + kDemoTravelMapTop + kDemoTravelField[1] +
                                                kDemoTravelPlaceH / 2};
 
+// The travel map picture's bands, each as tall as the map area: the act's
+// region (中原, tab 105) first, then 东境 (104), then 西陲 (106). A tab's
+// column 19 is its band's top, where the map scrolls.
+constexpr int DemoTravelBand(int region) { return region == 1 ? 0 : region == 0 ? 1 : 2; }
+constexpr int DemoTravelBandTop(int region) { return DemoTravelBand(region) * (kDemoTravelH - kDemoTravelMapTop); }
+// A region without scenes, drawn on its band: three places along a road
+// (band-relative centres and GBK names) and a water.
+struct DemoTravelSketch {
+    int band;
+    struct Place {
+        int x, y;
+        const char* gbk;
+    } places[3];
+    int water[2];
+};
+extern const DemoTravelSketch kDemoTravelSketches[2];
+
 // The flag that opens "Field" on the travel map.
 inline constexpr char kDemoFieldFlag[] = "fieldmap";
 // The elder's talk line that opens the travel map, for its talk script
