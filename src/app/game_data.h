@@ -77,10 +77,14 @@ public:
     int32_t m_ControlValue2 = 0;
     int32_t m_FrameCapture = 0;
     int32_t m_DevMode = 0;
+    // The text input line's two hidden command words set these; until
+    // then a backquote line runs no script action.
     int32_t HiddenModeFlag1 = 0;
-    // Set at start, as the game object is described; the services list has
-    // it clear. Set, it keeps the scene's random "1-6s" notice quiet.
-    int32_t HiddenModeFlag2 = 1;
+    int32_t HiddenModeFlag2 = 0;
+    // Set at construction and never cleared: it keeps the scene manager's
+    // random "1-6s" notice quiet. A field of its own, so that the notice
+    // rule does not open the script line to every player.
+    int32_t m_SceneNoticeQuiet = 1;
     int32_t m_MovieCountdown = 0;
     // Ticks a held key waits before it repeats in the message list and the
     // journal: a quarter second.

@@ -51,8 +51,7 @@ void InstallUiHooks() {
     };
     // The talk window, the scrolling text box and the input line; the two
     // hidden developer flags of the input line's command words (the first
-    // also switches developer mode on; the second is the flag the scene
-    // reads before its random notice).
+    // also switches developer mode on).
     InstallTalkPanelHooks();
     // The ending's narration goes through the scrolling text box.
     g_JMEndingNarration = [](int talkRow, const CGameRect& area, int picture, int action) {
@@ -73,7 +72,7 @@ void InstallUiHooks() {
             g_GameMain.HiddenModeFlag2 = 1;
         }
     };
-    g_SceneHooks.isNoticeFlagSet = [] { return static_cast<int>(g_GameMain.HiddenModeFlag2); };
+    g_SceneHooks.isNoticeFlagSet = [] { return static_cast<int>(g_GameMain.m_SceneNoticeQuiet); };
     // The mouse cursor carries the item grid's picture of the cursor item.
     InstallItemCursorHook();
     g_JMItemHooks.getRecord = [] { return GetLocalPlayerRecord(); };

@@ -1,6 +1,7 @@
-// The input line's command words reach the game object: the first flag
-// also switches developer mode on, the second starts set and is the flag
-// the scene reads before its random "1-6s" notice.
+// The input line's command words reach the game object: both flags start
+// clear (a new game's script line is closed), the first also switches
+// developer mode on; the scene's random "1-6s" notice reads a flag of its
+// own, set from the start, which neither word touches.
 #include <gtest/gtest.h>
 
 #include "app/game_main.h"
@@ -18,7 +19,8 @@ namespace {
 TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     CGameMain fresh;
     EXPECT_EQ(fresh.HiddenModeFlag1, 0);
-    EXPECT_EQ(fresh.HiddenModeFlag2, 1);
+    EXPECT_EQ(fresh.HiddenModeFlag2, 0);
+    EXPECT_EQ(fresh.m_SceneNoticeQuiet, 1);
     EXPECT_EQ(fresh.m_DevMode, 0);
 
     // Everything the install touches comes back after the test.
@@ -31,11 +33,17 @@ TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     InstallUiHooks();
     ASSERT_NE(g_TalkHooks.setHiddenFlag, nullptr);
     ASSERT_NE(g_SceneHooks.isNoticeFlagSet, nullptr);
-    const int32_t keep[3] = {g_GameMain.HiddenModeFlag1, g_GameMain.HiddenModeFlag2, g_GameMain.m_DevMode};
+    const int32_t keep[4] = {g_GameMain.HiddenModeFlag1, g_GameMain.HiddenModeFlag2, g_GameMain.m_DevMode,
+                             g_GameMain.m_SceneNoticeQuiet};
     g_GameMain.HiddenModeFlag1 = g_GameMain.HiddenModeFlag2 = g_GameMain.m_DevMode = 0;
+    g_GameMain.m_SceneNoticeQuiet = 1;
+    EXPECT_EQ(g_TalkHooks.getHiddenFlag(1), 0);
+    EXPECT_EQ(g_TalkHooks.getHiddenFlag(2), 0);
+    EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 1);
+    g_GameMain.m_SceneNoticeQuiet = 0;
     EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 0);
     g_TalkHooks.setHiddenFlag(2);
-    EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 1);
+    EXPECT_EQ(g_SceneHooks.isNoticeFlagSet(), 0) << "the word opens the script line only";
     EXPECT_EQ(g_TalkHooks.getHiddenFlag(2), 1);
     EXPECT_EQ(g_GameMain.m_DevMode, 0);
     g_TalkHooks.setHiddenFlag(1);
@@ -44,6 +52,7 @@ TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     g_GameMain.HiddenModeFlag1 = keep[0];
     g_GameMain.HiddenModeFlag2 = keep[1];
     g_GameMain.m_DevMode = keep[2];
+    g_GameMain.m_SceneNoticeQuiet = keep[3];
     ResetTalkHooks();
     g_JMHooks = jm;
     g_RoleHooks = roles;

@@ -67,4 +67,23 @@ TEST_F(InputLinePlay, EnterATypedChineseLineAndEnterShowTheNotice) {
     EXPECT_GT(lit(notice), lit(before) + 30);
 }
 
+// A new game's script line is closed: a backquote line is only a notice
+// until one of the two command words opens it; then the same line runs as
+// a script action (the hero's health halved) and shows nothing.
+TEST_F(InputLinePlay, TheScriptLineOpensOnlyAfterACommandWord) {
+    auto line = [](int ms, const std::string& text) {
+        return At(ms, "keydown enter") + At(ms + 100, "keyup enter") + At(ms + 300, "text " + text) + At(ms + 600, "keydown enter") +
+               At(ms + 700, "keyup enter");
+    };
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += At(6200, "move 630 300") + line(6300, "`ATB HP -50%") + line(7300, "`Mirthovalendrask") + line(8300, "`ATB HP -50%") +
+         At(9300, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t first = run.err.find("notice: ATB HP -50%\n");
+    ASSERT_NE(first, std::string::npos) << "a closed line is shown as typed, without its backquote\n" << run.err;
+    EXPECT_EQ(run.err.find("notice: ATB HP -50%\n", first + 1), std::string::npos) << "after the word it runs as an action\n" << run.err;
+    EXPECT_EQ(run.err.find("notice: Mirthovalendrask"), std::string::npos) << run.err;
+}
+
 } // namespace play_talk_input
