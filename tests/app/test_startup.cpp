@@ -159,15 +159,21 @@ TEST_F(StartupTest, MissingFilesShowTheirPathAndTheStartGoesOn) {
 
 // A data table missing from a folder that has the game's data: its box
 // names the file and says it did not open; the start goes on.
+// The model tables too, each named once.
 TEST_F(StartupTest, AMissingTableIsNamedAsNotOpenedAndTheStartGoesOn) {
-    WriteDemo();
-    plat::DeleteFile(Dir() + "mb/ScnInfo.txt");
-    g_GameMain.m_ErrorCode = 0;
-    EXPECT_EQ(g_GameMain.StartApp(), 2);
-    ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "mb/ScnInfo.txt");
-    EXPECT_EQ(plat::RecordedMessageBoxes()[0].caption, plat::kCannotOpenCaption);
-    EXPECT_EQ(g_GameMain.m_ErrorCode, 0);
+    for (const char* name : {"ScnInfo.txt", "PropMdl.txt", "Role.txt", "BeastieMdl.txt"}) {
+        SCOPED_TRACE(name);
+        for (CTxtTable* t : kStartupTables) t->Clear();
+        plat::ClearRecordedMessageBoxes();
+        WriteDemo();
+        plat::DeleteFile(Dir() + "mb/" + name);
+        g_GameMain.m_ErrorCode = 0;
+        EXPECT_EQ(g_GameMain.StartApp(), 2);
+        ASSERT_EQ(plat::RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, Dir() + "mb/" + name);
+        EXPECT_EQ(plat::RecordedMessageBoxes()[0].caption, plat::kCannotOpenCaption);
+        EXPECT_EQ(g_GameMain.m_ErrorCode, 0);
+    }
 }
 
 // Without "mb\Text.txt" and the panel table the folder holds no game: one

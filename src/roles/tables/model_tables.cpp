@@ -11,10 +11,12 @@ CModelTables g_ModelTables;
 
 namespace {
 
-// A missing file leaves the table empty without a word: not every data set
-// has every table (a ".rmd" above all).
-void BuildModelTable(CTxtTable& table, const char* path, int keyCol, int headerRows) {
-    if (!FileExists(path)) return;
+// Each table is read whole, then built. A model table that does not open
+// is named in the loader's box; the ".rmd" skill lists are optional (a data
+// set whose roles have no skills of their own has none), so a missing one
+// leaves its table empty without a word.
+void BuildModelTable(CTxtTable& table, const char* path, int keyCol, int headerRows, bool optional = false) {
+    if (optional && !FileExists(path)) return;
     CTxtFile raw;
     if (!raw.Load(path)) return;
     table.Build(raw, keyCol, headerRows, 1);
@@ -41,11 +43,11 @@ void CModelTables::Load(const char* roleFile, const char* beastieFile, const cha
     m_Loaded = 1;
     if (beastieFile) BuildModelTable(g_BeastieMdlTable, beastieFile, 1, 1);
     // The item table is the start-up's own "PropMdl.txt" table too: this read
-    // is the only one, so a missing file raises no box.
+    // is the only one, so its box shows once.
     if (propFile) BuildModelTable(g_PropMdlTable, propFile, 1, 1);
     if (!roleFile) return;
     BuildModelTable(g_RoleMdlTable, roleFile, 1, 1);
-    BuildModelTable(g_RoleSkillListTable, SkillListFileName(roleFile).c_str(), 0, 0);
+    BuildModelTable(g_RoleSkillListTable, SkillListFileName(roleFile).c_str(), 0, 0, true);
 }
 
 const void* GetModelSkill(int modelId, int index) {

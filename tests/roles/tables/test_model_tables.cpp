@@ -64,8 +64,11 @@ TEST_F(ModelTablesTest, LoadFillsTheFourTablesAndASecondLoadEmptiesThemFirst) {
     ASSERT_NE(g_RoleSkillListTable.GetRow(1), nullptr);
     EXPECT_EQ(g_RoleSkillListTable.GetRow(1)->GetInt(3), 4);
 
-    // A folder with only a role file: every other table ends up empty,
-    // and nothing is reported.
+    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
+
+    // A folder with only a role file: every other table ends up empty; the
+    // missing creature and item tables are each named in one box, the
+    // optional skill lists in none.
     ASSERT_TRUE(datagen::WriteTable(Dir() + "two/Role.txt", {{"Name", "Id"}, {"S", "5"}}));
     LoadSet("two");
     EXPECT_EQ(g_RoleMdlTable.GetRow(1), nullptr);
@@ -73,7 +76,11 @@ TEST_F(ModelTablesTest, LoadFillsTheFourTablesAndASecondLoadEmptiesThemFirst) {
     EXPECT_EQ(g_BeastieMdlTable.GetRowCount(), 0);
     EXPECT_EQ(g_PropMdlTable.GetRowCount(), 0);
     EXPECT_EQ(g_RoleSkillListTable.GetRowCount(), 0);
-    EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
+    const auto boxes = plat::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("BeastieMdl.txt"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("PropMdl.txt"), std::string::npos) << boxes[1].text;
+    plat::ClearRecordedMessageBoxes();
 
     // Creature and prop files are read only when given.
     WriteSet("one", 1, 2, 3, 1);
