@@ -103,7 +103,7 @@ int RunCapsProbe(CProbeBackend& backend, std::string* why) {
     }
     bool ok = ini.WriteInt("3dFunc", caps.accelerated ? 1 : 0) == 1;
     ok = ini.WriteInt("VedioMemory", ClampToInt(caps.videoMemory)) == 1 && ok;
-    ok = ini.WriteInt("ZoomCap", caps.accelerated ? 1 : 0) == 1 && ok;
+    ok = ini.WriteInt("ZoomCap", caps.stretching ? 1 : 0) == 1 && ok;
     ok = ini.WriteInt("AlphaCap", caps.blending ? 1 : 0) == 1 && ok;
     ok = ini.WriteString("DXVersion", versionText.c_str()) == 1 && ok;
     const int errBeforeClose = errno;

@@ -46,6 +46,7 @@ struct ProbeCaps {
     bool blending = false;           // alpha and additive texture blending
     bool hardwareColourKey = false;  // colour-keyed blits in hardware
     uint64_t videoMemory = 0;        // bytes; 0 when the system does not say
+    bool stretching = false;         // blits that scale (the game's zoom)
 };
 
 // The components the probe checks. The real one drives SDL; tests replace

@@ -115,6 +115,11 @@ public:
                     // SDL's renderers key colours in software only.
                     caps.hardwareColourKey = false;
                     caps.videoMemory = ReadVideoMemory(kDrmRoot);
+                    // Every SDL renderer scales a copy, the software one
+                    // too, and the game's zoom blit scales in software
+                    // where there is no renderer: stretching is there
+                    // whether or not the renderer is accelerated.
+                    caps.stretching = true;
                 }
                 SDL_DestroyRenderer(renderer);
             }

@@ -187,7 +187,10 @@ const std::vector<Row>& Rows() {
                                     : "set.ini holds no settings; the default settings stand.\n");
          },
          [](const vtest::GameRun&, const std::string& dir, Damage) {
-             EXPECT_EQ(vtest::ReadWholeFile(dir + "set.ini"), datagen::BuildSettingsIni(datagen::SettingsFile{}))
+             // The zoom's default is the capability file's "ZoomCap" (1).
+             datagen::SettingsFile defaults;
+             defaults.zoom = 1;
+             EXPECT_EQ(vtest::ReadWholeFile(dir + "set.ini"), datagen::BuildSettingsIni(defaults))
                  << "the defaults are written back at exit";
          }},
         {"SaveSummary", "Save/Bad.sav", 0, true,

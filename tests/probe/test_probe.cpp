@@ -179,7 +179,7 @@ protected:
 
 TEST_F(ProbeFile, WritesTheFiveKeysInOrderBesideTheProgram) {
     FakeBackend fake;
-    fake.caps = {true, true, false, 128u << 20};
+    fake.caps = {true, true, false, 128u << 20, true};
     std::string why;
     ASSERT_EQ(RunCapsProbe(fake, &why), 0) << why;
 
@@ -215,7 +215,7 @@ TEST_F(ProbeFile, AMissingComponentStillWritesWhatWasFound) {
         SCOPED_TRACE(c.version);
         FakeBackend fake;
         fake.failAt = c.missing;
-        fake.caps = {true, false, false, 64u << 20};
+        fake.caps = {true, false, false, 64u << 20, true};
         std::string why;
         ASSERT_EQ(RunCapsProbe(fake, &why), 0) << why;
         auto f = ReadCapsFile(CapsPath());
@@ -225,6 +225,25 @@ TEST_F(ProbeFile, AMissingComponentStillWritesWhatWasFound) {
         EXPECT_EQ(f->zoom, c.capsRead ? 1 : 0);
         EXPECT_EQ(f->alpha, 0);
         EXPECT_EQ(f->videoMemory, c.capsRead ? (64 << 20) : 0);
+    }
+}
+
+// The zoom needs blits that scale, not an accelerated renderer.
+TEST_F(ProbeFile, ZoomFollowsStretchingAndNotAcceleration) {
+    const struct {
+        bool accelerated, stretching;
+        int func3d, zoom;
+    } cases[] = {{false, true, 0, 1}, {true, false, 1, 0}, {false, false, 0, 0}, {true, true, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.accelerated << c.stretching);
+        FakeBackend fake;
+        fake.caps.accelerated = c.accelerated;
+        fake.caps.stretching = c.stretching;
+        ASSERT_EQ(RunCapsProbe(fake, nullptr), 0);
+        auto f = ReadCapsFile(CapsPath());
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->func3d, c.func3d);
+        EXPECT_EQ(f->zoom, c.zoom);
     }
 }
 
@@ -344,7 +363,7 @@ TEST_F(ProbeProgram, HeadlessReportsTheSoftwareRenderer) {
     auto f = ReadCapsFile(Dir() + "DisplayCapability.INI");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->func3d, 0);  // the dummy driver only has the software renderer
-    EXPECT_EQ(f->zoom, 0);
+    EXPECT_EQ(f->zoom, 1);    // which scales a copy all the same
     EXPECT_EQ(f->alpha, 1);  // which blends
     EXPECT_GE(f->videoMemory, 0);
     EXPECT_EQ(f->version, "8.1");

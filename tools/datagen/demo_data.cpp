@@ -168,7 +168,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
         return fail("mb/define.ini");
     if (!options.dxVersion.empty() &&
         !WriteIni(root + "DisplayCapability.INI",
-                  {{"3dFunc", "0"}, {"VedioMemory", "0"}, {"ZoomCap", "0"}, {"AlphaCap", "1"},
+                  {{"3dFunc", "0"}, {"VedioMemory", "0"}, {"ZoomCap", "1"}, {"AlphaCap", "1"},
                    {"DXVersion", options.dxVersion}},
                   false))
         return fail("DisplayCapability.INI");
