@@ -352,7 +352,12 @@ void CRoleData::SetAct(int act) {
     m_Act = act;
     if (g_LiveScnMng) {
         CloseReturnPortal(0);
-        // Not at once: a trigger of one of the scenes may be running.
+        // Every server scene goes, the player's too, not only the parked
+        // ones (DeleteInactiveScenes): a new act rebuilds its scenes from
+        // their files, and a scene of the old act kept live would hold the
+        // old act's objects and triggers. The scene change an act change
+        // comes with brings the player into a fresh scene. Not at once: a
+        // trigger of one of the scenes may be running.
         g_LiveScnMng->RequestDeleteAllScenes();
     }
     const CTxtRow* row = g_ActMdlTable.GetRow(act);

@@ -249,7 +249,9 @@ int CJMTimer::Draw(CSurface* surface) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_Seconds);
     // Centred on the panel as it stands, in the middle of its picture: on
-    // the corner, half the number would lie outside the picture.
+    // the corner, half the number would lie outside the picture. The death
+    // prompt, which draws no picture, centres its text on the panel point
+    // itself; the timer's number belongs inside the picture it is drawn on.
     DrawColorText(surface, m_X + m_Width / 2, m_Y + 4, text, 1);
     return 1;
 }
@@ -293,6 +295,8 @@ int CJMPrompt::Draw(CSurface* surface) {
     if (text && *text) {
         const uint32_t old = m_TextColor;
         SetTextColor(255, 50, 50);
+        // No picture to sit in: the text is centred on the panel point, where
+        // the data places it (the timer centres on its picture instead).
         DrawColorText(surface, m_X, m_Y, text, 1);
         m_TextColor = old;
     }
