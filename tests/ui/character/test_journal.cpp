@@ -338,13 +338,16 @@ TEST_F(JournalTest, SettingAFlagAnnouncesTheQuestRowItReached) {
 }
 
 TEST_F(JournalTest, AnAnnouncementOpensTheQuestTabOnThatQuestsLine) {
+    // Both lines listed (both flags set), so that the announced one is not
+    // the last.
     SetFlag(datagen::kDemoJournalFlag, 2);
+    SetFlag(datagen::kDemoErrandFlag, 1);
     g_JMQuest->Show(1, 0);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     g_JMQuest->Show(0, 0);
     // As the head-up display announces row 0 (key 1): the quest tab, on
     // that line rather than the last.
-    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoJournalFlag, 1));
+    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoErrandFlag, 1));
     g_JMQuest->Show(1, 0);
     EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabQuests);
     EXPECT_EQ(g_JMQuest->List()->GetSelectedValue(), 1);
