@@ -2,7 +2,8 @@
 // he walks towards the wolf and clicks it (the click's command 11: the left
 // skill on that role) about once a second until it dies, with no potion and
 // no key. Over many seeds the hero walks up to the wolf before each blow,
-// his blows land, the wolf dies and he lives with health to spare. The right skill 连射 looses
+// his blows land, the wolf dies, its experience goes to his record and he
+// lives with health to spare. The right skill 连射 looses
 // an arrow that hurts the wolf from range.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "datagen/demo_hud.h"
 #include "datagen/demo_talk.h"
 #include "roles/magic/anim/projectile.h"
+#include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "scenario/scenario.h"
@@ -71,6 +73,7 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             ASSERT_NO_FATAL_FAILURE(MeetTheWolf(seed, &hero, &wolf));
             const ObjHandle handle = wolf->m_Handle;
             const float wolfMax = wolf->m_Hp;
+            const int32_t expBefore = hero->GetExp();
 
             // A click on the wolf at the player's pace; each swing of the hero (his
             // cast object appears) is measured: how far from the wolf, and
@@ -115,6 +118,13 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             EXPECT_LT(farthestSwing, 48);
             // Nearly every blow lands (one may end as the wolf moves off).
             EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
+            // The kill is rewarded: the wolf's experience on the hero's
+            // record, and with the errand's the hero reaches level 2.
+            ASSERT_NE(hero->GetRecord(), nullptr);
+            EXPECT_EQ(hero->GetExp(), expBefore + datagen::kDemoStrayWolfExp);
+            EXPECT_EQ(hero->GetRecord()->m_Level, 1);
+            hero->AddExp(datagen::kDemoGuardRewardExp);
+            EXPECT_EQ(hero->GetRecord()->m_Level, 2) << "experience " << hero->GetExp();
             run.Reset();
         }
     }

@@ -1,8 +1,9 @@
 // The elder's errand in the real window, played with the mouse alone (no
 // key, no potion): a new game, a click on the elder and on his errand's
 // line, the journal that opens closed with its own button, the road east
-// to the guard by the pond in a few clicks on the ground, his reply, and
-// the journal opened with its HUD button shows the errand done. Each stage
+// to the guard by the pond in a few clicks on the ground, his reply with its
+// experience and money notices, and the journal opened with its HUD button
+// shows the errand done, its open line gone. Each stage
 // is kept as a screenshot in the test's folder (VANTREL_XPATH_PNG names a
 // folder to keep them too).
 #include <gtest/gtest.h>
@@ -50,16 +51,18 @@ protected:
     }
     bool Fell(size_t from) { return Err().find("JM show 60\n", from) != std::string::npos; }
     // The green of the quest tab's done line in the journal, once its dark
-    // body covers the scene (-1 before).
-    static int DoneGreen(const RgbImage& s) {
+    // body covers the scene (-1 before); the yellow of an open line.
+    static int DoneGreen(const RgbImage& s, int* yellow = nullptr) {
         const Rgb body = s.At(FrameX(datagen::kDemoJournalX + 300), FrameY(datagen::kDemoJournalY + 250));
         if (body.g > 90) return -1;
-        int green = 0;
+        int green = 0, open = 0;
         for (int y = datagen::kDemoJournalY + 40; y < datagen::kDemoJournalY + 100; ++y)
             for (int x = datagen::kDemoJournalX + 10; x < datagen::kDemoJournalX + 160; ++x) {
                 const Rgb c = s.At(FrameX(x), FrameY(y));
                 green += c.g > 200 && c.r < 150 && c.b < 120;
+                open += c.r > 200 && c.g > 200 && c.b < 120;
             }
+        if (yellow) *yellow = open;
         return green;
     }
 };
@@ -114,16 +117,22 @@ TEST_F(XErrand, WithTheMouseAloneTheHeroTakesTheErrandAnswersTheGuardAndTheJourn
     const std::string reward = "notice: \xE8\x8E\xB7\xE5\xBE\x97\xE7\xBB\x8F\xE9\xAA\x8C " +
                                std::to_string(datagen::kDemoGuardRewardExp) + "\n";
     ASSERT_TRUE(WaitShown([&] { return Err().find(reward, from) != std::string::npos; })) << Err();
+    // "获得铜钱 60".
+    const std::string coins = "notice: \xE8\x8E\xB7\xE5\xBE\x97\xE9\x93\x9C\xE9\x92\xB1 " +
+                              std::to_string(datagen::kDemoGuardRewardMoney) + "\n";
+    EXPECT_NE(Err().find(coins, from), std::string::npos) << Err();
     ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 99\n", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(CloseJournal(*x)) << Err();
     ASSERT_TRUE(OpenJournal(*x)) << Err();
 
-    // The quest tab's done line, 已问候守卫, in green.
+    // The quest tab's done line, 已问候守卫, in green, in place of the
+    // open one's yellow.
     RgbImage journal;
-    int green = 0;
-    EXPECT_TRUE(WaitShown([&] { return x->Screenshot(&journal) && (green = DoneGreen(journal)) > 30; }))
+    int green = 0, yellow = 0;
+    EXPECT_TRUE(WaitShown([&] { return x->Screenshot(&journal) && (green = DoneGreen(journal, &yellow)) > 30; }))
         << "the done line's green: " << green << "\n"
         << Err();
+    EXPECT_EQ(yellow, 0) << "the open line";
     Keep(journal, "04-journal.png");
 
     game.Signal(SIGTERM);

@@ -1,6 +1,7 @@
 // The stray wolf's fight in the real window, as a player fights it with no
 // potion and no key. A player who clicks the wolf only once in two seconds
-// (a loaded machine's pace) wins with a third of his health or more. A
+// (a loaded machine's pace) wins with a third of his health or more, and the
+// kill fills his experience bar. A
 // death beside the wolf, and the revive: the hero lures the wolf to where a
 // revive brings him back, stands there under its bites until he falls, and
 // Escape brings him back on that spot beside it; from there a player who
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "datagen/demo_fighters.h"
 #include "datagen/demo_hud.h"
 #include "support/xgame.h"
 
@@ -118,6 +120,17 @@ protected:
         }
         return static_cast<double>(red) / bar.w;
     }
+    // The columns of the HUD's experience bar that show its yellow.
+    int ExpColumnsOn(const RgbImage& s) const {
+        const datagen::DemoHudPlace& bar = datagen::kDemoHudExp;
+        const int y = 480 - datagen::kDemoHudHeight + bar.y + bar.h / 2;
+        int n = 0;
+        for (int fx = bar.x; fx < bar.x + bar.w; ++fx) {
+            const Rgb c = s.At(FrameX(fx), FrameY(y));
+            n += c.r > 180 && c.g > 180 && c.b < 110;
+        }
+        return n;
+    }
     // A player's clicks on the wolf, one each `pace` ticks of the game's:
     // a look at the held game (a glance that costs no game time however
     // slow this machine is) and a click where the wolf shows, looked for
@@ -212,10 +225,22 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
     ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
+    RgbImage s;
+    ASSERT_TRUE(x->Screenshot(&s));
+    EXPECT_EQ(ExpColumnsOn(s), 0) << "a new hero's experience bar is empty";
     const Outcome o = ClickTheWolf(*x, game, 2 * 28, 0);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
     EXPECT_GE(o.health, 1.0 / 3.0) << "health left";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    // The kill's reward: the experience bar holds the wolf's share of the
+    // 600 that level 2 needs.
+    const int reward = datagen::kDemoHudExp.w * (datagen::kDemoStrayWolfExp * 100 / 600) / 100;
+    int columns = 0;
+    EXPECT_TRUE(WaitShown([&] { return x->Screenshot(&s) && (columns = ExpColumnsOn(s)) >= reward - 2; }))
+        << "experience bar columns " << columns << ", not " << reward << "\n"
+        << Err();
+    EXPECT_LE(columns, reward + 2);
+    s.Save(Dir() + "rewarded.png");
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
 }

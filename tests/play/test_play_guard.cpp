@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,6 +88,34 @@ TEST_F(GuardPlay, AHeroRevivedWithTheErrandOpenWalksUpToTheGuardAndHeSpeaks) {
     ASSERT_NE(revived, std::string::npos) << run.err;
     ExpectTalkOrdersOnlyToTheElder(run);
     EXPECT_NE(run.err.find(kReply, revived), std::string::npos) << run.err;
+}
+
+// A ground click at the cell (tx, ty) for a hero standing at (cx, cy), the
+// view centred on him.
+std::string ClickCell(int ms, int cx, int cy, int tx, int ty) {
+    return Click(ms, 320 + 32 * ((tx - cx) - (ty - cy)), 214 + 16 * ((tx - cx) + (ty - cy)));
+}
+
+TEST_F(GuardPlay, AHeroWhoWalksUpToTheGuardsSideOfThePondByGroundClicksIsGreeted) {
+    // From the elder (the errand's talk walked the hero up to him) east,
+    // out of the guard's reach, then along the pond's shore to the cell by
+    // the water on the guard's side, 5.4 cells from him at (46, 28):
+    // he speaks. The guard himself is never clicked.
+    const int route[][2] = {{20, 24}, {26, 23}, {32, 22}, {38, 22}, {44, 23}};
+    std::string t = TakeTheErrand(5);
+    int ms = 10000;
+    for (size_t i = 1; i < std::size(route); ++i, ms += 4000)
+        t += ClickCell(ms, route[i - 1][0], route[i - 1][1], route[i][0], route[i][1]);
+    t += At(ms + 6000, "close");
+    const vtest::GameRun run = Run(t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectTalkOrdersOnlyToTheElder(run);
+    const std::vector<std::string> walks = run.ErrLines("CMD 1 ");
+    ASSERT_GE(walks.size(), 4u) << run.err;
+    // Not greeted on the way, only once by the pond.
+    const size_t last = run.err.rfind(walks.back());
+    EXPECT_EQ(run.err.rfind(kReply, last), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(kReply, last), std::string::npos) << "the guard did not speak\n" << run.err;
 }
 
 } // namespace play_guard

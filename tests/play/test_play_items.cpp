@@ -183,7 +183,7 @@ TEST_F(ItemsPlay, AWeaponOverAnEquipmentSlotOpensTheComparisonInItsColours) {
     EXPECT_TRUE(vtest::MatchesGolden(im, x0, y0, w, h, "items_compare"));
 }
 
-TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
+TEST_F(ItemsPlay, TheEldersShopSellsOneOfItsHerbsAndHisStorageTakesAndGivesMoney) {
     const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
     const TradeLines storage = FindTradeLine(Dir(), datagen::kDemoTalkStorageStep);
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
@@ -206,9 +206,13 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneItemAndHisStorageTakesAndGivesMoney) {
                                               "JM show 40\n", "JM show 180\n", "JM hide 40\n", "JM show 20\n",
                                               "JM show 152\n", "JM hide 152\n", "JM show 152\n", "JM hide 152\n"}))
         << run.err;
-    // The stock's first cell held a potion; bought, it is empty.
-    EXPECT_GT(vtest::CountPixelsNear(Frame("shop.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 20);
+    // The stock's first cells hold potions; the first bought is empty, the
+    // others still hold theirs.
+    for (int i = 0; i < datagen::kDemoShopHerbs; ++i)
+        EXPECT_GT(vtest::CountPixelsNear(Frame("shop.png"), stockX - 12 + 24 * i, stockY - 12, 24, 24, kPotion, 24), 20)
+            << "cell " << i;
     EXPECT_EQ(vtest::CountPixelsNear(Frame("bought.png"), stockX - 12, stockY - 12, 24, 24, kPotion, 24), 0);
+    EXPECT_GT(vtest::CountPixelsNear(Frame("bought.png"), stockX + 12, stockY - 12, 24, 24, kPotion, 24), 20);
     // The bought potion in the bag's first free cell, a single one.
     const vtest::RgbImage stored = Frame("stored.png");
     EXPECT_GT(vtest::CountPixelsNear(stored, CellX(4) - 12, CellY(4) - 12, 24, 24, kPotion, 24), 20);
@@ -286,9 +290,10 @@ TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
 TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithText260) {
     const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
-    // A second weapon from the elder's stock (its second cell).
+    // A second weapon from the elder's stock (the cell after the herbs).
     t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
-    t += RightClick(kInGame + 3400, 20 + 30 + 24 + 12, 40 + 60 + 12) + Click(kInGame + 3700, 20 + 244 + 24, 40 + 8 + 9);
+    t += RightClick(kInGame + 3400, 20 + 30 + 24 * datagen::kDemoShopHerbs + 12, 40 + 60 + 12) +
+         Click(kInGame + 3700, 20 + 244 + 24, 40 + 8 + 9);
     // The first weapon onto the first weapon slot, confirmed with the box's
     // yes line.
     const int slotX = datagen::kDemoEquipX + 32, slotY = datagen::kDemoEquipY + 52, yesY = 128;

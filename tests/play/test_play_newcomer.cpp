@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,13 @@ TEST_F(NewcomerPlay, TwoMinutesOfANewGameThatWearsTheStickNameNoMissingFile) {
     EXPECT_EQ(run.log.find("cannot open"), std::string::npos) << run.log;
 }
 
-// The last place the talk window put a step's line ("talk line id x y").
-bool LineOf(const vtest::GameRun& run, int step, int* x, int* y) {
+// The last place the talk window put a step's line ("talk line id x y"),
+// or with `first` the last before that talk first closed.
+bool LineOf(const vtest::GameRun& run, int step, int* x, int* y, bool first = false) {
     bool found = false;
-    for (const std::string& l : run.ErrLines("talk line ")) {
+    std::istringstream err(run.err);
+    for (std::string l; std::getline(err, l);) {
+        if (found && first && l == "JM hide 40") break;
         int id = 0, lx = 0, ly = 0;
         if (std::sscanf(l.c_str(), "talk line %d %d %d", &id, &lx, &ly) == 3 && id == step) *x = lx, *y = ly, found = true;
     }
@@ -99,15 +103,23 @@ TEST_F(NewcomerPlay, TheEldersErrandEndsWhenTheHeroAnswersTheGuardAndTheJournalS
                            std::to_string(datagen::kDemoGuardRewardExp) + "\n"),
               std::string::npos)
         << run.err;
-    // The journal's quest tab: the errand's done line in green.
+    // The money's: "获得铜钱 60".
+    EXPECT_NE(run.err.find("notice: \xE8\x8E\xB7\xE5\xBE\x97\xE9\x93\x9C\xE9\x92\xB1 " +
+                           std::to_string(datagen::kDemoGuardRewardMoney) + "\n"),
+              std::string::npos)
+        << run.err;
+    // The journal's quest tab: the errand's done line in green, and no
+    // yellow line of it still open.
     const vtest::RgbImage journal = Frame("journal.png");
-    int green = 0;
+    int green = 0, yellow = 0;
     for (int y = datagen::kDemoJournalY + 40; y < datagen::kDemoJournalY + 100; ++y)
         for (int x = datagen::kDemoJournalX + 10; x < datagen::kDemoJournalX + 160; ++x) {
             const vtest::Rgb c = journal.At(x, y);
             green += c.g > 200 && c.r < 150 && c.b < 120 ? 1 : 0;
+            yellow += c.r > 200 && c.g > 200 && c.b < 120 ? 1 : 0;
         }
     EXPECT_GT(green, 30) << "the done line";
+    EXPECT_EQ(yellow, 0) << "the open line";
 }
 
 // A done errand stays done: after a save and a load (the scene's roles and
@@ -146,7 +158,9 @@ TEST_F(NewcomerPlay, AFinishedErrandIsNotOfferedAgainAndTheGuardRewardsOnce) {
     ASSERT_TRUE(LineOf(run, datagen::kDemoTalkFloatStep, &errandX, &errandY)) << run.err;
     std::filesystem::remove_all(Dir() + "Save");
     run = Run(timeline(-1, 0, -1, 0, errandX, errandY));
-    ASSERT_TRUE(LineOf(run, datagen::kDemoGuardThanksStep, &replyX, &replyY)) << "the guard spoke\n" << run.err;
+    // Before the load: the errand left open, he speaks again after it from
+    // where the hero then stands.
+    ASSERT_TRUE(LineOf(run, datagen::kDemoGuardThanksStep, &replyX, &replyY, true)) << "the guard spoke\n" << run.err;
     std::filesystem::remove_all(Dir() + "Save");
     // Where the guard's reply stood after the load, if he spoke again.
     run = Run(timeline(replyX, replyY, -1, 0, errandX, errandY));

@@ -62,9 +62,10 @@ constexpr int kHintTextBase = kDemoTreeHintText;
 const char* const kQuestText =
     "\xB3\xA4\xC0\xCF\xCD\xD0\xC4\xE3\xCF\xF2\xB6\xAB\xB1\xDF\xB3\xD8\xCC\xC1\xC5\xD4\xB5\xC4\xCA\xD8\xCE\xC0"
     "\xCE\xCA\xBA\xC3\xA1\xA3";
-// 你已向守卫转达了长老的问候。
+// 你已转达了长老的问候。 (one line of the journal's text area: a longer
+// wording left its closing stop alone on a second line)
 const char* const kQuestDoneText =
-    "\xC4\xE3\xD2\xD1\xCF\xF2\xCA\xD8\xCE\xC0\xD7\xAA\xB4\xEF\xC1\xCB\xB3\xA4\xC0\xCF\xB5\xC4\xCE\xCA\xBA\xF2\xA1\xA3";
+    "\xC4\xE3\xD2\xD1\xD7\xAA\xB4\xEF\xC1\xCB\xB3\xA4\xC0\xCF\xB5\xC4\xCE\xCA\xBA\xF2\xA1\xA3";
 // 长老 / 村中的长老，知道许多古老的传说。
 const char* const kElderName = "\xB3\xA4\xC0\xCF";
 const char* const kElderText =
@@ -141,12 +142,11 @@ void CharPut(std::vector<std::string>& row, size_t col, const std::string& v) {
 }  // namespace
 
 Table DemoTriggerQuestTable() {
-    // The guard's quest, current at stage 1 and done at stage 2.
+    // The guard's quest: current while it is open, then done under its
+    // own title, "已问候守卫" (the guard greeted), in its place.
     Table quests = {{"Name", "Id", "Flag", "Stage", "State"}};
-    std::vector<std::string> current = {kDemoJournalQuestName, "1", kDemoJournalFlag, "1", "1"};
+    std::vector<std::string> current = {kDemoJournalQuestName, "1", kDemoErrandFlag, "1", "1"};
     CharPut(current, 16, kQuestText);
-    // Both stages list once done: the done one under its own title,
-    // "已问候守卫" (the guard greeted).
     std::vector<std::string> done = {"\xD2\xD1\xCE\xCA\xBA\xF2\xCA\xD8\xCE\xC0", "2", kDemoJournalFlag, "2", "2"};
     CharPut(done, 16, kQuestDoneText);
     quests.push_back(current);
@@ -428,7 +428,8 @@ bool WriteDemoCharacterData(const std::string& root) {
     int nextId = 0;
     for (const auto& row : flags)
         if (!row.empty() && !row[0].empty()) nextId = std::max(nextId, std::atoi(row[0].c_str()) + 1);
-    for (const char* name : {kDemoJournalFlag, kDemoTokenFlag, kDemoMetElderFlag}) flags.push_back({std::to_string(nextId++), name});
+    for (const char* name : {kDemoJournalFlag, kDemoErrandFlag, kDemoTokenFlag, kDemoMetElderFlag})
+        flags.push_back({std::to_string(nextId++), name});
 
     // The journal lists an item once its finding set its flag (column 15):
     // the quest's reward token, and every other item under a flag of its

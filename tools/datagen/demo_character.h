@@ -51,10 +51,13 @@ constexpr int kDemoSheetLabelX = 20, kDemoSheetValueX = 130, kDemoSheetRowY = 30
 // The journal: centred (110, 80), 420 x 320.
 constexpr int kDemoJournalX = 110, kDemoJournalY = 80;
 
-// The errand: "TriggerQuest.txt" keys 1 (stage 1, current) and 2 (stage 2,
-// done) on this flag; the wolves' reward token's journal entry once it is
-// picked up.
+// The errand: 0 before the elder gives it, 1 while it is open, 2 once done;
+// "TriggerQuest.txt" key 2 (stage 2, done) lists on it.
 inline constexpr char kDemoJournalFlag[] = "greet1";
+// 1 only while the errand is open: key 1 (the current stage) lists on it. A
+// stage lists for every value from its own up, so on greet1 the open line
+// stayed beside the done one.
+inline constexpr char kDemoErrandFlag[] = "errand1";
 // Set by the first step of every talk with the elder: his journal role shows
 // once the player has spoken with him. No quest row names it, so setting it
 // opens no journal.

@@ -84,8 +84,14 @@ std::vector<TableFile> StartupTables() {
         {"ScnInfo.txt", DemoScnInfoTable()},
         {"ScnSoundMdl.txt", DemoScnSoundRows()},
         {"PropMdl.txt", DemoPropTable()},
+        // The hero's row (also the roaming guard's) and the elder's drop
+        // nothing: chances 0 (columns 2 and 5) and counts 0, where empty
+        // cells read 65535 and asked for 65535 items of no grade.
         {"randprop.txt",
-         Join({{"Name", "Id"}, {"None", "1"}, {"Elder", std::to_string(kDemoElderModel)}}, DemoFighterDropRows())},
+         Join({{"Name", "Id"},
+               {"None", "1", "0", "0", "0", "0", "0", "0"},
+               {"Elder", std::to_string(kDemoElderModel), "0", "0", "0", "0", "0", "0"}},
+              DemoFighterDropRows())},
         // The act's revive scene and where return gates stand in it.
         {"ActMdl.txt",
          {{"Name", "Id", "Revive", "GateX", "GateY", "Talk"}, {"Stand", "1", "Start", "20", "24", kDemoTalkTextTable}}},
@@ -184,6 +190,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
     for (int i = 0; i < 3; ++i) text[static_cast<size_t>(kDemoQuestText + i)][1] = kDemoQuestTexts[i];
     // What a script's "Acquire" notice starts with: "获得" (got).
     text[123][1] = "\xBB\xF1\xB5\xC3";
+    text[kDemoGuardRewardMoneyText][1] = DemoGuardRewardMoneyNotice();
     AddDemoHudTexts(text);
     AddDemoGameTexts(text);
     text[kDemoHiddenWordRow][1] = kDemoHiddenWord;

@@ -239,9 +239,12 @@ Table DemoFighterLevelRows() {
         return RolePrivateRow().Name(name).Id(id).Sight(8).CastPeriod(0).StandAnim(kFighterStandSeq)
             .Set(3, 8).Set(4, 12).Set(9, hp).Set(10, ap).Set(11, dp).Set(13, hr);
     };
-    return RowsOf(std::vector<RolePrivateRow>{level("Wolf", kDemoWolfModel, 60, 6, 2, 60),
-                                              level("Guard", kDemoGuardModel, 3000, 40, 20, 100),
-                                              level("Stray", kDemoStrayWolfModel, 45, 5, 2, 60)});
+    // A kill is rewarded only from a row with an experience (column 16),
+    // scaled by the killer's level above the victim's (column 2).
+    return RowsOf(std::vector<RolePrivateRow>{
+        level("Wolf", kDemoWolfModel, 60, 6, 2, 60).Set(2, kDemoWolfLevel).Set(16, kDemoWolfExp),
+        level("Guard", kDemoGuardModel, 3000, 40, 20, 100),
+        level("Stray", kDemoStrayWolfModel, 45, 5, 2, 60).Set(2, kDemoWolfLevel).Set(16, kDemoStrayWolfExp)});
 }
 
 Table DemoFighterSkillLists() {
@@ -304,7 +307,7 @@ std::vector<SceneTriggerRow> DemoStartTriggers() {
     const std::string flag = kDemoQuestFlag;
     const std::string local = kDemoGuardTalkFlag;
     const std::string greet = std::string("IsFlag ") + kDemoJournalFlag + " 1";
-    const std::string near = std::string("IsArriveRole ") + kDemoGuardPicture + " 320";
+    const std::string near = std::string("IsArriveRole ") + kDemoGuardPicture + " " + std::to_string(kDemoGuardGreetReach);
     return {
         // The elder is held on every arrival: foes' searches pass him by and
         // no blow touches him. Unheld, the stray wolf led home by the hero

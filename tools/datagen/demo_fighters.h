@@ -50,10 +50,22 @@ inline constexpr int kDemoWolfCells[2][2] = {{50, 27}, {50, 29}};
 // out of the quest's "IsDead Wolf"; it drops as a wolf does.
 inline constexpr int kDemoStrayWolfCell[2] = {12, 34};
 inline constexpr char kDemoStrayWolfPicture[] = "Stray";
+// The wolves' level and the experience a kill of one gives
+// ("RolePrivate.txt" columns 2 and 16). A new hero needs more than 600 for
+// level 2: the lone wolf and the elder's errand (100) get him there, with
+// room for a few deaths' losses on the way.
+inline constexpr int kDemoWolfLevel = 2;
+inline constexpr int kDemoStrayWolfExp = 540;
+inline constexpr int kDemoWolfExp = 600;
 // The record's local flag that holds where the guard's greeting stands: 0
 // waiting for a hero with the errand, 1 while the scene opens his talk (his
 // talk id shows only then), 2 once he has spoken and the hero stays by him.
 inline constexpr char kDemoGuardTalkFlag[] = "local1";
+// How near the guard (pixels, 64 a cell) a hero with the errand is greeted:
+// the shore cells on his side of the pond, 5 to 5.4 cells from him, where a
+// walk towards him ends, and the road below. At 5 cells only the shore cell
+// straight above him was near enough.
+inline constexpr int kDemoGuardGreetReach = 384;
 
 // "PropMdl.txt": the money piles 0-3, three drop items of grade 1 (kinds
 // 10, 20, 30, one of which any drop picks) and the quest's reward.

@@ -334,12 +334,14 @@ void AddDemoItemData(const std::string& path, Table& rows) {
         }
     } else if (path == "randprop.txt") {
         // The merchants of the elder's model sell potions, the weapon and
-        // the accessory: columns 17 and 18 are the fixed stock.
+        // the accessory: columns 17 and 18 are the fixed stock, one item a
+        // listed id. A herb is bought often, so it is listed several times.
         for (auto& row : rows)
             if (row.size() >= 2 && row[1] == std::to_string(kDemoElderModel)) {
-                SetItemCell(row, 17, std::to_string(kDemoPotionId) + "*" + std::to_string(kDemoWeaponId) + "*" +
-                                         std::to_string(kDemoAccessoryId));
-                SetItemCell(row, 18, "3");
+                std::string ids;
+                for (int i = 0; i < kDemoShopHerbs; ++i) ids += std::to_string(kDemoPotionId) + "*";
+                SetItemCell(row, 17, ids + std::to_string(kDemoWeaponId) + "*" + std::to_string(kDemoAccessoryId));
+                SetItemCell(row, 18, std::to_string(kDemoShopHerbs + 2));
             }
     }
 }

@@ -47,6 +47,9 @@ constexpr int kDemoShopButtonY = 262;
 // The demo items: a potion (id 10, three in the bag), a weapon (id 30) and
 // an accessory (id 25).
 constexpr int kDemoPotionId = 10, kDemoWeaponId = 30, kDemoAccessoryId = 25;
+// The elder's stock: this many herbs in its first cells, then the weapon
+// and the accessory.
+constexpr int kDemoShopHerbs = 5;
 
 // Rows 20, 62, 91, 86, 180 and 61 rewritten, their controls added.
 void AddDemoItemRows(std::vector<PanelRow>& rows, int screenWidth);

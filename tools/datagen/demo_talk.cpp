@@ -18,7 +18,7 @@ std::vector<TalkStep> DemoTalkSteps() {
         // The errand is offered only to a hero who has not taken it: taken
         // again it would set the flag back and its reward would come twice.
         {kDemoTalkFloatStep, std::string("IsFlag ") + kDemoJournalFlag + " 0", 0, 5, 4, 11,
-         std::string("SetFlag ") + kDemoJournalFlag + " 1", 0},
+         std::string("SetFlag ") + kDemoJournalFlag + " 1*SetFlag " + kDemoErrandFlag + " 1", 0},
         {kDemoTalkTradeStep, "", 0, 15, 2, 2, "", 0},
         {kDemoTalkByeStep, "", 0, 6, 0, 0, "", 0},
         {kDemoTalkWolvesStep, "", 1, 7, 4, 12, "", 0},
@@ -32,8 +32,12 @@ std::vector<TalkStep> DemoTalkSteps() {
 }
 
 std::vector<TalkStep> DemoGuardTalkSteps() {
-    const std::string reward = std::string("SetFlag ") + kDemoJournalFlag + " 2*AddExp " +
-                               std::to_string(kDemoGuardRewardExp) + "*Acquire 0 " + std::to_string(kDemoGuardRewardMoney);
+    // The open line leaves the journal as the done one comes. A money pile
+    // acquired makes no item and so no notice: the money's own line says it.
+    const std::string reward = std::string("SetFlag ") + kDemoErrandFlag + " 0*SetFlag " + kDemoJournalFlag +
+                               " 2*AddExp " + std::to_string(kDemoGuardRewardExp) + "*Acquire 0 " +
+                               std::to_string(kDemoGuardRewardMoney) + "*OutText " +
+                               std::to_string(kDemoGuardRewardMoneyText);
     return {
         // The opening lines are group 0, as the window shows them first.
         // The talk id holds only while the scene opens his talk (see
@@ -45,6 +49,11 @@ std::vector<TalkStep> DemoGuardTalkSteps() {
         // talk id, after the errand.
         {kDemoGuardThanksStep, std::string("IsFlag ") + kDemoJournalFlag + " 1", 0, 17, 3, 0, reward, 0},
     };
+}
+
+std::string DemoGuardRewardMoneyNotice() {
+    // 获得铜钱 (got copper coins), then the amount.
+    return "\xBB\xF1\xB5\xC3\xCD\xAD\xC7\xAE " + std::to_string(kDemoGuardRewardMoney);
 }
 
 std::vector<TalkText> DemoTalkTexts() {

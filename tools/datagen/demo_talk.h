@@ -47,6 +47,10 @@ inline constexpr int kDemoGuardErrandStep = 1;
 inline constexpr int kDemoGuardThanksStep = 2;
 inline constexpr int kDemoGuardRewardExp = 100;
 inline constexpr int kDemoGuardRewardMoney = 60;
+// "Text.txt" row of the money's notice, "获得铜钱 60" (as the experience's
+// "获得经验 100").
+inline constexpr int kDemoGuardRewardMoneyText = 304;
+std::string DemoGuardRewardMoneyNotice();  // GBK
 
 // Ids stay small: a table indexes keys below its row count + 20 only.
 std::vector<TalkStep> DemoTalkSteps();

@@ -1,5 +1,7 @@
 #include "roles/items/drops.h"
 
+#include <algorithm>
+
 #include "core/txt_table.h"
 #include "platform/debug.h"
 #include "platform/random.h"
@@ -74,19 +76,28 @@ int GenerateDrops(int32_t rowId, const CGamePoint& point, int32_t luckPercent) {
         const int64_t span = int64_t(row->GetInt(4)) - count;
         if (span > 0) count += plat::Rand() % span;
         count += static_cast<int64_t>(static_cast<double>(count) * f);
-        if (count > kMaxDropPieces) {
-            plat::DebugPrintf("GenerateDrops: row %d wants %lld items, %d made\n", rowId,
-                              static_cast<long long>(count), kMaxDropPieces);
-            count = kMaxDropPieces;
-        }
-        for (; count > 0; --count) {
+        // A capped count is told with what was really put down: a row whose
+        // grades are all empty asks for many and makes none.
+        const int64_t wanted = count;
+        int made = 0;
+        auto tell = [&] {
+            if (wanted > kMaxDropPieces)
+                plat::DebugPrintf("GenerateDrops: row %d wants %lld items, %d made\n", rowId,
+                                  static_cast<long long>(wanted), made);
+        };
+        for (count = std::min<int64_t>(count, kMaxDropPieces); count > 0; --count) {
             const int grade = RandomGrade(row, f);
-            if (grade == -1) return 0;
+            if (grade == -1) {
+                tell();
+                return 0;
+            }
             int id = -1;
             for (int t = 0; t < 4 && id == -1; ++t) id = RandomItemByQuality(grade, -1);
             if (id == -1) continue;
             Place(id, cx, cy, PileSize(id));
+            ++made;
         }
+        tell();
     }
     return 1;
 }

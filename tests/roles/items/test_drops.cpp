@@ -2,6 +2,7 @@
 // scripted draws, luck, the caps on what one drop puts down, and picking a
 // map prop up into the player's record.
 #include <climits>
+#include <cstdio>
 #include <map>
 
 #include "core/txt_table.h"
@@ -173,7 +174,38 @@ TEST_F(DropTest, ADropPutsDownAtMostSixtyFourItems) {
     run.Seed(3);
     EXPECT_EQ(GenerateDrops(kHoardRow, CellPoint(7, 7), 0), 1);
     EXPECT_EQ(Props().size(), size_t(kMaxDropPieces));
-    EXPECT_FALSE(run.DebugLines("GenerateDrops: row 2 wants").empty());
+    const std::vector<std::string> lines = run.DebugLines("GenerateDrops: row 2 wants");
+    ASSERT_EQ(lines.size(), 1u);
+    long long wanted = 0;
+    int made = -1;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "GenerateDrops: row 2 wants %lld items, %d made", &wanted, &made), 2);
+    EXPECT_GE(wanted, 500);
+    EXPECT_LT(wanted, 600);
+    EXPECT_EQ(made, kMaxDropPieces);
+}
+
+// The line tells what was put down, not the cap: a row without grade
+// weights asks for its count and makes nothing (a table row left empty
+// reads 65535 for every count).
+TEST_F(DropTest, ACappedDropTellsHowManyItWasMade) {
+    struct Case {
+        datagen::RandPropRow row;
+        std::string line;
+    } cases[] = {
+        {datagen::RandPropRow().Name("Empty").Id(5).Items(100, 100, 100),
+         "GenerateDrops: row 5 wants 100 items, 0 made\n"},
+        {datagen::RandPropRow().Name("Blank").Id(5), "GenerateDrops: row 5 wants 65535 items, 0 made\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LoadRandProps({c.row});
+        plat::ClearDebugCapture();
+        run.Seed(3);
+        EXPECT_EQ(GenerateDrops(5, CellPoint(6, 6), 0), 0);
+        EXPECT_EQ(Piles(), std::vector<Pile>{});
+        EXPECT_EQ(run.DebugLines("GenerateDrops:"), std::vector<std::string>{c.line});
+        for (CMapProp* p : Props()) p->Remove();
+    }
 }
 
 // Amounts near the integer range saturate instead of wrapping.

@@ -90,17 +90,37 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     EXPECT_EQ(g_JMQuest->m_Title, "");
     g_JMQuest->Show(0, 0);
 
+    // Open: the current line alone; its text wraps to the area width.
+    const std::string name = datagen::kDemoJournalQuestName;
+    SetFlag(datagen::kDemoJournalFlag, 1);
+    SetFlag(datagen::kDemoErrandFlag, 1);
+    g_JMQuest->Show(1, 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"$Y" + name}));
+    const int lineHeight = JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6;
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    Dump("journal_open");
+    ASSERT_NE(g_JMQuest->m_pLayout, nullptr);
+    EXPECT_EQ(g_JMQuest->m_pLayout->m_Width, g_JMQuest->m_AreaW);
+    EXPECT_GT(g_JMQuest->m_LayoutHeight, lineHeight) << "more than one line";
+    g_JMQuest->Show(0, 0);
+
+    // Done, as the guard's reply sets the flags: the done stage under its
+    // own title, "已问候守卫", in the open one's place, its text on one
+    // line (no stop left alone on a second).
+    SetFlag(datagen::kDemoErrandFlag, 0);
     SetFlag(datagen::kDemoJournalFlag, 2);
     SetFlag(datagen::kDemoTokenFlag, 1);
     SetFlag(datagen::kDemoMetElderFlag, 1);
     g_JMQuest->Show(1, 0);
-    const std::string name = datagen::kDemoJournalQuestName;
-    // The done stage under its own title, "已问候守卫".
-    ASSERT_EQ(Lines(), (std::vector<std::string>{"$Y" + name, "$G\xD2\xD1" + name}));
-    // The quest tab opens on its last line, whose details show.
-    EXPECT_EQ(g_JMQuest->List()->m_Selected, 1);
+    ASSERT_EQ(Lines(), (std::vector<std::string>{"$G\xD2\xD1" + name}));
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, 0);
     EXPECT_EQ(g_JMQuest->m_Title, "$Y\xD2\xD1" + name);
-    g_JMQuest->MoveSelection(0);
+    Clear();
+    g_JMQuest->Draw(surface.get());
+    Dump("journal");
+    ASSERT_NE(g_JMQuest->m_pLayout, nullptr);
+    EXPECT_EQ(g_JMQuest->m_LayoutHeight, lineHeight) << "one line";
 
     g_JMQuest->SelectTab(CJMQuest::kTabRoles);
     ASSERT_EQ(Lines().size(), 1u);
@@ -113,23 +133,18 @@ TEST_F(JournalTest, TheDemoQuestShowsOnlyOnceItsFlagIsSetAndTheTabsRememberTheir
     const std::vector<std::string> items = Lines();
     const auto token = std::find(items.begin(), items.end(), tokenName);
     ASSERT_NE(token, items.end()) << "the item whose flag is set";
+    ASSERT_NE(token, items.begin()) << "a line other than the first";
     EXPECT_EQ(std::find(items.begin(), items.end(), "Spare"), items.end()) << "padding rows are no items";
-    g_JMQuest->MoveSelection(static_cast<int>(token - items.begin()));
+    const int tokenLine = static_cast<int>(token - items.begin());
+    g_JMQuest->MoveSelection(tokenLine);
     EXPECT_EQ(g_JMQuest->m_Title, "$Y" + tokenName);
     g_JMQuest->SelectTab(CJMQuest::kTabQuests);
-    EXPECT_EQ(g_JMQuest->List()->m_Selected, 0) << "back on the line it was on";
+    g_JMQuest->SelectTab(CJMQuest::kTabItems);
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, tokenLine) << "back on the line it was on";
     // Closing and opening keeps it too.
     g_JMQuest->Show(0, 0);
     g_JMQuest->Show(1, 0);
-    EXPECT_EQ(g_JMQuest->List()->m_Selected, 0);
-
-    // The details wrap to the area width.
-    Clear();
-    g_JMQuest->Draw(surface.get());
-    Dump("journal");
-    ASSERT_NE(g_JMQuest->m_pLayout, nullptr);
-    EXPECT_EQ(g_JMQuest->m_pLayout->m_Width, g_JMQuest->m_AreaW);
-    EXPECT_GT(g_JMQuest->m_LayoutHeight, JMFont(g_JMQuest->m_FontIndex)->CellHeight() + 6) << "more than one line";
+    EXPECT_EQ(g_JMQuest->List()->m_Selected, tokenLine);
 }
 
 // An item whose column 15 names a flag shows once the flag is set (every
@@ -312,21 +327,27 @@ TEST_F(JournalTest, SettingAFlagAnnouncesTheQuestRowItReached) {
     static std::vector<int> s_Rows;
     s_Rows.clear();
     g_JMCharacterLinks.announceQuest = [](int row) { s_Rows.push_back(row); };
+    // Taken: the open line's row; done: the done line's.
     record->SetFlag(datagen::kDemoJournalFlag, 0);
     record->SetFlag(datagen::kDemoJournalFlag, 1);
+    record->SetFlag(datagen::kDemoErrandFlag, 1);
+    record->SetFlag(datagen::kDemoErrandFlag, 0);
     record->SetFlag(datagen::kDemoJournalFlag, 2);
     g_JMCharacterLinks.announceQuest = nullptr;
-    EXPECT_EQ(s_Rows, (std::vector<int>{0, 0}));
+    EXPECT_EQ(s_Rows, (std::vector<int>{0, 1}));
 }
 
 TEST_F(JournalTest, AnAnnouncementOpensTheQuestTabOnThatQuestsLine) {
+    // Both lines listed (both flags set), so that the announced one is not
+    // the last.
     SetFlag(datagen::kDemoJournalFlag, 2);
+    SetFlag(datagen::kDemoErrandFlag, 1);
     g_JMQuest->Show(1, 0);
     g_JMQuest->SelectTab(CJMQuest::kTabItems);
     g_JMQuest->Show(0, 0);
     // As the head-up display announces row 0 (key 1): the quest tab, on
     // that line rather than the last.
-    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoJournalFlag, 1));
+    g_JMQuest->SetUserValue(CJMQuest::FindQuestRow(datagen::kDemoErrandFlag, 1));
     g_JMQuest->Show(1, 0);
     EXPECT_EQ(g_JMQuest->m_Tab, CJMQuest::kTabQuests);
     EXPECT_EQ(g_JMQuest->List()->GetSelectedValue(), 1);
