@@ -62,6 +62,10 @@ TEST_F(NewcomerPlay, TwoMinutesOfANewGameThatWearsTheStickNameNoMissingFile) {
     EXPECT_EQ(Boxes(run), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(run.err.find("cannot open"), std::string::npos) << run.err;
     EXPECT_EQ(run.log.find("cannot open"), std::string::npos) << run.log;
+    // The pond's wolves die in these two minutes: no drop row asks for
+    // items it has no values for, and FFmpeg's own log stays quiet.
+    EXPECT_EQ(run.err.find("65535 items"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Could not update timestamps"), std::string::npos) << run.err;
 }
 
 // The last place the talk window put a step's line ("talk line id x y"),
