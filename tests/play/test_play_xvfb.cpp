@@ -125,6 +125,37 @@ TEST_F(XPlay, AMissingTextTableShowsAModalBoxThatAKeyDismissesThenAWindowManager
     ASSERT_FALSE(window.empty()) << Err();
     const std::string box = x->WaitForTransient(window, vtest::kHangGuardMs);
     ASSERT_FALSE(box.empty()) << Err();
+    // Its one button reads 确定, the system's own: a label of two full-width
+    // glyphs, wider and taller than "OK" (in SDL's box colours: the button's
+    // face, the text on it).
+    std::string geometry;
+    ASSERT_TRUE(x->Xdotool({"getwindowgeometry", box}, &geometry));
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &bx, &by), 2) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &bw, &bh), 2) << geometry;
+    vtest::RgbImage screen;
+    std::string why;
+    const auto bounds = [&](int x0, int y0, int x1, int y1, vtest::Rgb colour, int tolerance, int* out) {
+        out[0] = x1, out[1] = y1, out[2] = x0 - 1, out[3] = y0 - 1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const vtest::Rgb c = screen.At(x, y); std::abs(c.r - colour.r) <= tolerance &&
+                                                          std::abs(c.g - colour.g) <= tolerance &&
+                                                          std::abs(c.b - colour.b) <= tolerance) {
+                    out[0] = std::min(out[0], x), out[1] = std::min(out[1], y);
+                    out[2] = std::max(out[2], x), out[3] = std::max(out[3], y);
+                }
+        return out[2] >= out[0];
+    };
+    int face[4] = {}, label[4] = {};
+    const auto labelShown = [&] {
+        return x->Screenshot(&screen, &why) && bounds(bx, by, bx + bw - 1, by + bh - 1, {105, 102, 99}, 4, face) &&
+               bounds(face[0], face[1], face[2], face[3], {209, 207, 205}, 40, label);
+    };
+    ASSERT_TRUE(WaitShown(labelShown)) << why;
+    if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) screen.Save(std::string(keep) + "/box.png");
+    EXPECT_GE(label[2] - label[0] + 1, 24) << "the label is as narrow as \"OK\"";
+    EXPECT_GE(label[3] - label[1] + 1, 14) << "the label is as low as \"OK\"";
     // The box holds the start-up until it is answered.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Log().find("StartAppEnd"), std::string::npos) << Log();
