@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_ui.h"
 #include "support/play.h"
 #include "support/xgame.h"
@@ -252,6 +253,57 @@ TEST_F(XPlay, AWindowDrawnOverWhileInactiveKeepsShowingItsLastFrame) {
     ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
     ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
     EXPECT_TRUE(WaitShown([&] { return CursorAt(*x, 568, 452); })) << "no frame after the focus came back";
+}
+
+// Without a window manager the game still receives keys while it has no
+// focus: another program's window took the focus and went, the focus fell
+// back to the screen, and the screen's keys go to the window under the
+// pointer. An N pressed then does not open the journal once the game has
+// the focus again (it opened by itself); an N pressed from then on does.
+TEST_F(XPlay, AKeyPressedWithoutTheFocusDoesNotActWhenTheFocusComesBack) {
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why << Err();
+    size_t from = 0;
+    const auto recorded = [&](const std::string& line) {
+        const bool seen = WaitShown([&] { return ReadFile(m_Record).find(line, from) != std::string::npos; });
+        if (seen) from = ReadFile(m_Record).find(line, from) + line.size();
+        return seen;
+    };
+    const int jx = FrameX(datagen::kDemoJournalX + 4), jy = FrameY(datagen::kDemoJournalY + 300);
+    const vtest::Rgb journalBody{60, 50, 30};
+    const auto keep = [&](const char* name) {
+        if (const char* dir = std::getenv("VANTREL_XPATH_PNG")) screen.Save(std::string(dir) + "/" + name);
+    };
+
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(560)), std::to_string(FrameY(452))}));
+    from = ReadFile(m_Record).size();
+    ASSERT_TRUE(x->ShowOtherWindow(0, 0, 64, 16));
+    ASSERT_TRUE(recorded(" activate 0\n")) << ReadFile(m_Record);
+    ASSERT_TRUE(x->HideOtherWindow());
+    ASSERT_TRUE(x->Xdotool({"key", "n"}));
+    ASSERT_TRUE(recorded(" keyup n\n")) << "the game did not receive the key: " << ReadFile(m_Record);
+
+    const std::string window = x->WaitForWindow("^VantrelServer$", vtest::kHangGuardMs);
+    ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
+    ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
+    // A second of the game's time with the focus: the journal stays shut.
+    ASSERT_TRUE(WaitTicks(*x, 28)) << Err();
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    keep("focus-back.png");
+    ASSERT_EQ(Err().find("JM show 99\n"), std::string::npos) << "the journal opened by itself";
+    ASSERT_FALSE(vtest::PixelNear(screen, jx, jy, journalBody, 16)) << "the journal shows";
+
+    // N pressed with the focus, held until the game acted on it.
+    ASSERT_TRUE(x->Xdotool({"keydown", "n"}));
+    EXPECT_TRUE(WaitShown([&] { return Err().find("JM show 99\n") != std::string::npos; })) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "n"}));
+    EXPECT_TRUE(WaitShown([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, jx, jy, journalBody, 16); }))
+        << why;
+    keep("focus-journal.png");
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
 }
 
 // With no sound device at all the game plays its title music through the
