@@ -102,6 +102,18 @@ void SetKeyDown(int vk, bool down) {
 
 void SetCursorPos(int x, int y) { State().cursor = Point{x, y}; }
 
+void ForgetKeysBeforeFocus() {
+    InputState& s = State();
+    for (int k = 0; k < 256; ++k) {
+        if (k == VK_LBUTTON || k == VK_RBUTTON || k == VK_MBUTTON) continue;
+        s.keys[k] = static_cast<uint8_t>(s.keys[k] & 0x01);
+        s.pressedSinceAsked[k] = 0;
+        s.pressedSincePolled[k] = 0;
+        s.pressedSinceKeyboardPolled[k] = 0;
+    }
+    for (uint8_t& sides : s.sides) sides = 0;
+}
+
 void ResetInput() { State() = InputState{}; }
 
 } // namespace plat

@@ -58,6 +58,11 @@ bool SystemCursorShown();
 // also drives the side-neutral code.
 void SetKeyDown(int vk, bool down);
 void SetCursorPos(int x, int y);
+// The game gained the focus: keys pressed before, while another window had
+// it (or held down across the change), read as up and as never pressed, so
+// only keys pressed from then on act. Toggles and the mouse buttons stay (a
+// click that gives the focus is the game's).
+void ForgetKeysBeforeFocus();
 // All keys up, toggles and pressed bits cleared, cursor at (0, 0).
 void ResetInput();
 

@@ -32,14 +32,12 @@ constexpr uint32_t kRingMsAudio = 2000;
 constexpr uint32_t kRingMsMovie = 1000;
 constexpr uint16_t kOutChannels = 2;
 
-void QuietFfmpegOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The library's own chatter only when debugging; failures are reported
-    // through the debugger output below.
-    av_log_set_level(std::getenv("VANTREL_DEBUG") ? AV_LOG_WARNING : AV_LOG_QUIET);
-}
+// Before the library's first use. Its own log is quiet below errors: a
+// decoder's warnings (an MP3's "Could not update timestamps for skipped
+// samples", one per sound played) are no failures, and those the game
+// cares about are reported through the debugger output below. Errors only
+// when debugging.
+void QuietFfmpeg() { av_log_set_level(std::getenv("VANTREL_DEBUG") ? AV_LOG_ERROR : AV_LOG_QUIET); }
 
 struct PendingFrame {
     int64_t pos;
@@ -256,7 +254,7 @@ bool MediaGraph::HasAudio() const { return dec_ && dec_->actx; }
 
 int32_t MediaGraph::RenderFile(std::string_view path, AudioMixer* mixer) {
     if (dec_) return E_FAIL;
-    QuietFfmpegOnce();
+    QuietFfmpeg();
     const std::string native = ResolvePath(path);
     auto d = std::make_unique<MediaDecoder>();
     // "file:" keeps a name with a colon from being taken for a protocol.

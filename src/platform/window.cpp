@@ -55,6 +55,13 @@ namespace detail {
 
 void QueueKey(Window* w, int vk, bool down, bool repeat, int scancode) {
     if (vk <= 0 || vk > 255) return;
+    // The repeat of a key held since before the game gained the focus: not
+    // a press of its own.
+    if (down && repeat) {
+        uint8_t keys[256];
+        GetKeyboardState(keys);
+        if (!(keys[vk] & 0x80)) return;
+    }
     RecordKey(vk, down);
     SetKeyDown(vk, down);
     // lParam as the system builds it: repeat count 1, scan code, previous
@@ -89,6 +96,9 @@ void QueueMouseButton(Window* w, int vk, bool down, int x, int y) {
 
 void QueueActivate(Window* w, bool active) {
     RecordActivate(active);
+    // Keys pressed while the game had no focus are not acted on when it
+    // comes back (without a window manager the game still receives them).
+    if (active) ForgetKeysBeforeFocus();
     PostMessage(w, WM_ACTIVATEAPP, active ? 1u : 0u, 0);
     PostMessage(w, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
 }

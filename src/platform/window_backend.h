@@ -3,6 +3,7 @@
 // backend and its settings are in backend_config.h.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Window;
@@ -23,6 +24,14 @@ bool SdlDisplayLost();
 // Reads what the display has sent (without blocking), so a lost connection
 // shows here; true while the display is still there.
 bool SdlDisplayCheck();
+// The buttons of a message box shown with SDL, for the box's flags (MB_*):
+// the answer each gives (ID*) and its text, in the order shown. Enter takes
+// the first, Escape the last.
+struct MessageBoxButton {
+    int id = 0;
+    std::string textUtf8;
+};
+std::vector<MessageBoxButton> MessageBoxButtons(unsigned flags);
 // Desktop size through SDL; false when unavailable.
 bool SdlScreenSize(int* w, int* h);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend_config.h"
 #include "platform/clock.h"
@@ -324,20 +325,15 @@ private:
         if (p.x != now.x || p.y != now.y) QueueMouseMove(this, p.x, p.y);
     }
 
-    // Enter takes the first button, Escape the last.
     static int ShowModalBox(SDL_Window* parent, const std::string& text, const std::string& caption, unsigned flags) {
+        const std::vector<MessageBoxButton> set = MessageBoxButtons(flags);
         SDL_MessageBoxButtonData buttons[2] = {};
-        int count = 1;
-        if ((flags & 0xF) == MB_YESNO) {
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
-            count = 2;
-        } else if ((flags & 0xF) == MB_OKCANCEL) {
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
-            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-            count = 2;
-        } else {
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+        const int count = static_cast<int>(set.size());
+        for (int k = 0; k < count; ++k) {
+            Uint32 keys = 0;
+            if (k == 0) keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (k == count - 1) keys |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            buttons[k] = {keys, set[k].id, set[k].textUtf8.c_str()};
         }
         SDL_MessageBoxData data{};
         data.flags = (flags & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -383,6 +379,18 @@ private:
 };
 
 } // namespace
+
+std::vector<MessageBoxButton> MessageBoxButtons(unsigned flags) {
+    // The system's own button texts, as every box a player meets reads in
+    // Chinese.
+    const char* ok = "\xC8\xB7\xB6\xA8";      // 确定
+    const char* cancel = "\xC8\xA1\xCF\xFB";  // 取消
+    const char* yes = "\xCA\xC7";              // 是
+    const char* no = "\xB7\xF1";               // 否
+    if ((flags & 0xF) == MB_YESNO) return {{IDYES, GbkToUtf8(yes)}, {IDNO, GbkToUtf8(no)}};
+    if ((flags & 0xF) == MB_OKCANCEL) return {{IDOK, GbkToUtf8(ok)}, {IDCANCEL, GbkToUtf8(cancel)}};
+    return {{IDOK, GbkToUtf8(ok)}};
+}
 
 bool SdlVideoAvailable() { return InitVideo(); }
 

@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include "datagen/media_writer.h"
 #include "platform/audio.h"
@@ -76,6 +85,44 @@ TEST_F(MediaGraphTest, FilesThatDoNotRenderFail) {
         EXPECT_LT(g.GetDuration(&d), 0);
     }
     EXPECT_EQ(device_.Mixer().VoiceCount(), 0);
+}
+
+// FFmpeg's own log says nothing below errors, even when debugging: an
+// MP3's decoder warns once per sound played. What it would print is caught
+// with its own filter (the level set) while a tune opens and plays.
+std::string* g_ffmpegPrinted = nullptr;
+void CatchFfmpegLog(void*, int level, const char* fmt, va_list args) {
+    if (!g_ffmpegPrinted || level > av_log_get_level()) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, fmt, args);
+    *g_ffmpegPrinted += std::to_string(level) + " " + line;
+}
+
+TEST_F(MediaGraphTest, FfmpegsOwnLogSaysNothingBelowErrors) {
+    Tone("tone.mp3", 1.5);
+    // Debugging on, the catcher in; both undone however the test ends.
+    struct Catching {
+        std::string printed;
+        const char* was = std::getenv("VANTREL_DEBUG");
+        std::string wasValue = was ? was : "";
+        Catching() {
+            setenv("VANTREL_DEBUG", "1", 1);
+            g_ffmpegPrinted = &printed;
+            av_log_set_callback(&CatchFfmpegLog);
+        }
+        ~Catching() {
+            av_log_set_callback(&av_log_default_callback);
+            g_ffmpegPrinted = nullptr;
+            if (was) setenv("VANTREL_DEBUG", wasValue.c_str(), 1);
+            else unsetenv("VANTREL_DEBUG");
+        }
+    } catching;
+    MediaGraph g;
+    ASSERT_EQ(g.RenderFile(Dir() + "tone.mp3", &device_.Mixer()), plat::S_OK);
+    EXPECT_EQ(av_log_get_level(), AV_LOG_ERROR);
+    ASSERT_EQ(g.Run(), plat::S_OK);
+    Run(g, 1000);
+    EXPECT_EQ(catching.printed, "");
 }
 
 TEST_F(MediaGraphTest, AudioOnlyFileHasNoVideoWindowAndSeeksInHundredNanoseconds) {

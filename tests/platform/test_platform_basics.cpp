@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -11,6 +13,7 @@
 #include "platform/random.h"
 #include "platform/sysinfo.h"
 #include "platform/text.h"
+#include "platform/window_backend.h"
 #include "support/test_env.h"
 
 namespace {
@@ -162,6 +165,33 @@ TEST(MessageBox, RecordedNeverModal) {
     ASSERT_EQ(plat::RecordedMessageBoxes().size(), 3u);
     EXPECT_EQ(plat::RecordedMessageBoxes()[0].text, "Error(1)Map\xCE\xC4");
     EXPECT_EQ(seen, 1);
+}
+
+// The real dialog's buttons read as the system's own, in Chinese (UTF-8,
+// as SDL takes them), with the answer each gives; Enter takes the first,
+// Escape the last.
+TEST(MessageBox, TheShownBoxesButtonsAreChinese) {
+    const char* ok = "\xE7\xA1\xAE\xE5\xAE\x9A";      // 确定
+    const char* cancel = "\xE5\x8F\x96\xE6\xB6\x88";  // 取消
+    const char* yes = "\xE6\x98\xAF";                  // 是
+    const char* no = "\xE5\x90\xA6";                   // 否
+    const struct {
+        unsigned flags;
+        std::vector<std::pair<int, std::string>> buttons;
+    } cases[] = {
+        {plat::MB_OK, {{plat::IDOK, ok}}},
+        {plat::MB_OK | plat::MB_ICONERROR, {{plat::IDOK, ok}}},
+        {plat::MB_OKCANCEL, {{plat::IDOK, ok}, {plat::IDCANCEL, cancel}}},
+        {plat::MB_YESNO, {{plat::IDYES, yes}, {plat::IDNO, no}}},
+        {plat::MB_YESNO | plat::MB_ICONERROR, {{plat::IDYES, yes}, {plat::IDNO, no}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::vector<std::pair<int, std::string>> got;
+        for (const plat::detail::MessageBoxButton& b : plat::detail::MessageBoxButtons(c.flags))
+            got.emplace_back(b.id, b.textUtf8);
+        EXPECT_EQ(got, c.buttons);
+    }
 }
 
 TEST(SysInfo, HonestKernelVersion) {

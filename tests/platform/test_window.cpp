@@ -233,6 +233,71 @@ TEST_F(WindowTest, SdlBackendMapsEventsToWindowMessages) {
     EXPECT_EQ(keys[2].message, plat::WM_CLOSE);
 }
 
+// Without a window manager the game's window still receives keys while
+// another window has the focus. Gaining the focus forgets them: a key tapped
+// meanwhile, and one held down across the change (its repeats too), read as
+// neither down nor pressed; a key pressed from then on does.
+TEST_F(WindowTest, SdlBackendActsOnlyOnKeysPressedAfterGainingTheFocus) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("VANTREL_SCRIPT");
+    unsetenv("VANTREL_HEADLESS");
+    plat::ResetBackendConfiguration();
+    if (plat::ConfigureFromEnvironment() != plat::Backend::Sdl) GTEST_SKIP() << "no SDL video driver";
+    Open();
+    plat::ShowWindow(window_, plat::SW_SHOW);
+    const Uint32 id = SDL_GetWindowID(window_->GetSdlWindow());
+    const auto key = [&](Uint32 type, SDL_Scancode sc, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    };
+    const auto focus = [&](bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+    };
+    const auto keysAfterFocus = [&] {
+        std::vector<uint32_t> v;
+        bool active = false;
+        for (const Seen& s : seen_) {
+            if (s.message == plat::WM_ACTIVATE) active = s.wParam != plat::WA_INACTIVE;
+            else if (active && s.message == plat::WM_KEYDOWN) v.push_back(s.wParam);
+        }
+        return v;
+    };
+    uint8_t keys[256];
+    plat::PollKeyboardState(keys);
+    focus(false);
+    key(SDL_KEYDOWN, SDL_SCANCODE_N);
+    key(SDL_KEYUP, SDL_SCANCODE_N);
+    key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    focus(true);
+    key(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    seen_.clear();
+    Drain();
+    plat::PollKeyboardState(keys);
+    for (int vk : {'N', 'A'}) {
+        SCOPED_TRACE(static_cast<char>(vk));
+        EXPECT_EQ(keys[vk] & 0x80, 0) << "read as pressed once the focus came back";
+        EXPECT_EQ(plat::GetAsyncKeyState(vk), 0);
+    }
+    EXPECT_TRUE(keysAfterFocus().empty()) << "the held key's repeat reached the game";
+
+    // Pressed with the focus: the game's.
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    key(SDL_KEYDOWN, SDL_SCANCODE_N);
+    key(SDL_KEYDOWN, SDL_SCANCODE_N, true);
+    Drain();
+    plat::PollKeyboardState(keys);
+    EXPECT_EQ(keys[int{'N'}] & 0x80, 0x80);
+    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'N', 'N'}));
+}
+
 } // namespace
 
 namespace {

@@ -92,4 +92,18 @@ TEST_F(PlayRun, AMissingTextTableIsReportedInARecordedBoxAndTheRunGoesOn) {
     EXPECT_TRUE(vtest::LinesInOrder(run.log, {"  StartAppEnd()\n", "End JM_BeginOut()\n", "  Other.ClearUp\n"}));
 }
 
+// Two minutes of a new game with the debugger output on: the title tune,
+// the town's and the hero's walk play, and FFmpeg's own log says nothing
+// below errors (its MP3 decoder warned once per sound played).
+TEST_F(PlayRun, ANewGamesTwoMinutesPrintNoFfmpegWarning) {
+    const vtest::GameRun run = Run("step 5\nlimit 900000\n" + playtl::StartFromTitle(2000) +
+                                   playtl::Click(5000, 150, 200) + playtl::Click(20000, 500, 300) +
+                                   playtl::At(125000, "close"));
+    ExpectEndsCleanly(run);
+    EXPECT_NE(run.log.find("BeforeStrategy() End\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.err.find("media: sound resampled from "), std::string::npos) << "no tune decoded";
+    EXPECT_EQ(run.err.find("Could not update timestamps"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[mp3"), std::string::npos) << run.err;
+}
+
 } // namespace

@@ -51,6 +51,32 @@ TEST_F(KeysPlay, AKeyDownAndUpWithinOneTickCountsOnce) {
     }
 }
 
+// Without a window manager the game still receives the keys pressed while
+// it has no focus. Once the focus is back, neither such a key (N, the
+// journal's) nor one held down across the change acts; an N pressed from
+// then on opens the journal, once.
+TEST_F(KeysPlay, KeysPressedWithoutTheFocusDoNotActWhenItComesBack) {
+    struct Case {
+        const char* what;
+        std::string whileInactive;  // between losing the focus (5000) and gaining it (5600)
+        std::string afterwards;     // once the focus is back
+    };
+    const Case cases[] = {
+        {"tapped", playtl::Key(5200, "n"), ""},
+        {"held across the change", At(5200, "keydown n"), At(6200, "keyup n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Dir() + "Save");
+        const vtest::GameRun run = Run("step 2\nlimit 600000\n" + StartFromTitle(2000) + At(5000, "activate 0") +
+                                       c.whileInactive + At(5600, "activate 1") + c.afterwards +
+                                       playtl::Key(7000, "n") + At(8000, "close"));
+        ExpectEndsCleanly(run);
+        EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 99\n"})) << run.err;
+        EXPECT_EQ(run.err.find("JM hide 99\n"), std::string::npos) << "the journal opened by itself";
+    }
+}
+
 // A key typed as a window delivers it: its down, its character, its up.
 std::string Typed(int ms, const std::string& key, const std::string& text) {
     return At(ms, "keydown " + key) + At(ms, "text " + text) + At(ms + 60, "keyup " + key);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "datagen/demo_character.h"
 #include "datagen/demo_ui.h"
 #include "support/play.h"
 #include "support/xgame.h"
@@ -125,6 +126,37 @@ TEST_F(XPlay, AMissingTextTableShowsAModalBoxThatAKeyDismissesThenAWindowManager
     ASSERT_FALSE(window.empty()) << Err();
     const std::string box = x->WaitForTransient(window, vtest::kHangGuardMs);
     ASSERT_FALSE(box.empty()) << Err();
+    // Its one button reads 确定, the system's own: a label of two full-width
+    // glyphs, wider and taller than "OK" (in SDL's box colours: the button's
+    // face, the text on it).
+    std::string geometry;
+    ASSERT_TRUE(x->Xdotool({"getwindowgeometry", box}, &geometry));
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &bx, &by), 2) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &bw, &bh), 2) << geometry;
+    vtest::RgbImage screen;
+    std::string why;
+    const auto bounds = [&](int x0, int y0, int x1, int y1, vtest::Rgb colour, int tolerance, int* out) {
+        out[0] = x1, out[1] = y1, out[2] = x0 - 1, out[3] = y0 - 1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const vtest::Rgb c = screen.At(x, y); std::abs(c.r - colour.r) <= tolerance &&
+                                                          std::abs(c.g - colour.g) <= tolerance &&
+                                                          std::abs(c.b - colour.b) <= tolerance) {
+                    out[0] = std::min(out[0], x), out[1] = std::min(out[1], y);
+                    out[2] = std::max(out[2], x), out[3] = std::max(out[3], y);
+                }
+        return out[2] >= out[0];
+    };
+    int face[4] = {}, label[4] = {};
+    const auto labelShown = [&] {
+        return x->Screenshot(&screen, &why) && bounds(bx, by, bx + bw - 1, by + bh - 1, {105, 102, 99}, 4, face) &&
+               bounds(face[0], face[1], face[2], face[3], {209, 207, 205}, 40, label);
+    };
+    ASSERT_TRUE(WaitShown(labelShown)) << why;
+    if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) screen.Save(std::string(keep) + "/box.png");
+    EXPECT_GE(label[2] - label[0] + 1, 24) << "the label is as narrow as \"OK\"";
+    EXPECT_GE(label[3] - label[1] + 1, 14) << "the label is as low as \"OK\"";
     // The box holds the start-up until it is answered.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Log().find("StartAppEnd"), std::string::npos) << Log();
@@ -221,6 +253,57 @@ TEST_F(XPlay, AWindowDrawnOverWhileInactiveKeepsShowingItsLastFrame) {
     ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
     ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
     EXPECT_TRUE(WaitShown([&] { return CursorAt(*x, 568, 452); })) << "no frame after the focus came back";
+}
+
+// Without a window manager the game still receives keys while it has no
+// focus: another program's window took the focus and went, the focus fell
+// back to the screen, and the screen's keys go to the window under the
+// pointer. An N pressed then does not open the journal once the game has
+// the focus again (it opened by itself); an N pressed from then on does.
+TEST_F(XPlay, AKeyPressedWithoutTheFocusDoesNotActWhenTheFocusComesBack) {
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    vtest::RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why << Err();
+    size_t from = 0;
+    const auto recorded = [&](const std::string& line) {
+        const bool seen = WaitShown([&] { return ReadFile(m_Record).find(line, from) != std::string::npos; });
+        if (seen) from = ReadFile(m_Record).find(line, from) + line.size();
+        return seen;
+    };
+    const int jx = FrameX(datagen::kDemoJournalX + 4), jy = FrameY(datagen::kDemoJournalY + 300);
+    const vtest::Rgb journalBody{60, 50, 30};
+    const auto keep = [&](const char* name) {
+        if (const char* dir = std::getenv("VANTREL_XPATH_PNG")) screen.Save(std::string(dir) + "/" + name);
+    };
+
+    ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(560)), std::to_string(FrameY(452))}));
+    from = ReadFile(m_Record).size();
+    ASSERT_TRUE(x->ShowOtherWindow(0, 0, 64, 16));
+    ASSERT_TRUE(recorded(" activate 0\n")) << ReadFile(m_Record);
+    ASSERT_TRUE(x->HideOtherWindow());
+    ASSERT_TRUE(x->Xdotool({"key", "n"}));
+    ASSERT_TRUE(recorded(" keyup n\n")) << "the game did not receive the key: " << ReadFile(m_Record);
+
+    const std::string window = x->WaitForWindow("^VantrelServer$", vtest::kHangGuardMs);
+    ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
+    ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
+    // A second of the game's time with the focus: the journal stays shut.
+    ASSERT_TRUE(WaitTicks(*x, 28)) << Err();
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    keep("focus-back.png");
+    ASSERT_EQ(Err().find("JM show 99\n"), std::string::npos) << "the journal opened by itself";
+    ASSERT_FALSE(vtest::PixelNear(screen, jx, jy, journalBody, 16)) << "the journal shows";
+
+    // N pressed with the focus, held until the game acted on it.
+    ASSERT_TRUE(x->Xdotool({"keydown", "n"}));
+    EXPECT_TRUE(WaitShown([&] { return Err().find("JM show 99\n") != std::string::npos; })) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "n"}));
+    EXPECT_TRUE(WaitShown([&] { return x->Screenshot(&screen, &why) && vtest::PixelNear(screen, jx, jy, journalBody, 16); }))
+        << why;
+    keep("focus-journal.png");
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
 }
 
 // With no sound device at all the game plays its title music through the

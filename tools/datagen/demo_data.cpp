@@ -67,7 +67,11 @@ struct TableFile {
 std::vector<std::vector<std::string>> DemoRoleEffectRows() {
     std::vector<std::vector<std::string>> rows = {{"State", "Effect"}};
     for (int state = 0; state < 128; ++state) {
-        std::vector<std::string> row = {"S" + std::to_string(state), std::to_string(state)};
+        // Appended, not "S" + string: GCC 12 at -O2 takes the inlined
+        // insert for an overlapping copy (-Wrestrict).
+        std::string name = "S";
+        name += std::to_string(state);
+        std::vector<std::string> row = {name, std::to_string(state)};
         if (state == 102) row.insert(row.end(), {"", "", "", "1"});
         rows.push_back(row);
     }
