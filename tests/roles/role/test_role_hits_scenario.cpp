@@ -452,6 +452,34 @@ TEST_F(RoleHitsScenarioTest, AGrabByAHitHoldsTheRoleUntilTheGrabbersNextPosture)
     EXPECT_EQ(k->m_Posture, 0);
 }
 
+// A grabber that dies lets go, whether it stays where it fell (no model
+// column 27) or is taken away: the held role stands and acts again.
+TEST_F(RoleHitsScenarioTest, ADeadGrabberLetsGoOfTheRoleItHolds) {
+    for (const int grabberModel : {datagen::kFixtureStatueModel, kKnight}) {
+        SCOPED_TRACE(grabberModel);
+        CRole* a = Spawn(grabberModel, 10, 8);
+        CRole* k = Spawn(kKnight, 11, 8);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(k, nullptr);
+        a->SetCamp(2);
+        EXPECT_EQ(k->OnHit(Strike(a, a->m_X, a->m_Y, 20, 0, kGrab)), 1);
+        ASSERT_EQ(k->m_Posture, 120);
+        Tick(3);
+        ASSERT_EQ(k->m_Posture, 120);
+        a->Die(0, 0);
+        ASSERT_EQ(a->m_Dead, 1);
+        EXPECT_EQ(a->m_Removed != 0, grabberModel == kKnight);
+        Tick();
+        EXPECT_EQ(k->m_Posture, 0) << "released as at the end of a grab";
+        EXPECT_EQ(k->TestFlag(kRoleBitNoMove | kRoleBitNoRun), 0);
+        const CGamePoint from = k->GetCell();
+        EXPECT_EQ(k->GiveOrder(1, from.x + 3, from.y, 0, 1, 0), 1) << "the freed role takes orders";
+        k->Remove();
+        if (!a->m_Removed) a->Remove();
+        Tick();
+    }
+}
+
 TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareTheDamageNorTumbleTheRole) {
     CRole* s = Spawn(kSoldier, 12, 8);
     ASSERT_NE(s, nullptr);
