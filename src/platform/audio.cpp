@@ -337,6 +337,16 @@ void AudioMixer::LoseAll(int failingRestores) {
     failingRestores_ = failingRestores;
 }
 
+void AudioMixer::AdoptVoices(AudioMixer& from) {
+    if (&from == this) return;
+    std::scoped_lock lk(mu_, from.mu_);
+    for (auto& v : from.voices_) {
+        v->owner = this;
+        voices_.push_back(std::move(v));
+    }
+    from.voices_.clear();
+}
+
 int AudioMixer::VoiceCount() const {
     std::lock_guard<std::mutex> lk(mu_);
     return static_cast<int>(voices_.size());

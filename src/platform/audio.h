@@ -144,6 +144,10 @@ public:
     // for a backend that loses its output.
     void LoseAll(int failingRestores = 0);
 
+    // Takes over every buffer of `from` as it stands (samples, cursor,
+    // playing): what played into an output being closed goes on here.
+    void AdoptVoices(AudioMixer& from);
+
     int VoiceCount() const;    // buffers alive
     int PlayingCount() const;  // buffers playing
 

@@ -151,9 +151,14 @@ void CSoundBuffer::DropWaveFile() {
 
 int32_t CDSoundDevice::Init(plat::Window* window, uint32_t level, uint16_t channels, uint32_t rate,
                             uint16_t bits) {
-    // An output that still carries a voice is kept: with the sounds released
-    // what remains is the music's, and a reload of the sounds must not
-    // silence a track that goes on playing.
+    // A real output that still carries a voice is kept: with the sounds
+    // released what remains is the music's, and a reload of the sounds must
+    // not silence a track that goes on playing. The silent stand-in is opened
+    // again, so that a device come since is taken; its voices (the music)
+    // carry on where they stand in the new output.
+    plat::AudioMixer carried;
+    if (m_Device && dynamic_cast<plat::SilentAudioDevice*>(m_Device.get()))
+        carried.AdoptVoices(m_Device->Mixer());
     if (m_Device && m_Device->Mixer().VoiceCount() == 0) Close();
     const bool kept = m_Device != nullptr;
     if (!kept) m_Device = plat::OpenAudioDevice();
@@ -163,6 +168,7 @@ int32_t CDSoundDevice::Init(plat::Window* window, uint32_t level, uint16_t chann
         if (!kept) m_Device.reset();
         return hr;
     }
+    m_Device->Mixer().AdoptVoices(carried);
     SetPrimaryFormat(channels, rate, bits);
     return plat::DS_OK;
 }

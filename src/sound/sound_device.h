@@ -66,8 +66,9 @@ public:
     CDSoundDevice(const CDSoundDevice&) = delete;
     CDSoundDevice& operator=(const CDSoundDevice&) = delete;
 
-    // Opens the audio device (keeping an open one that still carries a
-    // voice); 0 even when the output format is refused.
+    // Opens the audio device (keeping a real one that still carries a voice;
+    // the silent stand-in's voices move to the device opened in its place);
+    // 0 even when the output format is refused.
     int32_t Init(plat::Window* window, uint32_t level, uint16_t channels, uint32_t rate, uint16_t bits);
     int32_t SetPrimaryFormat(uint16_t channels, uint32_t rate, uint16_t bits);
     void Close();

@@ -301,6 +301,66 @@ TEST_F(MediaMngTest, MusicIsStillHeardAfterTheSoundsAreReloaded) {
     EXPECT_GT(energy, 100000);
 }
 
+// Without a device at start the silent stand-in takes the music; a reload
+// while it plays opens the device that has come since, and the track goes on
+// there where it was, the effects beside it. A real device carrying the music
+// is then kept by the next reload.
+TEST_F(MediaMngTest, AReloadLeavesTheSilentStandInForADeviceComeSinceAndTheMusicGoesOn) {
+    struct Devices {
+        bool real = false;
+        int opened = 0;
+        plat::NullAudioDevice* last = nullptr;
+    };
+    auto devices = std::make_shared<Devices>();
+    ReleaseSound();
+    g_SoundMng.GetDevice().Close();
+    device_ = nullptr;
+    plat::SetAudioDeviceFactory([devices]() -> std::unique_ptr<plat::AudioDevice> {
+        ++devices->opened;
+        if (!devices->real) return std::make_unique<plat::SilentAudioDevice>();
+        auto d = std::make_unique<plat::NullAudioDevice>();
+        devices->last = d.get();
+        return d;
+    });
+    ASSERT_EQ(InitSound("SY\\", nullptr), 1);
+    StartFirst("a");
+    (*clock_)->Advance(300);
+    g_MediaMng.Pump();
+    int64_t before = 0;
+    ASSERT_EQ(Cur().Graph()->GetCurrentPosition(&before), plat::S_OK);
+    ASSERT_GT(before, 0);
+
+    devices->real = true;
+    const auto reloadAndListen = [&](const char* what) {
+        ReleaseSound();
+        ASSERT_EQ(InitSound("SY\\", nullptr), 1) << what;
+        ASSERT_NE(devices->last, nullptr) << what;
+        device_ = devices->last;
+        ASSERT_EQ(g_SoundMng.GetDevice().GetDevice(), device_) << what;
+        EXPECT_EQ(Cur().IsPlaying(), 1) << what;
+        int64_t now = -1;
+        Cur().Graph()->GetCurrentPosition(&now);
+        EXPECT_EQ(now, before) << what << ": the track goes on where it was";
+        device_->ClearCaptured();
+        device_->SetCapture(true);
+        for (int tick = 0; tick < 10; ++tick) {
+            (*clock_)->Advance(35);
+            g_MediaMng.Pump();
+            device_->AdvanceMs(35);
+        }
+        Cur().Graph()->GetCurrentPosition(&before);
+        int64_t energy = 0;
+        for (int16_t s : device_->Captured()) energy += std::abs(static_cast<int>(s));
+        EXPECT_GT(energy, 100000) << what << ": the music is heard";
+        PlayEffect(1, 0, 100, 0);
+        EXPECT_EQ(Mixer().PlayingCount(), 2) << what << ": the effect plays beside the music";
+    };
+    reloadAndListen("from the stand-in");
+    EXPECT_EQ(devices->opened, 2) << "the stand-in was opened again";
+    reloadAndListen("on the real device");
+    EXPECT_EQ(devices->opened, 2) << "the real device was kept";
+}
+
 // The title tune the demo data set carries, heard through the null device.
 TEST_F(MediaMngTest, DemoTitleTuneReachesTheSoundDevice) {
     ASSERT_TRUE(datagen::WriteDemoMusic(Dir()));

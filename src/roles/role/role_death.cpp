@@ -177,6 +177,9 @@ void CRole::Die(int32_t mode, int32_t flag) {
         g_RoleHooks.setTriggerDeathFlag(g_CurScene->m_pTriggers);
     if (mode != 1 && DeathAction()) return;
     if (m_Removed) return;
+    // The role it holds by a hit goes free: a dead role never casts again,
+    // and one that dies in place would hold it for good.
+    m_GrabNote = 0;
     if (mode == -1) mode = m_NoCorpse;
     m_DeathMode = mode;
     if (!(mode == 1 && flag == 0)) OnKillReward();

@@ -209,7 +209,7 @@ void CRole::StartState(int32_t k, int on) {
             SetHeightVelocity(2, 100);
         } else {
             SetHeightVelocity(-4, 0);
-            SetMotion(kMotionHitReaction, m_Facing, 0, 0);
+            SetMotion(kMotionHitReaction, GetFacing8(), 0, 0);  // the motion takes 8 ways
             SetPosture(kPostureKnockedUp);
             if (m_Posture != kPostureKnockedUp) SetPosture(kPostureTumbling);
         }

@@ -38,6 +38,7 @@ constexpr int kExp = 50;
 constexpr int kDeathSound = 88;
 constexpr int kBlow = 50;      // a plain attack with unit scales
 constexpr int kGrab = 52;      // the blow with capture mode 5, grab kind 0
+constexpr int kKnight16 = 11;  // the knight in 16 directions
 
 datagen::FixtureGame HitGame() {
     datagen::FixtureGame g = datagen::DefaultFixtureGame();
@@ -68,11 +69,12 @@ datagen::FixtureGame HitGame() {
     };
     g.roles.push_back(row("Knight", kKnight).Set(22, "WP").Set(24, "WP").Set(25, "HD*BD"));
     g.roles.push_back(row("Soldier", kSoldier));
+    g.roles.push_back(row("Knight16", kKnight16).Set(43, 3));
     g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Grab").Kind(0).Id(kGrab).Group(1).AnimBase(1).Range(64)
                            .Scales("1.0", "1.0", "1.0").Pattern(5).PatternCount(0));
     g.skills.push_back(datagen::SkillRow().ClassWord(4).Name("Blow").Kind(0).Id(kBlow).Group(1).AnimBase(1).Range(64)
                            .Scales("1.0", "1.0", "1.0"));
-    for (int id : {kKnight, kSoldier})
+    for (int id : {kKnight, kSoldier, kKnight16})
         g.rolePrivates.push_back(
             datagen::RolePrivateRow().Name("Level").Id(id).Sight(8).CastPeriod(2).StandAnim(0).Set(9, "100000").Set(10, "10").Set(16, kExp));
     return g;
@@ -450,6 +452,63 @@ TEST_F(RoleHitsScenarioTest, AGrabByAHitHoldsTheRoleUntilTheGrabbersNextPosture)
     a->SetPosture(2);  // the grabber staggers: it lets go
     Tick();
     EXPECT_EQ(k->m_Posture, 0);
+}
+
+// A grabber that dies lets go, whether it stays where it fell (no model
+// column 27) or is taken away: the held role stands and acts again.
+TEST_F(RoleHitsScenarioTest, ADeadGrabberLetsGoOfTheRoleItHolds) {
+    for (const int grabberModel : {datagen::kFixtureStatueModel, kKnight}) {
+        SCOPED_TRACE(grabberModel);
+        CRole* a = Spawn(grabberModel, 10, 8);
+        CRole* k = Spawn(kKnight, 11, 8);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(k, nullptr);
+        a->SetCamp(2);
+        EXPECT_EQ(k->OnHit(Strike(a, a->m_X, a->m_Y, 20, 0, kGrab)), 1);
+        ASSERT_EQ(k->m_Posture, 120);
+        Tick(3);
+        ASSERT_EQ(k->m_Posture, 120);
+        a->Die(0, 0);
+        ASSERT_EQ(a->m_Dead, 1);
+        EXPECT_EQ(a->m_Removed != 0, grabberModel == kKnight);
+        Tick();
+        EXPECT_EQ(k->m_Posture, 0) << "released as at the end of a grab";
+        EXPECT_EQ(k->TestFlag(kRoleBitNoMove | kRoleBitNoRun), 0);
+        const CGamePoint from = k->GetCell();
+        EXPECT_EQ(k->GiveOrder(1, from.x + 3, from.y, 0, 1, 0), 1) << "the freed role takes orders";
+        k->Remove();
+        if (!a->m_Removed) a->Remove();
+        Tick();
+    }
+}
+
+// Going off, 109 and 110 start the hit reaction towards the role's facing in
+// eight ways, which turns the role the opposite way; a 16-direction role too,
+// whose facing counts sixteen. The roles are heavy, so no posture takes over
+// the motion.
+TEST_F(RoleHitsScenarioTest, ThrownStatesGoingOffReactTowardsTheFacingInEightWays) {
+    for (const int model : {kKnight, kKnight16}) {
+        CRole* r = Spawn(model, 10, 8);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->m_DirCount, model == kKnight16 ? 16 : 8);
+        r->SetFlag(kRoleBitHeavy, 1);
+        for (const int32_t k : {109, 110}) {
+            for (int32_t facing = 0; facing < r->m_DirCount; ++facing) {
+                SCOPED_TRACE(testing::Message() << r->m_DirCount << " directions, state " << k << ", facing " << facing);
+                r->SetMotion(kMotionStand, 0, 0, 0);
+                r->SetDirection(facing);
+                const int32_t way = r->GetFacing8();
+                ASSERT_EQ(r->SetState(k, 1, 0, nullptr), 1);
+                r->SetState(k, 0, 0, nullptr);
+                EXPECT_EQ(r->m_Motion, kMotionHitReaction);
+                EXPECT_EQ(r->m_MotionP1, way);
+                EXPECT_EQ(r->GetFacing8(), (way + 4) % 8);
+                EXPECT_EQ(r->m_Facing % (r->m_DirCount / 8), 0) << "on one of the eight ways";
+            }
+        }
+        r->Remove();
+        Tick();
+    }
 }
 
 TEST_F(RoleHitsScenarioTest, APauseEndsTheComboSoEarlierAttackersNeitherShareTheDamageNorTumbleTheRole) {
