@@ -87,40 +87,40 @@ TEST_F(XItems, TheComparisonBoxHoldsItsLinesInsideItsFrame) {
     ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 62\n") != std::string::npos; })) << Err();
     ASSERT_TRUE(ClickFrame(*x, datagen::kDemoEquipX + 32, datagen::kDemoEquipY + 52, false)) << Err();
     ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 85\n") != std::string::npos; })) << Err();
-    // The box once drawn: its frame's yellow edges stand, and "$B" blue
-    // lines (攻击, 重击, 命中) show.
-    const vtest::Rgb frame{220, 180, 60}, blue{120, 120, 255};
+    // The box once drawn: its frame's top and bottom edges (the highest and
+    // the lowest row holding a long run of its colour) and "$B" blue lines
+    // (攻击, 重击, 命中) between them. Until then a frame may still show the
+    // bag's description of the stick, blue lines without a box.
+    const vtest::Rgb frame{220, 180, 60}, blue{120, 120, 255}, header{255, 255, 80};
     vtest::RgbImage f;
+    int top = -1, bottom = -1;
     ASSERT_TRUE(WaitShown([&] {
         if (!x->Screenshot(&screen, &why)) return false;
         f = FrameOf(screen);
-        return vtest::CountPixelsNear(f, 0, 0, 640, 480, blue, 30) > 60;
+        top = bottom = -1;
+        for (int y = 0; y < 480; ++y)
+            if (vtest::CountPixelsNear(f, 0, y, 640, 1, frame, 12) > 40) (top < 0 ? top : bottom) = y;
+        return top >= 0 && bottom > top + 40 && vtest::CountPixelsNear(f, 0, top, 640, bottom - top, blue, 30) > 60;
     })) << why;
     ASSERT_TRUE(screen.Save(Dir() + "compare.png"));
-    // The frame's extent on the rows of the blue lines: every blue pixel
-    // lies between its left and right edges.
-    int bad = 0, rows = 0;
-    for (int y = 0; y < 480; ++y) {
+    // Between the edges every blue pixel lies between the left and right
+    // edges of its row.
+    int bad = 0, blues = 0;
+    for (int y = top; y <= bottom; ++y) {
         int left = -1, right = -1;
         for (int fx = 0; fx < 640; ++fx)
             if (vtest::PixelNear(f, fx, y, frame, 12)) (left < 0 ? left : right) = fx;
-        if (left < 0 || right < 0) continue;
         for (int fx = 0; fx < 640; ++fx)
             if (vtest::PixelNear(f, fx, y, blue, 30)) {
-                ++rows;
-                if (fx <= left + 1 || fx >= right - 1) ++bad;
+                ++blues;
+                if (left < 0 || right < 0 || fx <= left + 1 || fx >= right - 1) ++bad;
             }
     }
-    EXPECT_GT(rows, 60);
+    EXPECT_GT(blues, 60);
     EXPECT_EQ(bad, 0) << "blue text on or past the box's frame";
-    // The top edge: the highest row of a long run of the frame's colour;
-    // the header's yellow keeps off it and the row under it.
-    int top = -1;
-    for (int y = 0; y < 480 && top < 0; ++y)
-        if (vtest::CountPixelsNear(f, 0, y, 640, 1, frame, 12) > 40) top = y;
-    ASSERT_GE(top, 0) << "no frame";
-    EXPECT_GT(vtest::CountPixelsNear(f, 0, top + 2, 640, 20, vtest::Rgb{255, 255, 80}, 30), 20) << "the header under it";
-    EXPECT_EQ(vtest::CountPixelsNear(f, 0, top, 640, 3, vtest::Rgb{255, 255, 80}, 30), 0) << "the header on the top edge";
+    // The header's yellow keeps off the top edge and the row under it.
+    EXPECT_GT(vtest::CountPixelsNear(f, 0, top + 2, 640, 20, header, 30), 20) << "the header under it";
+    EXPECT_EQ(vtest::CountPixelsNear(f, 0, top, 640, 3, header, 30), 0) << "the header on the top edge";
 
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
