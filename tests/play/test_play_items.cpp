@@ -88,6 +88,9 @@ std::string ClickTrade(int ms, const TradeLines& t) {
     return Click(ms, t.trade.x, t.trade.y) + Click(ms + 500, t.line.x, t.line.y);
 }
 
+// The close button of the shop and the storage.
+constexpr int kStockCloseX = datagen::kDemoStockX + datagen::kDemoStockCloseX + 24, kStockCloseY = datagen::kDemoStockY + 8 + 9;
+
 // Light text pixels where a cell's pile count stands.
 int CountPixels(const vtest::RgbImage& im, int cell) {
     return vtest::CountPixelsNear(im, CellX(cell) - 11, CellY(cell) - 1, 10, 12, vtest::Rgb{255, 255, 255}, 40);
@@ -190,15 +193,16 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneOfItsHerbsAndHisStorageTakesAndGivesMoney
     t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
     t += At(kInGame + 3400, "move 200 300") + At(kInGame + 3500, "frame shop.png");
     // A right click on the first stock cell buys it without asking.
-    const int stockX = 20 + 30 + 12, stockY = 40 + 60 + 12;
+    const int stockX = datagen::kDemoStockX + datagen::kDemoStockCellX + 12;
+    const int stockY = datagen::kDemoStockY + datagen::kDemoStockCellY + 12;
     t += RightClick(kInGame + 3600, stockX, stockY) + At(kInGame + 3900, "move 200 300") +
          At(kInGame + 4000, "frame bought.png");
-    t += Click(kInGame + 4100, 20 + 244 + 24, 40 + 8 + 9);  // close
+    t += Click(kInGame + 4100, kStockCloseX, kStockCloseY);
     // The storage: the purse in through the bag's money button, then out.
     t += Click(kInGame + 4600, kElderX, 168) + ClickTrade(kInGame + 7000, storage);
     t += Key(kInGame + 7900, "b") + Click(kInGame + 8400, datagen::kDemoBagX + 124, datagen::kDemoBagY + 175);
     t += Key(kInGame + 8800, "enter") + At(kInGame + 9100, "move 200 400") + At(kInGame + 9200, "frame stored.png");
-    t += Click(kInGame + 9300, 20 + 30 + 24, 40 + 230 + 9) + Key(kInGame + 9600, "enter");
+    t += Click(kInGame + 9300, datagen::kDemoStockX + 30 + 24, datagen::kDemoStockY + 230 + 9) + Key(kInGame + 9600, "enter");
     t += At(kInGame + 9900, "move 200 400") + At(kInGame + 10000, "frame taken.png") + At(kInGame + 10200, "close");
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -222,7 +226,7 @@ TEST_F(ItemsPlay, TheEldersShopSellsOneOfItsHerbsAndHisStorageTakesAndGivesMoney
     const vtest::RgbImage taken = Frame("taken.png");
     const vtest::Rgb light{255, 255, 255};
     const int purseX = datagen::kDemoBagX + 20, purseY = datagen::kDemoBagY + 170;
-    const int bankX = 20 + 30, bankY = 40 + 200;
+    const int bankX = datagen::kDemoStockX + 30, bankY = datagen::kDemoStockY + 200;
     EXPECT_LT(vtest::CountPixelsNear(stored, purseX, purseY, 40, 14, light, 40), vtest::CountPixelsNear(taken, purseX, purseY, 40, 14, light, 40));
     EXPECT_GT(vtest::CountPixelsNear(stored, bankX, bankY, 40, 14, light, 40), vtest::CountPixelsNear(taken, bankX, bankY, 40, 14, light, 40));
 }
@@ -257,6 +261,31 @@ TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
     }
 }
 
+TEST_F(ItemsPlay, TheDescriptionOfTheShopsFirstColumnStaysInsideThePanel) {
+    // A stock item's description is centred on its cell's left edge: over
+    // the first column it must still lie on the panel, not reach out over
+    // the scene past the panel's left edge. The potion's is the widest.
+    const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
+    const int cellX = datagen::kDemoStockX + datagen::kDemoStockCellX + 12;
+    const int cellY = datagen::kDemoStockY + datagen::kDemoStockCellY + 12;
+    t += At(kInGame + 3600, "move " + std::to_string(cellX) + " " + std::to_string(cellY)) +
+         At(kInGame + 3800, "frame described.png") + At(kInGame + 3900, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const vtest::RgbImage im = Frame("described.png");
+    // The description's white glyphs in the band above the cells, and the
+    // leftmost of them.
+    int left = 640, count = 0;
+    for (int y = datagen::kDemoStockY + 2; y < cellY - 12; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (vtest::PixelNear(im, x, y, vtest::Rgb{255, 255, 255}, 30)) ++count, left = std::min(left, x);
+    ASSERT_GT(count, 40) << "no description";
+    // Inside the panel's two-pixel outline.
+    EXPECT_GE(left, datagen::kDemoStockX + 2);
+}
+
 TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
     // The tip of a toggle stands 20 pixels above the panel's top centre, in
     // a dim box; it tells what the toggle does, longer than the caption.
@@ -283,7 +312,7 @@ TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
                 if (vtest::PixelNear(im, x, yy, vtest::Rgb{255, 255, 255}, 30)) left = std::min(left, x), right = std::max(right, x);
         ASSERT_GE(right, 0) << "no tip above the panel";
         EXPECT_GT(right - left, 120) << "the tip only repeats the caption";
-        EXPECT_NEAR((left + right) / 2, datagen::kDemoStockX + 150, 8) << "centred over the panel";
+        EXPECT_NEAR((left + right) / 2, datagen::kDemoStockX + datagen::kDemoStockW / 2, 8) << "centred over the panel";
     }
 }
 
@@ -292,8 +321,9 @@ TEST_F(ItemsPlay, AWeaponIsWornAfterConfirmingAndASecondOfItsKindIsRefusedWithTe
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     // A second weapon from the elder's stock (the cell after the herbs).
     t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
-    t += RightClick(kInGame + 3400, 20 + 30 + 24 * datagen::kDemoShopHerbs + 12, 40 + 60 + 12) +
-         Click(kInGame + 3700, 20 + 244 + 24, 40 + 8 + 9);
+    t += RightClick(kInGame + 3400, datagen::kDemoStockX + datagen::kDemoStockCellX + 24 * datagen::kDemoShopHerbs + 12,
+                    datagen::kDemoStockY + datagen::kDemoStockCellY + 12) +
+         Click(kInGame + 3700, kStockCloseX, kStockCloseY);
     // The first weapon onto the first weapon slot, confirmed with the box's
     // yes line.
     const int slotX = datagen::kDemoEquipX + 32, slotY = datagen::kDemoEquipY + 52, yesY = 128;

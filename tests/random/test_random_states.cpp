@@ -214,8 +214,8 @@ const std::vector<State>& States() {
                           ClickLine(kTalkAt, e.opening, datagen::kDemoTalkTradeStep) +
                           ClickLine(kTalkAt + 500, e.business, datagen::kDemoTalkShopStep);
              p.startMs = kTalkAt + 1400;
-             p.input.pressIn = {{datagen::kDemoStockX, datagen::kDemoStockY, 300, 320}};
-             p.input.pressOut = {{datagen::kDemoStockX + 238, datagen::kDemoStockY + 2, 60, 28}};  // close
+             p.input.pressIn = {{datagen::kDemoStockX, datagen::kDemoStockY, datagen::kDemoStockW, 320}};
+             p.input.pressOut = {{datagen::kDemoStockX + datagen::kDemoStockCloseX - 6, datagen::kDemoStockY + 2, 60, 28}};  // close
              p.input.skipKeys = {"esc"};
              return p;
          }},

@@ -363,6 +363,35 @@ TEST_F(ControlTest, PopupLinesChoicesStylesAndScreenEdges) {
     }
 }
 
+TEST_F(ControlTest, PopupFrameLeavesItsFirstLineClear) {
+    // The comparison's shape: a header, a "$W" line and a "$B" figure. The
+    // frame's top edge is drawn on the box's top two rows: the first line
+    // starts below it with the same 2-pixel gap the side edges keep.
+    g_JMPopup->Open(nullptr, "HEADER  Title\n$WLevel: 1\n$BHit +2.00", 320, 200);
+    CSurface s(640, 480, 1);
+    s.FillAll(0);
+    g_JMPopup->Draw(&s);
+    const CGameRect box = g_JMPopup->Box();
+    const CJM* first = static_cast<const CJM*>(g_JMPopup->m_Children.Head());
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->m_Y, box.y + 4) << "the first line under the frame's top edge";
+    // No text on any edge: within the frame's strips only frame pixels and
+    // the black under them.
+    const std::vector<uint16_t> px = Pixels(s);
+    const uint16_t frameColour = g_PixelFormat.FromRgb(220, 180, 60);
+    int onEdges = 0, inside = 0;
+    for (int y = box.y - 2; y < box.y + box.height + 2; ++y)
+        for (int x = box.x - 2; x < box.x + box.width + 2; ++x) {
+            const uint16_t c = px[static_cast<size_t>(y) * 640 + x];
+            const bool edge = y < box.y + 2 || y >= box.y + box.height || x < box.x || x >= box.x + box.width;
+            if (c == 0 || c == frameColour) continue;
+            ++(edge ? onEdges : inside);
+        }
+    EXPECT_GT(inside, 50) << "the lines are drawn";
+    EXPECT_EQ(onEdges, 0);
+    g_JMPopup->Show(0, 0);
+}
+
 TEST_F(ControlTest, NoticesSplitSkipRepeatsExpireAndStayBounded) {
     CJMNotice* n = g_JMNotice;
     ASSERT_NE(n, nullptr);

@@ -194,7 +194,7 @@ std::vector<std::string> BuildDemoItemFrames() {
     PaintOutline(slot, 0, 0, 24, 24, 1, Rgb16(150, 150, 170));
     f[kItemSlot] = EncodeFrame(slot);
     f[kItemBag] = EncodeFrame(ItemPanel(280, 200, 40, 40, 60, kDemoBagCellX, kDemoBagCellY, 10, 5));
-    f[kItemStock] = EncodeFrame(ItemPanel(300, 320, 60, 50, 40, kDemoStockCellX, kDemoStockCellY, 10, 5));
+    f[kItemStock] = EncodeFrame(ItemPanel(kDemoStockW, 320, 60, 50, 40, kDemoStockCellX, kDemoStockCellY, 10, 5));
     {
         // The equipment window: its two rows of slots labelled (weapons
         // above, the other equipment below).
@@ -257,6 +257,7 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
     for (int id : {86, 180})
         if (PanelRow* stock = FindItemRow(rows, id)) {
             stock->picture = std::to_string(kDemoStockAnim);
+            stock->width = std::to_string(kDemoStockW);
             stock->x = std::to_string(kDemoStockX) + "*" + std::to_string(kDemoStockCellX) + "*30";
             stock->y = std::to_string(kDemoStockY) + "*" + std::to_string(kDemoStockCellY) + "*200";
         }
@@ -266,8 +267,8 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
     rows.back().tip = "348";
     rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, kDemoShopButtonY, 345));
     rows.back().tip = "349";
-    rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, 244, 8, 340));
-    rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, 244, 8, 340));
+    rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, kDemoStockCloseX, 8, 340));
+    rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, kDemoStockCloseX, 8, 340));
     rows.push_back(ItemControl(182, "6", kDemoItemButtonAnim, 30, 230, 347));
     rows.push_back(ItemControl(63, "6", kDemoItemButtonAnim, 264, 8, 340));
     rows.push_back(ItemControl(64, "6", kDemoItemButtonAnim, 136, 190, 346));

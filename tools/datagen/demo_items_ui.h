@@ -39,8 +39,12 @@ constexpr uint8_t kDemoCoinRgb[3] = {235, 195, 60};
 // The equipment window at (330, 20); slot row r - 73 at (20 + 40 (k % 6),
 // 40 + 50 (k / 6)).
 constexpr int kDemoEquipX = 330, kDemoEquipY = 20;
-// The shop and storage at (20, 40), cells from (+30, +60).
-constexpr int kDemoStockX = 20, kDemoStockY = 40, kDemoStockCellX = 30, kDemoStockCellY = 60;
+// The shop and storage, 320 x 320 at (10, 40), cells from (+50, +60): a
+// description is centred on the shop's cell's left edge (the storage's, 12
+// pixels right of it), so the first column keeps 50 pixels of panel to its
+// left and the last 30 to its right. The close button at (+264, +8).
+constexpr int kDemoStockX = 10, kDemoStockY = 40, kDemoStockCellX = 50, kDemoStockCellY = 60;
+constexpr int kDemoStockW = 320, kDemoStockCloseX = 264;
 // The shop's buttons 直接购买 and 出售 (48 x 18) at (+30, +y) and (+90, +y).
 constexpr int kDemoShopButtonY = 262;
 

@@ -89,7 +89,9 @@ void CJMPopup::Layout(CSurface* surface) {
         line->m_Height = m_LineHeight;
         left = std::min(left, b.x);
         right = std::max(right, b.x + b.width);
-        top = std::min(top, ly);
+        // The frame's top edge covers the box's top two rows: the first
+        // line starts 2 pixels below it, as the side edges leave 2 pixels.
+        top = std::min(top, ly - 4);
         bottom = std::max(bottom, ly + m_LineHeight);
     }
     m_Box = CGameRect{left, top, right - left, bottom - top};
