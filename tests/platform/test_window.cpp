@@ -40,6 +40,16 @@ protected:
         });
         ASSERT_NE(window_, nullptr);
     }
+    // The SDL backend on SDL's dummy driver unless a driver is set; false
+    // when no SDL video driver comes up.
+    bool UseSdlBackend() {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        unsetenv("VANTREL_SCRIPT");
+        unsetenv("VANTREL_HEADLESS");
+        unsetenv("VANTREL_WINDOWED");
+        plat::ResetBackendConfiguration();
+        return plat::ConfigureFromEnvironment() == plat::Backend::Sdl;
+    }
     void Drain() { vtest::DrainMessages(); }
     std::vector<uint32_t> Messages() const {
         std::vector<uint32_t> v;
@@ -186,11 +196,7 @@ TEST_F(WindowTest, BadScriptClosesAtOnce) {
 }
 
 TEST_F(WindowTest, SdlBackendMapsEventsToWindowMessages) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    unsetenv("VANTREL_SCRIPT");
-    unsetenv("VANTREL_HEADLESS");
-    plat::ResetBackendConfiguration();
-    if (plat::ConfigureFromEnvironment() != plat::Backend::Sdl) GTEST_SKIP() << "no SDL video driver";
+    if (!UseSdlBackend()) GTEST_SKIP() << "no SDL video driver";
     Open();
     ASSERT_EQ(window_->GetBackend(), plat::Backend::Sdl);
     SDL_Window* sw = window_->GetSdlWindow();
@@ -238,11 +244,7 @@ TEST_F(WindowTest, SdlBackendMapsEventsToWindowMessages) {
 // meanwhile, and one held down across the change (its repeats too), read as
 // neither down nor pressed; a key pressed from then on does.
 TEST_F(WindowTest, SdlBackendActsOnlyOnKeysPressedAfterGainingTheFocus) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    unsetenv("VANTREL_SCRIPT");
-    unsetenv("VANTREL_HEADLESS");
-    plat::ResetBackendConfiguration();
-    if (plat::ConfigureFromEnvironment() != plat::Backend::Sdl) GTEST_SKIP() << "no SDL video driver";
+    if (!UseSdlBackend()) GTEST_SKIP() << "no SDL video driver";
     Open();
     plat::ShowWindow(window_, plat::SW_SHOW);
     const Uint32 id = SDL_GetWindowID(window_->GetSdlWindow());
@@ -305,12 +307,7 @@ namespace {
 // The game sets a 640x480 frame (its display mode) on a window covering the
 // desktop: pointer positions reach it in frame coordinates, bars clamped.
 TEST_F(WindowTest, SdlBackendMapsPointerPositionsIntoTheFrame) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    unsetenv("VANTREL_SCRIPT");
-    unsetenv("VANTREL_HEADLESS");
-    unsetenv("VANTREL_WINDOWED");
-    plat::ResetBackendConfiguration();
-    if (plat::ConfigureFromEnvironment() != plat::Backend::Sdl) GTEST_SKIP() << "no SDL video driver";
+    if (!UseSdlBackend()) GTEST_SKIP() << "no SDL video driver";
     Open();
     SDL_Window* sw = window_->GetSdlWindow();
     ASSERT_NE(sw, nullptr);
