@@ -193,16 +193,10 @@ HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool a
     return out;
 }
 
-// The hero's sequences: 0 and 1 the two actions of its PLI file (facing the
-// viewer), 2-9 falling and 10-17 lying per facing ("Role.txt" column 19 =
-// kDemoRoleDeathSeq, 43 below 3), then eight per direction from the groups
-// of "Role.txt" columns 7 (standing, 100), 8 (alert, 108) and 9 (walking,
-// 116), then hurt (128, where column 11's 132 lands) and attacking (136, the
-// skills' animation base: a base off a multiple of 8 would turn the role
-// round, as the role's facing is its animation index mod 8). The unused ones
-// between stand.
-constexpr int32_t kHeroStandGroup = 100, kHeroAlertGroup = 108, kHeroWalkGroup = 116, kHeroHurtGroup = 128,
-                  kHeroAttackGroup = kDemoHeroAttackAnim, kHeroSeqCount = kHeroAttackGroup + 8;
+// The hero's sequences (see kDemoRoleDeathSeq): 0 and 1 the two actions of
+// its PLI file, then sequence s faces s mod 8 whatever its group.
+constexpr int32_t kHeroPliActions = 2, kHeroLyingGroup = kDemoRoleDeathSeq + 8,
+                  kHeroSeqCount = kDemoHeroAttackAnim + 8;
 
 std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
     std::vector<std::pair<HeroPose, int>> frames;
@@ -211,37 +205,44 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
         b.bob = -0.5f;
         return std::vector<std::pair<HeroPose, int>>{{a, dir}, {b, dir}};
     };
-    if (seq < kDemoRoleDeathSeq) return stand(6);
-    if (seq < kDemoRoleDeathSeq + 8) {
+    if (seq < kHeroPliActions) return stand(6);
+    const int dir = seq % 8;
+    const int32_t group = seq - dir;
+    if (group == kDemoRoleDeathSeq) {
         for (float roll : {0.0f, 0.0f, 30.0f, 55.0f, 75.0f, 90.0f}) {
             HeroPose p;
             p.roll = roll;
             p.tint = roll > 0 ? 0.9f : 1.0f;
-            frames.push_back({p, seq - kDemoRoleDeathSeq});
+            frames.push_back({p, dir});
         }
         return frames;
     }
-    if (seq < kDemoRoleDeathSeq + 16) {
+    if (group == kHeroLyingGroup) {
         HeroPose p;
         p.roll = 90, p.tint = 0.8f;
-        return {{p, seq - kDemoRoleDeathSeq - 8}, {p, seq - kDemoRoleDeathSeq - 8}};
+        return {{p, dir}, {p, dir}};
     }
-    if (seq >= kHeroAlertGroup && seq < kHeroAlertGroup + 8) {
+    if (group == kDemoHeroAlertAnim) {
         HeroPose a, b;
         a.raised = b.raised = true;
         b.bob = -0.5f;
-        return {{a, seq - kHeroAlertGroup}, {b, seq - kHeroAlertGroup}};
+        return {{a, dir}, {b, dir}};
     }
-    if (seq >= kHeroWalkGroup && seq < kHeroWalkGroup + 8) {
-        for (int f = 0; f < 4; ++f) {
+    if (group == kDemoHeroWalkAnim || group == kDemoHeroAlertWalkAnim || group == kDemoHeroRunAnim) {
+        // A stride, the legs passing, the other stride: no frame stands with
+        // the legs together, so every step shows. On guard the weapon stays
+        // up; running strides longer.
+        const float stride = group == kDemoHeroRunAnim ? 5.5f : 4.0f;
+        for (float swing : {1.0f, 0.4f, -1.0f, -0.4f}) {
             HeroPose p;
-            p.swing = std::sin(static_cast<float>(f) * std::numbers::pi_v<float> / 2) * 4.0f;
-            frames.push_back({p, seq - kHeroWalkGroup});
+            p.swing = swing * stride;
+            p.bob = swing == 1.0f || swing == -1.0f ? 0.0f : 0.5f;
+            p.raised = group == kDemoHeroAlertWalkAnim;
+            frames.push_back({p, dir});
         }
         return frames;
     }
-    const int dir = ((seq - kHeroStandGroup) % 8 + 8) % 8;
-    if (seq >= kHeroAttackGroup && seq < kHeroAttackGroup + 8) {
+    if (group == kDemoHeroAttackAnim) {
         // Raised, thrust (a skill's hits land on frame 1), back.
         HeroPose up, thrust, back;
         up.raised = thrust.raised = true;
@@ -249,16 +250,7 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
         thrust.bob = 1.0f;
         return {{up, dir}, {thrust, dir}, {back, dir}};
     }
-    if (seq >= kHeroHurtGroup && seq < kHeroHurtGroup + 8) {
-        HeroPose p;
-        p.roll = 15.0f;
-        p.tint = 0.85f;
-        return {{p, dir}, {p, dir}};
-    }
-    // The groups start 4 past a multiple of 8, and turning steps through
-    // runs of eight from a multiple of 8: sequence s faces (s - 100) mod 8,
-    // so every run turns the figure round.
-    return stand(((seq - kHeroStandGroup) % 8 + 8) % 8);
+    return stand(dir);
 }
 
 // The part's frame table and animation table; its animation's ResId.
@@ -269,7 +261,7 @@ uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, 
     std::vector<AnimSeqSpec> seqs(static_cast<size_t>(seqCount));
     for (int32_t s = 0; s < seqCount; ++s)
         for (const auto& [pose, dir] : HeroSequence(s)) {
-            const bool alone = s < kDemoRoleDeathSeq;
+            const bool alone = s < kHeroPliActions;
             const std::string key = std::to_string(dir) + "/" + std::to_string(pose.swing) + "/" +
                                     std::to_string(pose.bob) + "/" + std::to_string(pose.roll) + "/" +
                                     std::to_string(pose.tint) + "/" + std::to_string(pose.raised) + "/" +
@@ -311,6 +303,17 @@ ImageFrame DemoHeroStandingFigure() {
     DrawHeroFigure(c, pose);
     DrawHeroWeapon(c, pose, kSword);
     return c.Finish();
+}
+
+std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq) {
+    std::vector<ImageFrame> out;
+    for (const auto& [pose, dir] : HeroSequence(seq)) {
+        FigureCanvas c(dir, 96, 80, 48, 60);
+        DrawHeroFigure(c, pose);
+        DrawHeroWeapon(c, pose, kSword);
+        out.push_back(c.Finish());
+    }
+    return out;
 }
 
 ImageFrame DemoElderStandingFigure() {
