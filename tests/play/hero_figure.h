@@ -6,6 +6,7 @@
 // figure: the face and the pack, the sword's side, the stride.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -132,6 +133,37 @@ inline bool TunicFeet(const vtest::RgbImage& f, int x0, int y0, int x1, int y1, 
     *fx = static_cast<int>(sx / n);
     *fy = static_cast<int>(sy / n) + 16;
     return true;
+}
+
+// The lone wolf's fur, whatever the light: a dull grey-brown, neither
+// grass, road nor the hero's tunic, away from the hero's own figure. Its
+// middle, lowered to its feet.
+inline bool WolfFeet(const vtest::RgbImage& f, int hx, int hy, int* wx, int* wy) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = hy - 80; y < hy + 60; ++y)
+        for (int x = hx - 100; x < hx + 100; ++x) {
+            if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) continue;
+            const vtest::Rgb c = f.At(x, y);
+            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (c.g > c.r + 30 && c.g > c.b + 30) continue;
+            if (hi - lo <= 40 && hi >= 50 && hi <= 200) sx += x, sy += y, ++n;
+        }
+    if (n < 60) return false;
+    *wx = static_cast<int>(sx / n);
+    *wy = static_cast<int>(sy / n) + 8;
+    return true;
+}
+
+// The engine's direction (0 right, anticlockwise in eighths) from screen
+// point (x0, y0) to (x1, y1): the world's axes run diagonally across the
+// flattened ground.
+inline int DirectionOnScreen(int x0, int y0, int x1, int y1) {
+    const double sx = x1 - x0, sy = y1 - y0;
+    const double a = sx + 2 * sy, b = 2 * sy - sx;  // the world's x and y
+    double ang = std::atan2(b, a);
+    if (ang < 0) ang += 2 * 3.14159265358979;
+    const int s = static_cast<int>(std::floor((ang + 3.14159265358979 / 8) / (3.14159265358979 / 4))) & 7;
+    return 7 - s;
 }
 
 } // namespace play_figure

@@ -194,11 +194,11 @@ HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool a
 }
 
 // The hero's sequences (see kDemoRoleDeathSeq): 0 and 1 the two actions of
-// its PLI file, then sequence s faces s mod 8 whatever its group.
-constexpr int32_t kHeroPliActions = 2, kHeroLyingGroup = kDemoRoleDeathSeq + 8,
-                  kHeroSeqCount = kDemoHeroAttackAnim + 8;
+// its PLI file, the fall from `fall` and lying 8 later, sequence s facing
+// s - fall mod 8 there, and s mod 8 in every other group.
+constexpr int32_t kHeroPliActions = 2, kHeroSeqCount = kDemoHeroAttackAnim + 8;
 
-std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
+std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq, int32_t fall = kDemoRoleDeathSeq) {
     std::vector<std::pair<HeroPose, int>> frames;
     const auto stand = [](int dir) {
         HeroPose a, b;
@@ -206,22 +206,22 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
         return std::vector<std::pair<HeroPose, int>>{{a, dir}, {b, dir}};
     };
     if (seq < kHeroPliActions) return stand(6);
-    const int dir = seq % 8;
-    const int32_t group = seq - dir;
-    if (group == kDemoRoleDeathSeq) {
+    if (seq >= fall && seq < fall + 8) {
         for (float roll : {0.0f, 0.0f, 30.0f, 55.0f, 75.0f, 90.0f}) {
             HeroPose p;
             p.roll = roll;
             p.tint = roll > 0 ? 0.9f : 1.0f;
-            frames.push_back({p, dir});
+            frames.push_back({p, (seq - fall) % 8});
         }
         return frames;
     }
-    if (group == kHeroLyingGroup) {
+    if (seq >= fall + 8 && seq < fall + 16) {
         HeroPose p;
         p.roll = 90, p.tint = 0.8f;
-        return {{p, dir}, {p, dir}};
+        return {{p, (seq - fall) % 8}, {p, (seq - fall) % 8}};
     }
+    const int dir = seq % 8;
+    const int32_t group = seq - dir;
     if (group == kDemoHeroAlertAnim) {
         HeroPose a, b;
         a.raised = b.raised = true;
@@ -254,13 +254,14 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
 }
 
 // The part's frame table and animation table; its animation's ResId.
-uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount) {
+uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount,
+                     int32_t fall) {
     std::vector<std::string> pictures;
     std::vector<std::pair<int32_t, int32_t>> at;
     std::vector<std::string> keys;  // one picture per distinct pose and facing
     std::vector<AnimSeqSpec> seqs(static_cast<size_t>(seqCount));
     for (int32_t s = 0; s < seqCount; ++s)
-        for (const auto& [pose, dir] : HeroSequence(s)) {
+        for (const auto& [pose, dir] : HeroSequence(s, fall)) {
             const bool alone = s < kHeroPliActions;
             const std::string key = std::to_string(dir) + "/" + std::to_string(pose.swing) + "/" +
                                     std::to_string(pose.bob) + "/" + std::to_string(pose.roll) + "/" +
@@ -338,11 +339,12 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
     // A shaded figure turned for each of 8 directions (see HeroSequence).
     std::vector<std::string> entries;
     const uint32_t lib = static_cast<uint32_t>(slot);
-    const int32_t seqs = directions ? kHeroSeqCount : kDemoRoleDeathSeq + 16;
+    const int32_t fall = directions ? kDemoRoleDeathSeq : kFixtureRoleDeathSeq;
+    const int32_t seqs = directions ? kHeroSeqCount : fall + 16;
     static EntryMemo<std::tuple<uint32_t, int, int, int32_t>> memo;
     const auto part = [&](int which, int weapon) {
         return memo.Append({lib, which, weapon, seqs}, &entries,
-                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs); });
+                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs, fall); });
     };
     const uint32_t body = part(kHeroBody, kSword);
     const uint32_t head = part(kHeroHead, kSword);

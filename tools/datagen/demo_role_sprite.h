@@ -57,6 +57,10 @@ uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t lib
 // weapon behind the body is hidden by its picture, not by the drawing
 // order), except in sequences 0 and 1.
 inline constexpr int32_t kDemoRoleDeathSeq = 8;
+// Without `directions` (the fixture game's small sprite, 18 sequences) the
+// fall starts at 2 and lying at 10, sequence s facing s - 2 mod 8: the
+// fixture's recorded runs were made on that layout.
+inline constexpr int32_t kFixtureRoleDeathSeq = 2;
 // The hero's groups of "Role.txt" columns 7 (standing), 8 (on guard), 9
 // (walking), 10 (walking on guard) and 11 (running).
 inline constexpr int32_t kDemoHeroStandAnim = 96;
