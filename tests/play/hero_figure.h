@@ -135,20 +135,30 @@ inline bool TunicFeet(const vtest::RgbImage& f, int x0, int y0, int x1, int y1, 
     return true;
 }
 
-// The lone wolf's fur, whatever the light: a dull grey-brown, neither
-// grass, road nor the hero's tunic, away from the hero's own figure. Its
-// middle, lowered to its feet.
+// The lone wolf by the hero whose feet stand at (hx, hy): the thickest
+// patch of its dull fur (neither grass nor the hero's tunic; a grey that
+// may also be a paved path, so the thickest patch near him), the middle of
+// the fur round it lowered to its feet.
 inline bool WolfFeet(const vtest::RgbImage& f, int hx, int hy, int* wx, int* wy) {
-    long sx = 0, sy = 0, n = 0;
-    for (int y = hy - 80; y < hy + 60; ++y)
-        for (int x = hx - 100; x < hx + 100; ++x) {
-            if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) continue;
-            const vtest::Rgb c = f.At(x, y);
-            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-            if (c.g > c.r + 30 && c.g > c.b + 30) continue;
-            if (hi - lo <= 40 && hi >= 50 && hi <= 200) sx += x, sy += y, ++n;
+    const auto fur = [&](int x, int y) {
+        if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) return false;
+        const vtest::Rgb c = f.At(x, y);
+        const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        return !(c.g > c.r + 30 && c.g > c.b + 30) && hi - lo <= 40 && hi >= 50 && hi <= 200;
+    };
+    int best = 0, bx = 0, by = 0;
+    for (int y0 = hy - 70; y0 < hy + 30; y0 += 4)
+        for (int x0 = hx - 90; x0 < hx + 90; x0 += 4) {
+            int n = 0;
+            for (int y = y0; y < y0 + 12; y += 2)
+                for (int x = x0; x < x0 + 12; x += 2) n += fur(x, y);
+            if (n > best) best = n, bx = x0 + 6, by = y0 + 6;
         }
-    if (n < 60) return false;
+    if (best < 24) return false;
+    long sx = 0, sy = 0, n = 0;
+    for (int y = by - 16; y < by + 16; ++y)
+        for (int x = bx - 24; x < bx + 24; ++x)
+            if (fur(x, y)) sx += x, sy += y, ++n;
     *wx = static_cast<int>(sx / n);
     *wy = static_cast<int>(sy / n) + 8;
     return true;
