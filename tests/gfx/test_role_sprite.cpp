@@ -600,11 +600,12 @@ TEST_F(RoleSpriteTest, DemoRoleSprite) {
     EXPECT_EQ(Read(*s)[both], body[both]);
     EXPECT_EQ(DrawRoleSpriteOverlays(spr, s.get(), 20, 45, nullptr), 1);
 
-    // Standing, on guard, walking, hurt and attacking turn with the
-    // facing: eight different pictures per group (sequence group + facing,
-    // the groups of its row and the skills' base).
+    // Standing, on guard, walking, walking on guard, running and attacking
+    // turn with the facing: eight different pictures per group (sequence
+    // group + facing, the groups of its row and the skills' base).
     ASSERT_EQ(GetRoleSpriteAnim(spr)->m_SeqCount, datagen::kDemoHeroAttackAnim + 8);
-    for (int32_t group : {100, 108, 116, 128, datagen::kDemoHeroAttackAnim}) {
+    for (int32_t group : {datagen::kDemoHeroStandAnim, datagen::kDemoHeroAlertAnim, datagen::kDemoHeroWalkAnim,
+                          datagen::kDemoHeroAlertWalkAnim, datagen::kDemoHeroRunAnim, datagen::kDemoHeroAttackAnim}) {
         SCOPED_TRACE(group);
         std::vector<std::vector<uint16_t>> seen;
         for (int32_t facing = 0; facing < 8; ++facing) {

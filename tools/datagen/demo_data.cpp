@@ -111,11 +111,16 @@ std::vector<TableFile> StartupTables() {
         {"RoleQuest.txt", {{"Name", "Id"}, {"First", "1"}}},
         {"RoleEffectMdl.txt", DemoRoleEffectRows()},
         // The columns the world reads: 0 name, 1 model id, 6 preload,
-        // 7-11 and 13 animation ids.
+        // 7-11 the animation groups (a group + the facing is shown, so each
+        // starts at a multiple of 8), 12 the action animations of a placed
+        // figure, 13 more groups to preload (falling, attacking).
         {"Role.txt",
-         {{"Name", "Id", "Kind", "Camp", "Sprite", "Variant", "Preload", "Stand", "Walk", "Run", "Attack", "Hurt",
-           "Speed", "Skills"},
-          {"Hero", "1", "31", "10000", "Hero", "0", "1", "100", "108", "116", "124", "132", "4", "140*148"}}},
+         {{"Name", "Id", "Kind", "Camp", "Sprite", "Variant", "Preload", "Stand", "Alert", "Walk", "AlertWalk", "Run",
+           "Actions", "Groups"},
+          {"Hero", "1", "31", "10000", "Hero", "0", "1", std::to_string(kDemoHeroStandAnim),
+           std::to_string(kDemoHeroAlertAnim), std::to_string(kDemoHeroWalkAnim), std::to_string(kDemoHeroAlertWalkAnim),
+           std::to_string(kDemoHeroRunAnim), std::to_string(kDemoRoleDeathSeq),
+           std::to_string(kDemoRoleDeathSeq) + "*" + std::to_string(kDemoHeroAttackAnim)}}},
         {"BeastieMdl.txt", DemoBeastieRows()},
         // The skill tables and the role skill lists (no header rows): the
         // hero's strike, in skill group 1.
@@ -148,9 +153,10 @@ void AddCorpseColumns(Table& rows) {
         rows[i][26] = "40";
         rows[i][43] = "0";
     }
-    // 25: the head list whose parts a death flings.
+    // 25: the head list whose parts a death flings, left empty: with two or
+    // more heads a removed role leaves no corpse, so the hero vanished as he
+    // died; with none he falls and lies where he fell until the revive.
     rows[0][25] = "Heads";
-    for (size_t i = 1; i < rows.size(); ++i) rows[i][25] = "HD*WP";
     // 27: the move class; a role without it cannot be thrown and its death
     // leaves it lying where it fell instead of a corpse.
     rows[0][27] = "Move";

@@ -193,55 +193,56 @@ HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool a
     return out;
 }
 
-// The hero's sequences: 0 and 1 the two actions of its PLI file (facing the
-// viewer), 2-9 falling and 10-17 lying per facing ("Role.txt" column 19 =
-// kDemoRoleDeathSeq, 43 below 3), then eight per direction from the groups
-// of "Role.txt" columns 7 (standing, 100), 8 (alert, 108) and 9 (walking,
-// 116), then hurt (128, where column 11's 132 lands) and attacking (136, the
-// skills' animation base: a base off a multiple of 8 would turn the role
-// round, as the role's facing is its animation index mod 8). The unused ones
-// between stand.
-constexpr int32_t kHeroStandGroup = 100, kHeroAlertGroup = 108, kHeroWalkGroup = 116, kHeroHurtGroup = 128,
-                  kHeroAttackGroup = kDemoHeroAttackAnim, kHeroSeqCount = kHeroAttackGroup + 8;
+// The hero's sequences (see kDemoRoleDeathSeq): 0 and 1 the two actions of
+// its PLI file, the fall from `fall` and lying 8 later, sequence s facing
+// s - fall mod 8 there, and s mod 8 in every other group.
+constexpr int32_t kHeroPliActions = 2, kHeroSeqCount = kDemoHeroAttackAnim + 8;
 
-std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
+std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq, int32_t fall = kDemoRoleDeathSeq) {
     std::vector<std::pair<HeroPose, int>> frames;
     const auto stand = [](int dir) {
         HeroPose a, b;
         b.bob = -0.5f;
         return std::vector<std::pair<HeroPose, int>>{{a, dir}, {b, dir}};
     };
-    if (seq < kDemoRoleDeathSeq) return stand(6);
-    if (seq < kDemoRoleDeathSeq + 8) {
+    if (seq < kHeroPliActions) return stand(6);
+    if (seq >= fall && seq < fall + 8) {
         for (float roll : {0.0f, 0.0f, 30.0f, 55.0f, 75.0f, 90.0f}) {
             HeroPose p;
             p.roll = roll;
             p.tint = roll > 0 ? 0.9f : 1.0f;
-            frames.push_back({p, seq - kDemoRoleDeathSeq});
+            frames.push_back({p, (seq - fall) % 8});
         }
         return frames;
     }
-    if (seq < kDemoRoleDeathSeq + 16) {
+    if (seq >= fall + 8 && seq < fall + 16) {
         HeroPose p;
         p.roll = 90, p.tint = 0.8f;
-        return {{p, seq - kDemoRoleDeathSeq - 8}, {p, seq - kDemoRoleDeathSeq - 8}};
+        return {{p, (seq - fall) % 8}, {p, (seq - fall) % 8}};
     }
-    if (seq >= kHeroAlertGroup && seq < kHeroAlertGroup + 8) {
+    const int dir = seq % 8;
+    const int32_t group = seq - dir;
+    if (group == kDemoHeroAlertAnim) {
         HeroPose a, b;
         a.raised = b.raised = true;
         b.bob = -0.5f;
-        return {{a, seq - kHeroAlertGroup}, {b, seq - kHeroAlertGroup}};
+        return {{a, dir}, {b, dir}};
     }
-    if (seq >= kHeroWalkGroup && seq < kHeroWalkGroup + 8) {
-        for (int f = 0; f < 4; ++f) {
+    if (group == kDemoHeroWalkAnim || group == kDemoHeroAlertWalkAnim || group == kDemoHeroRunAnim) {
+        // A stride, the legs passing, the other stride: no frame stands with
+        // the legs together, so every step shows. On guard the weapon stays
+        // up; running strides longer.
+        const float stride = group == kDemoHeroRunAnim ? 5.5f : 4.0f;
+        for (float swing : {1.0f, 0.4f, -1.0f, -0.4f}) {
             HeroPose p;
-            p.swing = std::sin(static_cast<float>(f) * std::numbers::pi_v<float> / 2) * 4.0f;
-            frames.push_back({p, seq - kHeroWalkGroup});
+            p.swing = swing * stride;
+            p.bob = swing == 1.0f || swing == -1.0f ? 0.0f : 0.5f;
+            p.raised = group == kDemoHeroAlertWalkAnim;
+            frames.push_back({p, dir});
         }
         return frames;
     }
-    const int dir = ((seq - kHeroStandGroup) % 8 + 8) % 8;
-    if (seq >= kHeroAttackGroup && seq < kHeroAttackGroup + 8) {
+    if (group == kDemoHeroAttackAnim) {
         // Raised, thrust (a skill's hits land on frame 1), back.
         HeroPose up, thrust, back;
         up.raised = thrust.raised = true;
@@ -249,27 +250,19 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq) {
         thrust.bob = 1.0f;
         return {{up, dir}, {thrust, dir}, {back, dir}};
     }
-    if (seq >= kHeroHurtGroup && seq < kHeroHurtGroup + 8) {
-        HeroPose p;
-        p.roll = 15.0f;
-        p.tint = 0.85f;
-        return {{p, dir}, {p, dir}};
-    }
-    // The groups start 4 past a multiple of 8, and turning steps through
-    // runs of eight from a multiple of 8: sequence s faces (s - 100) mod 8,
-    // so every run turns the figure round.
-    return stand(((seq - kHeroStandGroup) % 8 + 8) % 8);
+    return stand(dir);
 }
 
 // The part's frame table and animation table; its animation's ResId.
-uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount) {
+uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount,
+                     int32_t fall) {
     std::vector<std::string> pictures;
     std::vector<std::pair<int32_t, int32_t>> at;
     std::vector<std::string> keys;  // one picture per distinct pose and facing
     std::vector<AnimSeqSpec> seqs(static_cast<size_t>(seqCount));
     for (int32_t s = 0; s < seqCount; ++s)
-        for (const auto& [pose, dir] : HeroSequence(s)) {
-            const bool alone = s < kDemoRoleDeathSeq;
+        for (const auto& [pose, dir] : HeroSequence(s, fall)) {
+            const bool alone = s < kHeroPliActions;
             const std::string key = std::to_string(dir) + "/" + std::to_string(pose.swing) + "/" +
                                     std::to_string(pose.bob) + "/" + std::to_string(pose.roll) + "/" +
                                     std::to_string(pose.tint) + "/" + std::to_string(pose.raised) + "/" +
@@ -313,6 +306,17 @@ ImageFrame DemoHeroStandingFigure() {
     return c.Finish();
 }
 
+std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq) {
+    std::vector<ImageFrame> out;
+    for (const auto& [pose, dir] : HeroSequence(seq)) {
+        FigureCanvas c(dir, 96, 80, 48, 60);
+        DrawHeroFigure(c, pose);
+        DrawHeroWeapon(c, pose, kSword);
+        out.push_back(c.Finish());
+    }
+    return out;
+}
+
 ImageFrame DemoElderStandingFigure() {
     FigureCanvas c(7, 48, 48, 24, 44);
     const HeroPose pose;
@@ -335,11 +339,12 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
     // A shaded figure turned for each of 8 directions (see HeroSequence).
     std::vector<std::string> entries;
     const uint32_t lib = static_cast<uint32_t>(slot);
-    const int32_t seqs = directions ? kHeroSeqCount : kDemoRoleDeathSeq + 16;
+    const int32_t fall = directions ? kDemoRoleDeathSeq : kFixtureRoleDeathSeq;
+    const int32_t seqs = directions ? kHeroSeqCount : fall + 16;
     static EntryMemo<std::tuple<uint32_t, int, int, int32_t>> memo;
     const auto part = [&](int which, int weapon) {
         return memo.Append({lib, which, weapon, seqs}, &entries,
-                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs); });
+                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs, fall); });
     };
     const uint32_t body = part(kHeroBody, kSword);
     const uint32_t head = part(kHeroHead, kSword);

@@ -47,14 +47,27 @@ struct RolePartPoses {
 uint32_t AddPosedRolePartEntries(std::vector<std::string>* entries, uint32_t libSlot, const RolePartPoses& art);
 
 // The demo role's sequences: 0 and 1 its PLI file's two actions (standing,
-// facing the viewer); 2-9 (one per facing) fall onto the back, 10-17 lie
-// ("Role.txt" columns 19 = 2 and 43 below 3). With `directions`, eight per
-// direction follow from the groups of "Role.txt" columns 7 (100, standing),
-// 8 (108, on guard) and 9 (116, walking), 124 in all; the sequences between
-// stand. Each part's picture holds only what the figure shows of it in that
-// direction (a weapon behind the body is hidden by its picture, not by the
-// drawing order), except in sequences 0 and 1.
-inline constexpr int32_t kDemoRoleDeathSeq = 2;
+// facing the viewer); from 2 on, sequence s faces direction s mod 8, as a
+// role's facing is its animation index mod 8 and a turn steps within the run
+// of eight that starts at a multiple of 8. So every group of eight starts at
+// a multiple of 8: falling onto the back from 8, lying from 16 ("Role.txt"
+// columns 19 = 8 and 43 below 3). With `directions`, the groups of "Role.txt"
+// columns 7-11 and the skills' follow; the sequences between stand. Each
+// part's picture holds only what the figure shows of it in that direction (a
+// weapon behind the body is hidden by its picture, not by the drawing
+// order), except in sequences 0 and 1.
+inline constexpr int32_t kDemoRoleDeathSeq = 8;
+// Without `directions` (the fixture game's small sprite, 18 sequences) the
+// fall starts at 2 and lying at 10, sequence s facing s - 2 mod 8: the
+// fixture's recorded runs were made on that layout.
+inline constexpr int32_t kFixtureRoleDeathSeq = 2;
+// The hero's groups of "Role.txt" columns 7 (standing), 8 (on guard), 9
+// (walking), 10 (walking on guard) and 11 (running).
+inline constexpr int32_t kDemoHeroStandAnim = 96;
+inline constexpr int32_t kDemoHeroAlertAnim = 104;
+inline constexpr int32_t kDemoHeroWalkAnim = 112;
+inline constexpr int32_t kDemoHeroAlertWalkAnim = 120;
+inline constexpr int32_t kDemoHeroRunAnim = 128;
 // The hero's attacking group: the animation base of its skills.
 inline constexpr int32_t kDemoHeroAttackAnim = 136;
 
@@ -76,6 +89,10 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
 // right, its feet at (24, 44) of a 48 x 48 picture keyed with kKey565: the
 // figure every class plays with, for the class choice.
 ImageFrame DemoHeroStandingFigure();
+// The hero (tunic and sword) as each frame of sequence `seq` shows him, the
+// parts composed: 96 x 80 pictures keyed with kKey565, the feet at (48, 60).
+// Tests tell the figure's pose and facing in a game's frame by them.
+std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq);
 // The elder the same way: robe, white hair and staff (the journal's portrait).
 ImageFrame DemoElderStandingFigure();
 

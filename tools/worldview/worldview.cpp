@@ -127,7 +127,8 @@ void DrawHeroSheet(CSurface& frame) {
         return;
     }
     frame.FillAll(0x8410);
-    const int groups[] = {100, 108, 116, 2, 10};
+    // The demo hero's groups: standing, on guard, walking, falling, lying.
+    const int groups[] = {96, 104, 112, 8, 16};
     CTrailAnim* anim = GetRoleSpriteAnim(spr);
     for (int row = 0; row < 5; ++row)
         for (int half = 0; half < 2; ++half)

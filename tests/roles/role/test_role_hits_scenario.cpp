@@ -54,7 +54,7 @@ datagen::FixtureGame HitGame() {
             .RunAnim(0)
             .AttackAnim(1)
             .HurtAnim(1)
-            .DeathSequence(datagen::kDemoRoleDeathSeq)
+            .DeathSequence(datagen::kFixtureRoleDeathSeq)
             .SizeClass(40)
             .MoveClass(1)
             .RoleCamp(1)

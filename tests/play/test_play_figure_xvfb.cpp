@@ -1,0 +1,304 @@
+// The hero's figure in the real window, as a player sees it: walking each
+// way with the button held he shows the walk cycle facing his way, a Ctrl
+// swing faces where it goes, his blows face the wolf, and when the wolf
+// kills him he lies where he fell until Escape revives him. The screenshots
+// are told by the art generator's pictures of his sequences
+// (`VANTREL_XPATH_PNG` keeps them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "datagen/demo_hud.h"
+#include "datagen/demo_role_sprite.h"
+#include "play/hero_figure.h"
+#include "support/xgame.h"
+
+namespace play_figure_x {
+
+using play_figure::FigureSeen;
+using play_figure::kCellStep;
+using play_figure::kFeet;
+using vtest::RgbImage;
+
+class XFigure : public vtest::XGameTest {
+protected:
+    static const play_figure::HeroFigures& Figures() {
+        static const play_figure::HeroFigures figures(play_figure::AllHeroGroups());
+        return figures;
+    }
+    // The screen as the frame, kept as <name>.png, and the hero on it.
+    bool Look(vtest::VirtualDisplay& x, const std::string& name, RgbImage* frame, FigureSeen* seen) {
+        RgbImage screen;
+        if (!x.Screenshot(&screen)) return false;
+        *frame = FrameOf(screen);
+        frame->Save(Dir() + name + ".png");
+        if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) frame->Save(std::string(keep) + "/figure_" + name + ".png");
+        int fx = 0, fy = 0;
+        if (!play_figure::TunicFeet(*frame, 160, 90, 480, 340, &fx, &fy)) return false;
+        *seen = Figures().FindNear(*frame, fx, fy, 6);
+        return true;
+    }
+    // Waits until the game has run `ticks` more logic ticks, by the input
+    // record's stamps only (no screenshot).
+    bool Ticks(vtest::VirtualDisplay& x, int64_t ticks) {
+        const int64_t start = StampedTick(x);
+        for (int64_t now = start; now >= 0;) {
+            if (now - start >= ticks) return true;
+            now = StampedTick(x);
+        }
+        return false;
+    }
+    bool DiedSince(size_t from) { return Err().find("JM show 60\n", from) != std::string::npos; }
+    // The hero's health as the HUD's bar shows it, 0 to 1.
+    static double HealthOn(const RgbImage& s) {
+        const datagen::DemoHudPlace& bar = datagen::kDemoHudHealth;
+        const int y = 480 - datagen::kDemoHudHeight + bar.y + datagen::kDemoHudHealthOpaqueRows / 2;
+        int red = 0;
+        for (int fx = bar.x; fx < bar.x + bar.w; ++fx) {
+            const vtest::Rgb c = s.At(FrameX(fx), FrameY(y));
+            red += c.r > 150 && c.g < 90 && c.b < 90;
+        }
+        return static_cast<double>(red) / bar.w;
+    }
+};
+
+// The headless test's loop of ways, each walked with the button held for a
+// few ticks: away from the lone wolf, whom an alerted hero faces as he
+// backs away.
+constexpr int kLegs[8] = {7, 3, 6, 2, 5, 0, 4, 1};
+
+TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "real-time play in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    int cycle = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int d = kLegs[i];
+        SCOPED_TRACE("way " + std::to_string(d));
+        const int px = kFeet[0] + 3 * kCellStep[d][0], py = kFeet[1] + 3 * kCellStep[d][1];
+        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(py))}));
+        ASSERT_TRUE(WaitShown([&] { return CursorAt(*x, px, py); }));
+        const size_t from = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; }));
+        // Past the turn (a direction a tick) he walks on while the button is
+        // down: a look at the held game, and the release queued meanwhile.
+        ASSERT_TRUE(Ticks(*x, 4)) << Err();
+        {
+            GameStill look(game);
+            look.Stop();
+            RgbImage f;
+            FigureSeen s;
+            ASSERT_TRUE(Look(*x, "walk" + std::to_string(i), &f, &s));
+            EXPECT_TRUE(play_figure::IsWalking(s)) << s.Describe();
+            EXPECT_EQ(s.Facing(), d) << s.Describe();
+            cycle |= 1 << s.frame;
+            ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+            look.Run(true);
+        }
+        ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", from) != std::string::npos; }));
+        ASSERT_TRUE(Ticks(*x, 20)) << Err();
+        RgbImage f;
+        FigureSeen s;
+        ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s));
+        EXPECT_TRUE(play_figure::IsStanding(s)) << s.Describe();
+        EXPECT_EQ(s.Facing(), d) << s.Describe();
+    }
+    EXPECT_GE(__builtin_popcount(cycle), 2) << "the walk cycle never moved on";
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+// Ctrl with the left button two cells away along each way swings the first
+// skill there. The blow's thrust lasts three ticks: looks follow each swing
+// as fast as the screen is read, and a swing whose thrust they missed is
+// given again.
+TEST_F(XFigure, EachCtrlSwingFacesWhereItGoes) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "real-time play in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE("way " + std::to_string(d));
+        const int px = kFeet[0] + 2 * kCellStep[d][0], py = kFeet[1] + 2 * kCellStep[d][1];
+        int thrusts = 0;
+        for (int swing = 0; swing < 8 && thrusts == 0; ++swing) {
+            ASSERT_TRUE(Ticks(*x, 28)) << Err();  // the last swing has ended
+            ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(py)), "keydown", "ctrl"}));
+            ASSERT_TRUE(WaitShown([&] { return CursorAt(*x, px, py); }));
+            const size_t from = Err().size();
+            ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+            ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; }));
+            ASSERT_TRUE(x->Xdotool({"mouseup", "1", "keyup", "ctrl"}));
+            std::vector<RgbImage> shots(8);
+            for (RgbImage& s : shots) ASSERT_TRUE(x->Screenshot(&s));
+            for (size_t k = 0; k < shots.size(); ++k) {
+                const RgbImage f = FrameOf(shots[k]);
+                int fx = 0, fy = 0;
+                if (!play_figure::TunicFeet(f, 160, 90, 480, 340, &fx, &fy)) continue;
+                const FigureSeen s = Figures().FindNear(f, fx, fy, 6);
+                if (!play_figure::IsThrust(s)) continue;
+                ++thrusts;
+                f.Save(Dir() + "swing" + std::to_string(d) + ".png");
+                if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
+                    f.Save(std::string(keep) + "/figure_swing" + std::to_string(d) + ".png");
+                EXPECT_EQ(s.Facing(), d) << s.Describe();
+            }
+        }
+        EXPECT_GT(thrusts, 0) << "no look caught a thrust in eight swings";
+    }
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+// Where the arriving hero stands, and where a revive in "Start" puts him.
+constexpr int kArrival[2] = {22, 26};
+constexpr int kRevive[2] = {24, 28};
+
+// Towards the lone wolf until its bar shows, and back to the revive point
+// with it behind him; he stands there under its bites until he falls: he
+// lies where he stood, facing as he stood, until Escape revives him there,
+// where he gets up. Then the button held on the wolf: he strikes again and
+// again, each thrust towards it.
+TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a real-time fight in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    // A brief click on the ground towards a cell, from the cell his last
+    // walk order named, kept inside the scene.
+    const auto walkTowards = [&](int tx, int ty) {
+        const std::string err = Err();
+        const size_t at = err.rfind("CMD 1 ");
+        int cx = kArrival[0], cy = kArrival[1];
+        if (at != std::string::npos) std::sscanf(err.c_str() + at, "CMD 1 %d %d", &cx, &cy);
+        const double px = 32 * ((tx - cx) - (ty - cy)), py = 16 * ((tx - cx) + (ty - cy));
+        const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
+        return ClickFrameBrief(*x, game, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
+               x->Xdotool({"mousemove", std::to_string(FrameX(630)), std::to_string(FrameY(470))});
+    };
+    RgbImage screen;
+    bool met = false;
+    for (int leg = 0; leg < 4 && !met; ++leg) {
+        ASSERT_TRUE(walkTowards(16, 30)) << Err();
+        met = WaitShown([&] { return x->Screenshot(&screen) && NearbyBarShows(screen); });
+    }
+    ASSERT_TRUE(met) << "the wolf never came\n" << Err();
+    // It has seen him once it bites.
+    double full = 0;
+    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen) && (full = HealthOn(screen)) > 0.9; }));
+    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen) && HealthOn(screen) < full - 0.02; })) << Err();
+    ASSERT_TRUE(walkTowards(kRevive[0], kRevive[1])) << Err();
+
+    // He stands under its bites: looks at the held game until the death
+    // prompt, the last one before it where and how he stood.
+    FigureSeen alive;
+    {
+        GameStill look(game);
+        const int64_t start = StampedTick(*x);
+        for (int64_t t = start; t >= 0 && t - start < 90 * 28 && !DiedSince(0);) {
+            look.Stop();
+            RgbImage f;
+            FigureSeen s;
+            const bool seen = Look(*x, "standing", &f, &s);
+            look.Run(false);
+            if (DiedSince(0)) break;
+            if (seen) alive = s;
+            t = StampedTick(*x);
+        }
+    }
+    ASSERT_TRUE(DiedSince(0)) << "the wolf's bites never felled him\n" << Err();
+    ASSERT_GE(alive.seq, 0);
+    SCOPED_TRACE("last seen standing: " + alive.Describe());
+    // The fall takes under a second; then he lies there while the prompt shows.
+    ASSERT_TRUE(Ticks(*x, 42)) << Err();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(x->Screenshot(&screen));
+        const RgbImage f = FrameOf(screen);
+        f.Save(Dir() + "fallen" + std::to_string(k) + ".png");
+        if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
+            f.Save(std::string(keep) + "/figure_fallen" + std::to_string(k) + ".png");
+        const FigureSeen s = Figures().FindNear(f, alive.x, alive.y, 8);
+        // Lying, or the fall's last frame, the same pose.
+        EXPECT_TRUE(s.Group() == datagen::kDemoRoleDeathSeq + 8 || (s.Group() == datagen::kDemoRoleDeathSeq && s.frame == 5))
+            << s.Describe();
+        EXPECT_EQ(s.Facing(), alive.Facing()) << s.Describe();
+        EXPECT_LE(std::abs(s.x - alive.x), 4) << s.Describe();
+        EXPECT_LE(std::abs(s.y - alive.y), 4) << s.Describe();
+        ASSERT_TRUE(Ticks(*x, 28)) << Err();
+    }
+    // Escape revives him as before: he lands at the revive point and stands.
+    const size_t revived = Err().size();
+    ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("prompt: revive request\n", revived) != std::string::npos; }));
+    ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
+    // He arrives thrown, lands after two seconds, lies 14 to 41 ticks and
+    // gets up.
+    {
+        RgbImage f;
+        FigureSeen up;
+        bool stands = false;
+        for (int k = 0; k < 40 && !stands; ++k) {
+            ASSERT_TRUE(Ticks(*x, 7)) << Err();
+            stands = Look(*x, "revived", &f, &up) && play_figure::IsStanding(up) && vtest::HeroAtCentre(f);
+        }
+        EXPECT_TRUE(stands) << "he did not get up after the revive: " << up.Describe();
+    }
+
+    // The button held on the wolf beside him (a hovered wolf is drawn
+    // lighter: it is looked for before the press). Each look stops the game
+    // and drops the time it stood still, then lets it run about a tick, so
+    // the three ticks of each thrust show however slow the machine is. A
+    // thrust's facing is checked against the biting wolf by him.
+    int thrusts = 0;
+    {
+        GameStill look(game);
+        look.Stop();
+        RgbImage f;
+        FigureSeen s;
+        ASSERT_TRUE(Look(*x, "blow", &f, &s));
+        int wx = 0, wy = 0;
+        ASSERT_TRUE(play_figure::WolfFeet(f, s.x, s.y, &wx, &wy) && std::abs(wx - s.x) <= 60 && std::abs(wy - s.y) <= 40)
+            << "no wolf by him after the revive";
+        const int toWolf = play_figure::DirectionOnScreen(s.x, s.y, wx, wy);
+        SCOPED_TRACE("the wolf at " + std::to_string(wx) + "," + std::to_string(wy) + " lies towards " + std::to_string(toWolf));
+        // The pointer on it a few ticks before the press, as a player's.
+        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy - 8))}));
+        look.Run(true);
+        ASSERT_TRUE(Ticks(*x, 2)) << Err();
+        look.Stop();
+        const size_t pressed = Err().size();
+        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(x->Screenshot(&screen));
+        for (int k = 0; k < 60 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
+            look.Run(true);
+            ASSERT_TRUE(x->Xdotool({"sleep", "0.035"}));
+            look.Stop();
+            ASSERT_TRUE(x->Screenshot(&screen));
+            f = FrameOf(screen);
+            int fx = 0, fy = 0;
+            if (!play_figure::TunicFeet(f, s.x - 20, s.y - 40, s.x + 20, s.y, &fx, &fy)) continue;
+            const FigureSeen b = Figures().FindNear(f, fx, fy, 6);
+            if (!play_figure::IsThrust(b)) continue;
+            ++thrusts;
+            f.Save(Dir() + "blow" + std::to_string(thrusts) + ".png");
+            if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
+                f.Save(std::string(keep) + "/figure_blow" + std::to_string(thrusts) + ".png");
+            const int off = (b.Facing() - toWolf + 8) % 8;
+            EXPECT_TRUE(off == 0 || off == 1 || off == 7) << b.Describe();
+        }
+        EXPECT_NE(Err().find("CMD 11 ", pressed), std::string::npos) << "no blow went at the wolf";
+        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+    }
+    EXPECT_GE(thrusts, 2) << "less than two looks at his thrusts\n" << Err();
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+} // namespace play_figure_x
