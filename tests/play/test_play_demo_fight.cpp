@@ -7,6 +7,7 @@
 // an arrow that hurts the wolf from range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
     // whose clicks reach the game late, fights the same ticks.
     const uint32_t seeds = static_cast<uint32_t>(vtest::PlainOrSanitized(20, 4));
     for (const int pace : {kTicksPerSecond, 2 * kTicksPerSecond}) {
+        // The figures the README quotes: the health left and the blows
+        // landed, lowest and highest over the seeds.
+        int leastLeft = 100, mostLeft = 0, fewestLanded = 1000, mostLanded = 0;
         for (uint32_t seed = 1; seed <= seeds; ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", a click every " + std::to_string(pace) + " ticks");
             CRole *hero = nullptr, *wolf = nullptr;
@@ -118,6 +122,10 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             EXPECT_LT(farthestSwing, 48);
             // Nearly every blow lands (one may end as the wolf moves off).
             EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
+            leastLeft = std::min(leastLeft, static_cast<int>(left * 100));
+            mostLeft = std::max(mostLeft, static_cast<int>(left * 100));
+            fewestLanded = std::min(fewestLanded, landed);
+            mostLanded = std::max(mostLanded, landed);
             // The kill is rewarded: the wolf's experience on the hero's
             // record, and with the errand's the hero reaches level 2.
             ASSERT_NE(hero->GetRecord(), nullptr);
@@ -127,6 +135,9 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             EXPECT_EQ(hero->GetRecord()->m_Level, 2) << "experience " << hero->GetExp();
             run.Reset();
         }
+        const std::string at = pace == kTicksPerSecond ? "one_click_a_second_" : "one_click_in_two_seconds_";
+        RecordProperty(at + "health_left_percent", std::to_string(leastLeft) + "-" + std::to_string(mostLeft));
+        RecordProperty(at + "blows_landed", std::to_string(fewestLanded) + "-" + std::to_string(mostLanded));
     }
 }
 

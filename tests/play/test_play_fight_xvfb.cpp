@@ -232,6 +232,7 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
     EXPECT_GE(o.health, 1.0 / 3.0) << "health left";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    RecordProperty("clicks", o.blows);
     // The kill's reward: the experience bar holds the wolf's share of the
     // 600 that level 2 needs.
     const int reward = datagen::kDemoHudExp.w * (datagen::kDemoStrayWolfExp * 100 / 600) / 100;
@@ -256,6 +257,7 @@ TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell again\n" << Err();
     EXPECT_LT(o.health, 0.97) << "the wolf never bit him after the revive";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    RecordProperty("clicks", o.blows);
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
 }
