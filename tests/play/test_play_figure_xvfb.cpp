@@ -31,13 +31,21 @@ protected:
         static const play_figure::HeroFigures figures(play_figure::AllHeroGroups());
         return figures;
     }
+    // A frame kept as <name>.png in the test's folder, and as
+    // figure_<name>.png in VANTREL_XPATH_PNG's when that is set.
+    void Keep(const RgbImage& frame, const std::string& name) {
+        frame.Save(Dir() + name + ".png");
+        if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) frame.Save(std::string(keep) + "/figure_" + name + ".png");
+    }
     // The screen as the frame, kept as <name>.png, and the hero on it.
-    bool Look(vtest::VirtualDisplay& x, const std::string& name, RgbImage* frame, FigureSeen* seen) {
+    // With `wolf`, whether the lone wolf's bar shows among the nearby
+    // enemies.
+    bool Look(vtest::VirtualDisplay& x, const std::string& name, RgbImage* frame, FigureSeen* seen, bool* wolf = nullptr) {
         RgbImage screen;
         if (!x.Screenshot(&screen)) return false;
+        if (wolf) *wolf = NearbyBarShows(screen);
         *frame = FrameOf(screen);
-        frame->Save(Dir() + name + ".png");
-        if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) frame->Save(std::string(keep) + "/figure_" + name + ".png");
+        Keep(*frame, name);
         int fx = 0, fy = 0;
         if (!play_figure::TunicFeet(*frame, 160, 90, 480, 340, &fx, &fy)) return false;
         *seen = Figures().FindNear(*frame, fx, fy, 6);
@@ -68,8 +76,10 @@ protected:
 };
 
 // The headless test's loop of ways, each walked with the button held for a
-// few ticks: away from the lone wolf, whom an alerted hero faces as he
-// backs away.
+// few ticks: away from where the lone wolf waits. It roams on the game's
+// time-seeded draws, though, and a hero it comes for faces it as he backs
+// away: a leg walked while its bar shows among the nearby enemies tells
+// nothing of his way and is not counted.
 constexpr int kLegs[8] = {7, 3, 6, 2, 5, 0, 4, 1};
 
 TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) {
@@ -77,7 +87,7 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
     GTEST_SKIP() << "real-time play in a real window";
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
-    int cycle = 0;
+    int cycle = 0, legs = 0;
     for (int i = 0; i < 8; ++i) {
         const int d = kLegs[i];
         SCOPED_TRACE("way " + std::to_string(d));
@@ -88,28 +98,59 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
         ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
         ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; }));
         // Past the turn (a direction a tick) he walks on while the button is
-        // down: a look at the held game, and the release queued meanwhile.
-        ASSERT_TRUE(Ticks(*x, 4)) << Err();
-        {
-            GameStill look(game);
-            look.Stop();
+        // down: looks at the held game, a tick apart, until he is seen
+        // walking his way (the command and the turn take a few ticks, and
+        // his first steps may come while he still turns), then one more
+        // look two ticks on, where the cycle has moved; the release is
+        // queued at that look.
+        int walking = 0;
+        bool wolf = false;
+        FigureSeen last;
+        for (int look = 0; look < 16 && walking < 2; ++look) {
+            ASSERT_TRUE(Ticks(*x, look == 0 ? 3 : walking ? 2 : 1)) << Err();
+            GameStill still(game);
+            still.Stop();
             RgbImage f;
             FigureSeen s;
-            ASSERT_TRUE(Look(*x, "walk" + std::to_string(i), &f, &s));
-            EXPECT_TRUE(play_figure::IsWalking(s)) << s.Describe();
-            EXPECT_EQ(s.Facing(), d) << s.Describe();
-            cycle |= 1 << s.frame;
-            ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-            look.Run(true);
+            bool near = false;
+            ASSERT_TRUE(Look(*x, "walk" + std::to_string(i), &f, &s, &near));
+            last = s;
+            if (near) {
+                wolf = true;
+                walking = 2;
+            }
+            if (walking && !play_figure::IsWalking(s)) walking = 2;  // arrived
+            if (!wolf && play_figure::IsWalking(s) && s.Facing() == d) {
+                cycle |= 1 << s.frame;
+                ++walking;
+            }
+            if (walking == 2) {
+                ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+            }
+            still.Run(true);
         }
+        const bool walked = wolf || walking > 0;
+        legs += !wolf;
+        if (walking < 2) {
+            ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        }
+        EXPECT_TRUE(walked) << "never seen walking his way while the button was down; last " << last.Describe();
         ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", from) != std::string::npos; }));
         ASSERT_TRUE(Ticks(*x, 20)) << Err();
         RgbImage f;
         FigureSeen s;
-        ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s));
-        EXPECT_TRUE(play_figure::IsStanding(s)) << s.Describe();
-        EXPECT_EQ(s.Facing(), d) << s.Describe();
+        // He stops and stands. Which way he then faces is the headless
+        // test's to check on fixed ticks: here the cell he stops on varies
+        // with the real time between the look and the release, and his last
+        // step into it, or a glimpse of the wolf (an alerted hero turns to
+        // it), may turn him.
+        bool near = false;
+        ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near));
+        if (!near) {
+            EXPECT_TRUE(play_figure::IsStanding(s)) << s.Describe();
+        }
     }
+    EXPECT_GE(legs, 3) << "the wolf came at once";
     EXPECT_GE(__builtin_popcount(cycle), 2) << "the walk cycle never moved on";
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
@@ -145,9 +186,7 @@ TEST_F(XFigure, EachCtrlSwingFacesWhereItGoes) {
                 const FigureSeen s = Figures().FindNear(f, fx, fy, 6);
                 if (!play_figure::IsThrust(s)) continue;
                 ++thrusts;
-                f.Save(Dir() + "swing" + std::to_string(d) + ".png");
-                if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
-                    f.Save(std::string(keep) + "/figure_swing" + std::to_string(d) + ".png");
+                Keep(f, "swing" + std::to_string(d));
                 EXPECT_EQ(s.Facing(), d) << s.Describe();
             }
         }
@@ -221,9 +260,7 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(x->Screenshot(&screen));
         const RgbImage f = FrameOf(screen);
-        f.Save(Dir() + "fallen" + std::to_string(k) + ".png");
-        if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
-            f.Save(std::string(keep) + "/figure_fallen" + std::to_string(k) + ".png");
+        Keep(f, "fallen" + std::to_string(k));
         const FigureSeen s = Figures().FindNear(f, alive.x, alive.y, 8);
         // Lying, or the fall's last frame, the same pose.
         EXPECT_TRUE(s.Group() == datagen::kDemoRoleDeathSeq + 8 || (s.Group() == datagen::kDemoRoleDeathSeq && s.frame == 5))
@@ -287,9 +324,7 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
             const FigureSeen b = Figures().FindNear(f, fx, fy, 6);
             if (!play_figure::IsThrust(b)) continue;
             ++thrusts;
-            f.Save(Dir() + "blow" + std::to_string(thrusts) + ".png");
-            if (const char* keep = std::getenv("VANTREL_XPATH_PNG"))
-                f.Save(std::string(keep) + "/figure_blow" + std::to_string(thrusts) + ".png");
+            Keep(f, "blow" + std::to_string(thrusts));
             const int off = (b.Facing() - toWolf + 8) % 8;
             EXPECT_TRUE(off == 0 || off == 1 || off == 7) << b.Describe();
         }
