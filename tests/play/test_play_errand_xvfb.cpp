@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "datagen/demo_character.h"
@@ -49,6 +51,24 @@ protected:
         const size_t from = Err().size();
         return ClickFrame(x, fx, fy) && WaitShown([&] { return Err().find(line, from) != std::string::npos; });
     }
+    // A second and a half of the game's time, however long it takes here
+    // (a click on a role in a new game's first moments is dropped); a click
+    // on the elder, up and left of the arriving hero, and on his errand's
+    // line; taking it opens the journal, and its 取消 closes it.
+    void TakeTheErrand(vtest::VirtualDisplay& x) {
+        ASSERT_TRUE(WaitTicks(x, 42)) << Err();
+        ASSERT_TRUE(ClickUntil(x, 256, 108, "JM show 40\n")) << Err();
+        vtest::TalkLayout elder;
+        ASSERT_TRUE(WaitStillTalkLayout(x, datagen::kDemoTalkFloatStep, &elder)) << Err();
+        ASSERT_TRUE(Shot(x, "01-elder.png"));
+        const size_t from = Err().size();
+        const vtest::TalkLine errand = elder.lines.at(datagen::kDemoTalkFloatStep);
+        ASSERT_TRUE(ClickFrame(x, errand.x, errand.y)) << Err();
+        ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 99\n", from) != std::string::npos; })) << Err();
+        ASSERT_TRUE(WaitTicks(x, 14)) << Err();
+        ASSERT_TRUE(Shot(x, "02-errand-taken.png"));
+        ASSERT_TRUE(CloseJournal(x)) << Err();
+    }
     bool Fell(size_t from) { return Err().find("JM show 60\n", from) != std::string::npos; }
     // The green of the quest tab's done line in the journal, once its dark
     // body covers the scene (-1 before); the yellow of an open line.
@@ -72,23 +92,9 @@ TEST_F(XErrand, WithTheMouseAloneTheHeroTakesTheErrandAnswersTheGuardAndTheJourn
     GTEST_SKIP() << "a walk of half a minute of the game's time in a real window";
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
-    // A second and a half of the game's time, however long it takes here:
-    // a click on a role in a new game's first moments is dropped.
-    ASSERT_TRUE(WaitTicks(*x, 42)) << Err();
-
-    // The elder, up and left of the arriving hero; his errand's line.
-    ASSERT_TRUE(ClickUntil(*x, 256, 108, "JM show 40\n")) << Err();
-    vtest::TalkLayout elder;
-    ASSERT_TRUE(WaitStillTalkLayout(*x, datagen::kDemoTalkFloatStep, &elder)) << Err();
-    ASSERT_TRUE(Shot(*x, "01-elder.png"));
+    TakeTheErrand(*x);
+    ASSERT_FALSE(HasFailure());
     size_t from = Err().size();
-    const vtest::TalkLine errand = elder.lines.at(datagen::kDemoTalkFloatStep);
-    ASSERT_TRUE(ClickFrame(*x, errand.x, errand.y)) << Err();
-    // Taking it opens the journal; its 取消 closes it.
-    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 99\n", from) != std::string::npos; })) << Err();
-    ASSERT_TRUE(WaitTicks(*x, 14)) << Err();
-    ASSERT_TRUE(Shot(*x, "02-errand-taken.png"));
-    ASSERT_TRUE(CloseJournal(*x)) << Err();
 
     // East along the road, a click on the ground a leg (about seven cells)
     // ahead and three seconds of the game's time to walk it, then down to
@@ -135,6 +141,42 @@ TEST_F(XErrand, WithTheMouseAloneTheHeroTakesTheErrandAnswersTheGuardAndTheJourn
     EXPECT_EQ(yellow, 0) << "the open line";
     Keep(journal, "04-journal.png");
 
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
+// The guard greets a hero who walks up to his side of the pond by clicks on
+// the ground alone, stopping at the water's edge on the shore cell 5.4
+// cells from him (he stands at 46, 28); the guard himself is never clicked.
+TEST_F(XErrand, AHeroWhoWalksUpToTheGuardsSideOfThePondIsGreetedWithoutClickingHim) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a walk of half a minute of the game's time in a real window";
+#endif
+    VTEST_XGAME_IN_NEW_GAME(x, game);
+    TakeTheErrand(*x);
+    ASSERT_FALSE(HasFailure());
+    // From beside the elder east along the road, then along the shore. Each
+    // click is made from the cell the hero's last walk order named.
+    const int route[][2] = {{20, 24}, {26, 23}, {32, 22}, {38, 22}, {44, 23}};
+    const size_t from = Err().size();
+    for (size_t i = 1; i < std::size(route); ++i) {
+        int cx = route[i - 1][0], cy = route[i - 1][1];
+        const size_t at = Err().rfind("CMD 1 ");
+        if (at != std::string::npos && at >= from) std::sscanf(Err().c_str() + at, "CMD 1 %d %d", &cx, &cy);
+        const int tx = route[i][0], ty = route[i][1];
+        ASSERT_TRUE(ClickFrameBrief(*x, game, 320 + 32 * ((tx - cx) - (ty - cy)), 214 + 16 * ((tx - cx) + (ty - cy)))) << Err();
+        ASSERT_TRUE(WaitTicks(*x, 4 * 28)) << Err();
+        ASSERT_FALSE(Fell(from)) << "the hero fell on the way\n" << Err();
+        if (i + 1 < std::size(route)) {
+            ASSERT_EQ(Err().find("JM show 40\n", from), std::string::npos) << "greeted on the way, at leg " << i << "\n" << Err();
+        }
+    }
+    const auto guardSpoke = [&] { return Err().find("JM show 40\n", from) != std::string::npos; };
+    for (int k = 0; k < 4 && !guardSpoke(); ++k) ASSERT_TRUE(WaitTicks(*x, 28)) << Err();
+    EXPECT_TRUE(guardSpoke()) << "the guard did not speak\n" << Err();
+    // No talk order went to him: every click on the way was on the ground.
+    EXPECT_EQ(Err().find("CMD 19 ", from), std::string::npos) << Err();
+    ASSERT_TRUE(Shot(*x, "05-greeted-by-the-pond.png"));
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
 }
