@@ -470,14 +470,17 @@ TEST_F(RoleHitsScenarioTest, ADeadGrabberLetsGoOfTheRoleItHolds) {
         ASSERT_EQ(k->m_Posture, 120);
         a->Die(0, 0);
         ASSERT_EQ(a->m_Dead, 1);
-        EXPECT_EQ(a->m_Removed != 0, grabberModel == kKnight);
+        // A removed grabber is deleted on the next tick: not to be touched
+        // after it.
+        const bool removed = a->m_Removed != 0;
+        EXPECT_EQ(removed, grabberModel == kKnight);
         Tick();
         EXPECT_EQ(k->m_Posture, 0) << "released as at the end of a grab";
         EXPECT_EQ(k->TestFlag(kRoleBitNoMove | kRoleBitNoRun), 0);
         const CGamePoint from = k->GetCell();
         EXPECT_EQ(k->GiveOrder(1, from.x + 3, from.y, 0, 1, 0), 1) << "the freed role takes orders";
         k->Remove();
-        if (!a->m_Removed) a->Remove();
+        if (!removed) a->Remove();
         Tick();
     }
 }
