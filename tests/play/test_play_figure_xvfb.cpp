@@ -81,6 +81,9 @@ protected:
 // away: a leg walked while its bar shows among the nearby enemies tells
 // nothing of his way and is not counted.
 constexpr int kLegs[8] = {7, 3, 6, 2, 5, 0, 4, 1};
+// A match costing this much is not the hero: his own pictures cost 2,500 to
+// 4,500 where he shows.
+constexpr long kHiddenCost = 8000;
 
 TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) {
 #ifdef VANTREL_SANITIZED
@@ -104,7 +107,7 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
         // look two ticks on, where the cycle has moved; the release is
         // queued at that look.
         int walking = 0;
-        bool wolf = false;
+        bool wolf = false, turned = false;
         FigureSeen last;
         for (int look = 0; look < 16 && walking < 2; ++look) {
             ASSERT_TRUE(Ticks(*x, look == 0 ? 3 : walking ? 2 : 1)) << Err();
@@ -120,6 +123,7 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
                 walking = 2;
             }
             if (walking && !play_figure::IsWalking(s)) walking = 2;  // arrived
+            if (!wolf && !play_figure::IsWalking(s) && s.Facing() == d) turned = true;
             if (!wolf && play_figure::IsWalking(s) && s.Facing() == d) {
                 cycle |= 1 << s.frame;
                 ++walking;
@@ -129,12 +133,14 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
             }
             still.Run(true);
         }
-        const bool walked = wolf || walking > 0;
-        legs += !wolf;
+        // A leg whose cell is taken (a building's foot, a role) turns him
+        // his way without a walk: not counted either.
+        const bool walked = wolf || walking > 0 || turned;
+        legs += walking > 0;
         if (walking < 2) {
             ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
         }
-        EXPECT_TRUE(walked) << "never seen walking his way while the button was down; last " << last.Describe();
+        EXPECT_TRUE(walked) << "never seen walking or turned his way while the button was down; last " << last.Describe();
         ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", from) != std::string::npos; }));
         ASSERT_TRUE(Ticks(*x, 20)) << Err();
         RgbImage f;
@@ -146,11 +152,13 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
         // it), may turn him.
         bool near = false;
         ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near));
-        if (!near) {
+        // A figure matched as poorly as no picture of him (behind a tree or
+        // a house) is not judged.
+        if (!near && s.cost < kHiddenCost) {
             EXPECT_TRUE(play_figure::IsStanding(s)) << s.Describe();
         }
     }
-    EXPECT_GE(legs, 3) << "the wolf came at once";
+    EXPECT_GE(legs, 3) << "too few legs walked: the wolf came at once, or the ways were blocked";
     EXPECT_GE(__builtin_popcount(cycle), 2) << "the walk cycle never moved on";
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
