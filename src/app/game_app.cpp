@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/pack_file.h"
 #include "gfx/texture.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -156,13 +157,19 @@ int CGameApp::Run() {
         // own, so an idle or loading pass keeps them going too.
         g_MediaMng.Pump();
         const int32_t ticksBefore = g_GameMain.m_TickCount;
+        const int64_t heldAt = plat::ClockHeldAt();
         if (!g_GameMain.Step()) {
             ExitInstance();
             return g_GameMain.m_ErrorCode;
         }
         // Nothing ticked: wait for input or the next tick instead of
-        // spinning.
-        if (g_GameMain.m_TickCount == ticksBefore) plat::IdleWait(g_GameMain.MsUntilDue());
+        // spinning. A test that holds the clock learns here that all it let
+        // run has run and been drawn.
+        if (g_GameMain.m_TickCount == ticksBefore) {
+            const uint32_t due = g_GameMain.MsUntilDue();
+            if (due > 0) plat::ReportClockHeld(heldAt, g_GameMain.m_TickCount);
+            plat::IdleWait(due);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/window_backend.h"
 
@@ -75,8 +76,9 @@ Backend ConfigureFromEnvironment() {
             std::fprintf(stderr, "vantrel: %s; closing\n", c.scriptError.c_str());
             OutputDebugString("VANTREL_SCRIPT: " + c.scriptError + "\n");
         }
-    } else if (EnvSet("VANTREL_HEADLESS") || !detail::SdlVideoAvailable()) {
-        c.backend = Backend::Headless;
+    } else {
+        if (EnvSet("VANTREL_HEADLESS") || !detail::SdlVideoAvailable()) c.backend = Backend::Headless;
+        InstallClockGateFromEnvironment();
     }
     return c.backend;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,57 @@ TEST(Text, CaseFoldingSkipsGbkTrailBytes) {
 }
 
 class FsTest : public vtest::TempDirTest {};
+
+// The clock a real-window test holds: commands come from a file the test
+// appends to; a held time never moves, a step stops exactly at its end
+// however late it is looked at, and an unknown line is not counted.
+class GateClockTest : public vtest::TempDirTest {};
+
+TEST_F(GateClockTest, HoldStepAndRunFromTheFile) {
+    const std::string path = Dir() + "gate";
+    WriteFile(path, "");
+    plat::GateClock gate(path);
+    ASSERT_TRUE(gate.Opened());
+    const auto feed = [&](const std::string& line) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << line << "\n";
+        // The file is read at most every 2 ms.
+        const uint32_t count = gate.Commands();
+        for (int k = 0; k < 1000 && gate.Commands() == count; ++k) {
+            plat::RealClock().SleepMs(1);
+            gate.NowMs();
+        }
+    };
+    const uint32_t start = gate.NowMs();
+    feed("hold");
+    ASSERT_EQ(gate.Commands(), 1u);
+    const uint32_t held = gate.NowMs();
+    EXPECT_GE(held, start);
+    EXPECT_TRUE(gate.StandsStill());
+    plat::RealClock().SleepMs(10);
+    EXPECT_EQ(gate.NowMs(), held);
+
+    feed("step 35");
+    ASSERT_EQ(gate.Commands(), 2u);
+    // It runs at real pace up to its end and stands there.
+    for (int k = 0; k < 2000 && !gate.StandsStill(); ++k) plat::RealClock().SleepMs(1);
+    EXPECT_TRUE(gate.StandsStill());
+    EXPECT_EQ(gate.NowMs(), held + 35);
+    plat::RealClock().SleepMs(10);
+    EXPECT_EQ(gate.NowMs(), held + 35);
+
+    feed("jump 5");  // unknown: said on stderr, not counted
+    feed("step 10");
+    EXPECT_EQ(gate.Commands(), 3u);
+    for (int k = 0; k < 2000 && !gate.StandsStill(); ++k) plat::RealClock().SleepMs(1);
+    EXPECT_EQ(gate.NowMs(), held + 45);
+
+    feed("run");
+    EXPECT_FALSE(gate.StandsStill());
+    const uint32_t a = gate.NowMs();
+    plat::RealClock().SleepMs(5);
+    EXPECT_GT(gate.NowMs(), a);
+    EXPECT_GE(a, held + 45);
+}
 
 TEST_F(FsTest, WindowsPathsTranslateAndMatchAnyCase) {
     WriteFile(Dir() + "Data/Mb/Role.txt", "hello");

@@ -3,13 +3,17 @@
 // swing faces where it goes, his blows face the wolf, and when the wolf
 // kills him he lies where he fell until Escape revives him. The screenshots
 // are told by the art generator's pictures of his sequences
-// (`VANTREL_XPATH_PNG` keeps them).
+// (`VANTREL_XPATH_PNG` keeps them). Once in the game the test holds the
+// game's clock (HoldClock): it looks at each frame the game stands at and
+// sends its input between ticks, so no look or press races the game's clock
+// on a busy machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +55,25 @@ protected:
         *seen = Figures().FindNear(*frame, fx, fy, 6);
         return true;
     }
-    // Waits until the game has run `ticks` more logic ticks, by the input
-    // record's stamps only (no screenshot).
-    bool Ticks(vtest::VirtualDisplay& x, int64_t ticks) {
-        const int64_t start = StampedTick(x);
-        for (int64_t now = start; now >= 0;) {
-            if (now - start >= ticks) return true;
-            now = StampedTick(x);
-        }
-        return false;
+    // Lets the held game run `ticks` ticks; false on failure.
+    bool Step(int ticks) { return StepClock(ticks) >= 0; }
+    // Presses (down) or releases the left button where the pointer stands,
+    // with Ctrl held when `ctrl`, between two ticks of the held game.
+    bool Button(vtest::VirtualDisplay& x, bool down, bool ctrl = false) {
+        std::vector<std::string> c;
+        if (ctrl && down) c = {"keydown", "ctrl"};
+        c.insert(c.end(), {down ? "mousedown" : "mouseup", "1"});
+        if (ctrl && !down) c.insert(c.end(), {"keyup", "ctrl"});
+        return SendHeld(x, c);
+    }
+    bool PointTo(vtest::VirtualDisplay& x, int fx, int fy) {
+        return SendHeld(x, {"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy))});
+    }
+    // Back to the free clock and ended by a close, in order.
+    void End(vtest::ChildProcess& game) {
+        ASSERT_TRUE(RunClock());
+        game.Signal(SIGTERM);
+        ExpectEndsInOrder(game);
     }
     bool DiedSince(size_t from) { return Err().find("JM show 60\n", from) != std::string::npos; }
     // The hero's health as the HUD's bar shows it, 0 to 1.
@@ -90,68 +104,59 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
     GTEST_SKIP() << "real-time play in a real window";
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
+    RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
+    ASSERT_GE(HoldClock(), 0) << Err();
     int cycle = 0, legs = 0;
     for (int i = 0; i < 8; ++i) {
         const int d = kLegs[i];
         SCOPED_TRACE("way " + std::to_string(d));
         const int px = kFeet[0] + 3 * kCellStep[d][0], py = kFeet[1] + 3 * kCellStep[d][1];
-        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(py))}));
-        ASSERT_TRUE(WaitShown([&] { return CursorAt(*x, px, py); }));
-        const size_t from = Err().size();
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; }));
+        ASSERT_TRUE(PointTo(*x, px, py));
+        ASSERT_TRUE(Step(1));
+        ASSERT_TRUE(Button(*x, true));
         // Past the turn (a direction a tick) he walks on while the button is
-        // down: looks at the held game, a tick apart, until he is seen
-        // walking his way (the command and the turn take a few ticks, and
-        // his first steps may come while he still turns), then one more
-        // look two ticks on, where the cycle has moved; the release is
-        // queued at that look.
+        // down: a look at every tick until he is seen walking his way (the
+        // command and the turn take a few ticks, and his first steps may
+        // come while he still turns), then at the next ticks, where the
+        // cycle moves on; the button is released there.
+        constexpr int kWalkLooks = 4;
         int walking = 0;
         bool wolf = false, turned = false;
         FigureSeen last;
-        for (int look = 0; look < 16 && walking < 2; ++look) {
-            ASSERT_TRUE(Ticks(*x, look == 0 ? 3 : walking ? 2 : 1)) << Err();
-            GameStill still(game);
-            still.Stop();
+        for (int look = 0; look < 16 && walking < kWalkLooks; ++look) {
+            ASSERT_TRUE(Step(look == 0 ? 3 : 1)) << Err();
             RgbImage f;
             FigureSeen s;
             bool near = false;
-            ASSERT_TRUE(Look(*x, "walk" + std::to_string(i), &f, &s, &near));
+            ASSERT_TRUE(Look(*x, "walk" + std::to_string(i), &f, &s, &near)) << "the hero is not in the frame";
             last = s;
             if (near) {
                 wolf = true;
-                walking = 2;
+                walking = kWalkLooks;
             }
-            if (walking && !play_figure::IsWalking(s)) walking = 2;  // arrived
+            if (walking && !play_figure::IsWalking(s)) walking = kWalkLooks;  // arrived
             if (!wolf && !play_figure::IsWalking(s) && s.Facing() == d) turned = true;
             if (!wolf && play_figure::IsWalking(s) && s.Facing() == d) {
                 cycle |= 1 << s.frame;
                 ++walking;
             }
-            if (walking == 2) {
-                ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-            }
-            still.Run(true);
         }
+        ASSERT_TRUE(Button(*x, false));
         // A leg whose cell is taken (a building's foot, a role) turns him
         // his way without a walk: not counted either.
         const bool walked = wolf || walking > 0 || turned;
         legs += walking > 0;
-        if (walking < 2) {
-            ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
-        }
         EXPECT_TRUE(walked) << "never seen walking or turned his way while the button was down; last " << last.Describe();
-        ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", from) != std::string::npos; }));
-        ASSERT_TRUE(Ticks(*x, 20)) << Err();
+        ASSERT_TRUE(Step(20)) << Err();
         RgbImage f;
         FigureSeen s;
         // He stops and stands. Which way he then faces is the headless
-        // test's to check on fixed ticks: here the cell he stops on varies
-        // with the real time between the look and the release, and his last
-        // step into it, or a glimpse of the wolf (an alerted hero turns to
-        // it), may turn him.
+        // test's to check: his last step into the cell he stops on, or a
+        // glimpse of the wolf (an alerted hero turns to it), may turn him.
         bool near = false;
-        ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near));
+        ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near)) << "the hero is not in the frame";
         // A figure matched as poorly as no picture of him (behind a tree or
         // a house) is not judged.
         if (!near && s.cost < kHiddenCost) {
@@ -160,48 +165,46 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
     }
     EXPECT_GE(legs, 3) << "too few legs walked: the wolf came at once, or the ways were blocked";
     EXPECT_GE(__builtin_popcount(cycle), 2) << "the walk cycle never moved on";
-    game.Signal(SIGTERM);
-    ExpectEndsInOrder(game);
+    End(game);
 }
 
 // Ctrl with the left button two cells away along each way swings the first
-// skill there. The blow's thrust lasts three ticks: looks follow each swing
-// as fast as the screen is read, and a swing whose thrust they missed is
-// given again.
+// skill there. The blow's thrust lasts three ticks: a look at every tick of
+// the swing sees it.
 TEST_F(XFigure, EachCtrlSwingFacesWhereItGoes) {
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "real-time play in a real window";
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
+    RgbImage screen;
+    std::string why;
+    ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
+    ASSERT_GE(HoldClock(), 0) << Err();
     for (int d = 0; d < 8; ++d) {
         SCOPED_TRACE("way " + std::to_string(d));
         const int px = kFeet[0] + 2 * kCellStep[d][0], py = kFeet[1] + 2 * kCellStep[d][1];
+        ASSERT_TRUE(Step(28)) << Err();  // the last swing has ended
+        ASSERT_TRUE(PointTo(*x, px, py));
+        ASSERT_TRUE(Step(1));
+        ASSERT_TRUE(Button(*x, true, true));
+        ASSERT_TRUE(Step(1));
+        ASSERT_TRUE(Button(*x, false, true));
         int thrusts = 0;
-        for (int swing = 0; swing < 8 && thrusts == 0; ++swing) {
-            ASSERT_TRUE(Ticks(*x, 28)) << Err();  // the last swing has ended
-            ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(px)), std::to_string(FrameY(py)), "keydown", "ctrl"}));
-            ASSERT_TRUE(WaitShown([&] { return CursorAt(*x, px, py); }));
-            const size_t from = Err().size();
-            ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
-            ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", from) != std::string::npos; }));
-            ASSERT_TRUE(x->Xdotool({"mouseup", "1", "keyup", "ctrl"}));
-            std::vector<RgbImage> shots(8);
-            for (RgbImage& s : shots) ASSERT_TRUE(x->Screenshot(&s));
-            for (size_t k = 0; k < shots.size(); ++k) {
-                const RgbImage f = FrameOf(shots[k]);
-                int fx = 0, fy = 0;
-                if (!play_figure::TunicFeet(f, 160, 90, 480, 340, &fx, &fy)) continue;
-                const FigureSeen s = Figures().FindNear(f, fx, fy, 6);
-                if (!play_figure::IsThrust(s)) continue;
-                ++thrusts;
-                Keep(f, "swing" + std::to_string(d));
-                EXPECT_EQ(s.Facing(), d) << s.Describe();
-            }
+        for (int k = 0; k < 20; ++k) {
+            ASSERT_TRUE(Step(1));
+            ASSERT_TRUE(x->Screenshot(&screen));
+            const RgbImage f = FrameOf(screen);
+            int fx = 0, fy = 0;
+            if (!play_figure::TunicFeet(f, 160, 90, 480, 340, &fx, &fy)) continue;
+            const FigureSeen s = Figures().FindNear(f, fx, fy, 6);
+            if (!play_figure::IsThrust(s)) continue;
+            ++thrusts;
+            Keep(f, "swing" + std::to_string(d));
+            EXPECT_EQ(s.Facing(), d) << s.Describe();
         }
-        EXPECT_GT(thrusts, 0) << "no look caught a thrust in eight swings";
+        EXPECT_GT(thrusts, 0) << "no look caught a thrust in the swing";
     }
-    game.Signal(SIGTERM);
-    ExpectEndsInOrder(game);
+    End(game);
 }
 
 // Where the arriving hero stands, and where a revive in "Start" puts him.
@@ -218,8 +221,14 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
     VTEST_XGAME_IN_NEW_GAME(x, game);
-    // A brief click on the ground towards a cell, from the cell his last
-    // walk order named, kept inside the scene.
+    RgbImage screen;
+    {
+        std::string why;
+        ASSERT_TRUE(WaitHeroShown(*x, screen, why)) << why;
+    }
+    ASSERT_GE(HoldClock(), 0) << Err();
+    // A click on the ground towards a cell, from the cell his last walk
+    // order named, kept inside the scene: pressed for one tick.
     const auto walkTowards = [&](int tx, int ty) {
         const std::string err = Err();
         const size_t at = err.rfind("CMD 1 ");
@@ -227,44 +236,51 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
         if (at != std::string::npos) std::sscanf(err.c_str() + at, "CMD 1 %d %d", &cx, &cy);
         const double px = 32 * ((tx - cx) - (ty - cy)), py = 16 * ((tx - cx) + (ty - cy));
         const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
-        return ClickFrameBrief(*x, game, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
-               x->Xdotool({"mousemove", std::to_string(FrameX(630)), std::to_string(FrameY(470))});
+        return PointTo(*x, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) && Step(1) &&
+               Button(*x, true) && Step(1) && Button(*x, false) && PointTo(*x, 630, 470);
     };
-    RgbImage screen;
+    // Steps of `ticks` until `done` holds for the frame the game stands at,
+    // up to `most` ticks.
+    const auto stepUntil = [&](int ticks, int most, const std::function<bool(const RgbImage&)>& done) {
+        for (int t = 0; t < most; t += ticks) {
+            if (!Step(ticks) || !x->Screenshot(&screen)) return false;
+            if (done(screen)) return true;
+        }
+        return false;
+    };
     bool met = false;
     for (int leg = 0; leg < 4 && !met; ++leg) {
         ASSERT_TRUE(walkTowards(16, 30)) << Err();
-        met = WaitShown([&] { return x->Screenshot(&screen) && NearbyBarShows(screen); });
+        met = stepUntil(7, 30 * 28, [](const RgbImage& s) { return NearbyBarShows(s); });
     }
     ASSERT_TRUE(met) << "the wolf never came\n" << Err();
     // It has seen him once it bites.
     double full = 0;
-    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen) && (full = HealthOn(screen)) > 0.9; }));
-    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen) && HealthOn(screen) < full - 0.02; })) << Err();
+    ASSERT_TRUE(stepUntil(1, 28, [&](const RgbImage& s) { return (full = HealthOn(s)) > 0.9; }));
+    ASSERT_TRUE(stepUntil(2, 60 * 28, [&](const RgbImage& s) { return HealthOn(s) < full - 0.02; })) << Err();
     ASSERT_TRUE(walkTowards(kRevive[0], kRevive[1])) << Err();
 
-    // He stands under its bites: looks at the held game until the death
-    // prompt, the last one before it where and how he stood.
+    // He stands under its bites: a look at each tick once his health runs
+    // low (every half second before) until the death prompt, the last one
+    // before it where and how he stood.
     FigureSeen alive;
-    {
-        GameStill look(game);
-        const int64_t start = StampedTick(*x);
-        for (int64_t t = start; t >= 0 && t - start < 90 * 28 && !DiedSince(0);) {
-            look.Stop();
-            RgbImage f;
-            FigureSeen s;
-            const bool seen = Look(*x, "standing", &f, &s);
-            look.Run(false);
-            if (DiedSince(0)) break;
-            if (seen) alive = s;
-            t = StampedTick(*x);
+    for (int t = 0; t < 90 * 28 && !DiedSince(0);) {
+        RgbImage f;
+        FigureSeen s;
+        const bool seen = Look(*x, "standing", &f, &s);
+        if (seen) alive = s;
+        const int ticks = HealthOn(screen) < 0.3 ? 1 : 14;
+        ASSERT_TRUE(Step(ticks)) << Err();
+        t += ticks;
+        if (!DiedSince(0)) {
+            ASSERT_TRUE(x->Screenshot(&screen));
         }
     }
     ASSERT_TRUE(DiedSince(0)) << "the wolf's bites never felled him\n" << Err();
     ASSERT_GE(alive.seq, 0);
     SCOPED_TRACE("last seen standing: " + alive.Describe());
     // The fall takes under a second; then he lies there while the prompt shows.
-    ASSERT_TRUE(Ticks(*x, 42)) << Err();
+    ASSERT_TRUE(Step(42)) << Err();
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(x->Screenshot(&screen));
         const RgbImage f = FrameOf(screen);
@@ -276,13 +292,16 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
         EXPECT_EQ(s.Facing(), alive.Facing()) << s.Describe();
         EXPECT_LE(std::abs(s.x - alive.x), 4) << s.Describe();
         EXPECT_LE(std::abs(s.y - alive.y), 4) << s.Describe();
-        ASSERT_TRUE(Ticks(*x, 28)) << Err();
+        ASSERT_TRUE(Step(28)) << Err();
     }
     // Escape revives him as before: he lands at the revive point and stands.
     const size_t revived = Err().size();
-    ASSERT_TRUE(x->Xdotool({"keydown", "Escape"}));
-    ASSERT_TRUE(WaitShown([&] { return Err().find("prompt: revive request\n", revived) != std::string::npos; }));
-    ASSERT_TRUE(x->Xdotool({"keyup", "Escape"}));
+    ASSERT_TRUE(SendHeld(*x, {"keydown", "Escape"}));
+    for (int k = 0; k < 8 && Err().find("prompt: revive request\n", revived) == std::string::npos; ++k) {
+        ASSERT_TRUE(Step(1));
+    }
+    ASSERT_TRUE(SendHeld(*x, {"keyup", "Escape"}));
+    ASSERT_NE(Err().find("prompt: revive request\n", revived), std::string::npos) << "Escape did not ask to revive";
     // He arrives thrown, lands after two seconds, lies 14 to 41 ticks and
     // gets up.
     {
@@ -290,21 +309,17 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
         FigureSeen up;
         bool stands = false;
         for (int k = 0; k < 40 && !stands; ++k) {
-            ASSERT_TRUE(Ticks(*x, 7)) << Err();
+            ASSERT_TRUE(Step(7)) << Err();
             stands = Look(*x, "revived", &f, &up) && play_figure::IsStanding(up) && vtest::HeroAtCentre(f);
         }
         EXPECT_TRUE(stands) << "he did not get up after the revive: " << up.Describe();
     }
 
     // The button held on the wolf beside him (a hovered wolf is drawn
-    // lighter: it is looked for before the press). Each look stops the game
-    // and drops the time it stood still, then lets it run about a tick, so
-    // the three ticks of each thrust show however slow the machine is. A
+    // lighter: it is looked for before the press), a look at each tick: a
     // thrust's facing is checked against the biting wolf by him.
     int thrusts = 0;
     {
-        GameStill look(game);
-        look.Stop();
         RgbImage f;
         FigureSeen s;
         ASSERT_TRUE(Look(*x, "blow", &f, &s));
@@ -314,17 +329,13 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
         const int toWolf = play_figure::DirectionOnScreen(s.x, s.y, wx, wy);
         SCOPED_TRACE("the wolf at " + std::to_string(wx) + "," + std::to_string(wy) + " lies towards " + std::to_string(toWolf));
         // The pointer on it a few ticks before the press, as a player's.
-        ASSERT_TRUE(x->Xdotool({"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy - 8))}));
-        look.Run(true);
-        ASSERT_TRUE(Ticks(*x, 2)) << Err();
-        look.Stop();
+        ASSERT_TRUE(PointTo(*x, wx, wy - 8));
+        ASSERT_TRUE(Step(2)) << Err();
         const size_t pressed = Err().size();
-        ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(Button(*x, true));
         ASSERT_TRUE(x->Screenshot(&screen));
         for (int k = 0; k < 60 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
-            look.Run(true);
-            ASSERT_TRUE(x->Xdotool({"sleep", "0.035"}));
-            look.Stop();
+            ASSERT_TRUE(Step(1)) << Err();
             ASSERT_TRUE(x->Screenshot(&screen));
             f = FrameOf(screen);
             int fx = 0, fy = 0;
@@ -337,11 +348,10 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
             EXPECT_TRUE(off == 0 || off == 1 || off == 7) << b.Describe();
         }
         EXPECT_NE(Err().find("CMD 11 ", pressed), std::string::npos) << "no blow went at the wolf";
-        ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Button(*x, false));
     }
     EXPECT_GE(thrusts, 2) << "less than two looks at his thrusts\n" << Err();
-    game.Signal(SIGTERM);
-    ExpectEndsInOrder(game);
+    End(game);
 }
 
 } // namespace play_figure_x

@@ -90,8 +90,14 @@ protected:
         }
         if (given("SDL_AUDIODRIVER").empty()) env.push_back("SDL_AUDIODRIVER=dummy");
         if (given("VANTREL_AUDIO").empty()) env.push_back("VANTREL_AUDIO=null");
-        env.insert(env.end(), {x.DisplayEnv(), "SDL_VIDEODRIVER=x11", "VANTREL_DEBUG=1", "VANTREL_HOME=" + Dir()});
+        // The clock runs free until a test holds it (HoldClock).
+        m_Gate = Dir() + "clock.gate";
+        m_GateCommands = 0;
+        WriteFile(m_Gate, "");
+        env.insert(env.end(), {x.DisplayEnv(), "SDL_VIDEODRIVER=x11", "VANTREL_DEBUG=1", "VANTREL_HOME=" + Dir(),
+                               "VANTREL_CLOCK_GATE=" + m_Gate});
         m_SeenDown = 0;  // a new stderr file
+        m_ErrRead = 0;
         m_Game = &game;
         if (!game.Start({VANTREL_EXE}, ChildEnvironment(env), "/dev/null", Dir() + "stderr.txt")) return "";
         return x.WaitForWindow("^vantrel$", kHangGuardMs);
@@ -361,8 +367,74 @@ protected:
             return out->lines.count(step) && a.by == out->by && a.bx == out->bx;
         });
     }
+    // The game's clock held by the test: from HoldClock on, the game's time
+    // moves only by StepClock, which lets it run that many logic ticks and
+    // returns once the game has run them and drawn the last (it says "clock
+    // held <n> tick <t>" on its debugger output). A screenshot taken then
+    // shows that tick's frame and nothing later, and input sent with
+    // SendHeld reaches the tick that follows: however slow the machine, the
+    // test sees and acts on the game's ticks, not on real time. The tick
+    // the game stands at; -1 on failure.
+    int64_t HoldClock() { return GateCommand("hold"); }
+    int64_t StepClock(int ticks) { return GateCommand("step " + std::to_string(35 * ticks)); }
+    // Lets the clock run free again (the game's shutdown, waits on what the
+    // game shows).
+    bool RunClock() {
+        const std::string line = "run\n";
+        ++m_GateCommands;
+        return AppendToGate(line);
+    }
+    // xdotool commands given to the held game, back once the game has read
+    // them all (a tap of Pause after them is in its input record).
+    bool SendHeld(VirtualDisplay& x, const std::vector<std::string>& commands) {
+        return StampedTick(x, commands) >= 0;
+    }
     // Where on the debugger output the next click looks for its press.
     size_t m_SeenDown = 0;
+    bool AppendToGate(const std::string& line) {
+        std::FILE* f = std::fopen(m_Gate.c_str(), "ab");
+        if (!f) return false;
+        const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+        return std::fclose(f) == 0 && ok;
+    }
+    int64_t GateCommand(const std::string& command) {
+        ++m_GateCommands;
+        if (!AppendToGate(command + "\n")) return -1;
+        const std::string want = "clock held " + std::to_string(m_GateCommands) + " tick ";
+        int64_t tick = -1;
+        // Polled closely: a step of one tick is a few dozen milliseconds.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        const std::string path = Dir() + "stderr.txt";
+        while (tick < 0 && m_Game && m_Game->Running() && std::chrono::steady_clock::now() < guard) {
+            const std::string err = ReadFrom(path, m_ErrRead);
+            const size_t at = err.find(want);
+            const size_t end = at == std::string::npos ? at : err.find('\n', at);
+            if (end == std::string::npos) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            long long t = -1;
+            if (std::sscanf(err.c_str() + at + want.size(), "%lld", &t) != 1) return -1;
+            m_ErrRead += end;
+            tick = t;
+        }
+        return tick;
+    }
+    // The file's bytes from `offset` on.
+    static std::string ReadFrom(const std::string& path, size_t offset) {
+        std::string out;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return out;
+        if (std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
+            char buf[65536];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        }
+        std::fclose(f);
+        return out;
+    }
+    std::string m_Gate;
+    int m_GateCommands = 0;
+    size_t m_ErrRead = 0;
     // The game StartGame started, its input record and where TickNow's
     // pointer stands.
     ChildProcess* m_Game = nullptr;
