@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+// Brings Xlib and its macros (None, Status, ...) into the rest of this
+// file's unity batch: the file sorts last among the platform tests.
 #include <SDL_syswm.h>
 
 #include <csignal>
