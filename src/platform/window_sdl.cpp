@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <bitset>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -193,6 +194,9 @@ public:
             std::signal(SIGPIPE, SIG_IGN);
         }
         realDisplay_ = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
+        // The X events behind the key events tell which keys were held
+        // when the focus came back (PressHeldFromBeforeFocus).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         if (realDisplay_) {
             SetMessageBoxPresenter([w](const std::string& text, const std::string& caption, unsigned flags) {
                 return ShowModalBox(w, text, caption, flags);
@@ -280,8 +284,19 @@ protected:
                     QueueActivate(this, false);
                 }
                 break;
+            case SDL_SYSWMEVENT:
+                OnXEvent(e.syswm.msg);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (PressHeldFromBeforeFocus(e.key)) {
+                    // SDL calls only the first of its presses no repeat.
+                    if (!e.key.repeat) {
+                        DebugPrintf("input: key %d held since before the focus came back: not a press\n",
+                                    ScancodeToVk(e.key.keysym.scancode));
+                    }
+                    break;
+                }
                 QueueKey(this, ScancodeToVk(e.key.keysym.scancode), e.type == SDL_KEYDOWN, e.key.repeat != 0,
                          static_cast<int>(e.key.keysym.scancode));
                 break;
@@ -309,6 +324,53 @@ protected:
     }
 
 private:
+    // A key held down since before the game gained the focus (pressed while
+    // another window had it) is reported as a fresh press once the focus is
+    // back: X's autorepeat of it now reaches the game, and SDL, which never
+    // saw its press, calls the first one no repeat; SDL's own keyboard sync
+    // at the focus-in presses a held modifier. Such a key counts only once
+    // it was released and pressed again. The X keymap sent right after the
+    // focus-in names the held keys by X keycode; SDL's key events carry no
+    // keycode, so each is matched with the X event SDL hands on just before
+    // it.
+    void OnXEvent(const SDL_SysWMmsg* msg) {
+        if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = msg->msg.x11.event;
+        const bool afterFocusIn = keymapNext_;
+        keymapNext_ = false;
+        focusSync_ = false;
+        xKeycode_ = -1;
+        if (x.type == FocusIn) {
+            // As SDL reads it: a grab's or a child window's change is no
+            // gain of the focus.
+            const bool gained = x.xfocus.mode != NotifyGrab && x.xfocus.mode != NotifyUngrab &&
+                                x.xfocus.detail != NotifyInferior && x.xfocus.detail != NotifyPointer;
+            keymapNext_ = focusSync_ = gained;
+        } else if (x.type == KeymapNotify && afterFocusIn) {
+            heldAtFocus_.reset();
+            // Codes below 8 are no keys.
+            for (int k = 8; k < 256; ++k) {
+                if (x.xkeymap.key_vector[k / 8] & (1 << (k % 8))) heldAtFocus_.set(static_cast<size_t>(k));
+            }
+            focusSync_ = true;
+        } else if (x.type == KeyPress || x.type == KeyRelease) {
+            xKeycode_ = static_cast<int>(x.xkey.keycode & 0xFF);
+            xKeyPress_ = x.type == KeyPress;
+        }
+    }
+    bool PressHeldFromBeforeFocus(const SDL_KeyboardEvent& key) {
+        const int code = xKeycode_;
+        const bool press = xKeyPress_;
+        xKeycode_ = -1;
+        if (key.type != SDL_KEYDOWN) {
+            if (code >= 0 && !press) heldAtFocus_.reset(static_cast<size_t>(code));
+            return false;
+        }
+        if (code >= 0) return press && heldAtFocus_.test(static_cast<size_t>(code));
+        // No X key event behind it: SDL's keyboard sync at the focus-in.
+        return focusSync_;
+    }
+
     // The cursor position from the pointer itself: the system reports a
     // position only when the pointer moves (or enters the window, mapped
     // with the frame size of that moment), so without this the game's
@@ -360,6 +422,16 @@ private:
         return pressed;
     }
 
+    // X keycodes held at the last focus-in and not released since.
+    std::bitset<256> heldAtFocus_;
+    // The X key event SDL reports next (-1: none).
+    int xKeycode_ = -1;
+    bool xKeyPress_ = false;
+    // The focus-in was the last X event: its keymap follows.
+    bool keymapNext_ = false;
+    // Since the last X event, a focus-in or its keymap, SDL syncs its
+    // keyboard state.
+    bool focusSync_ = false;
     bool ownsBoxes_ = false;
     bool realDisplay_ = false;
     bool goneSeen_ = false;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+// Brings Xlib and its macros (None, Status, ...) into the rest of this
+// file's unity batch: the file sorts last among the platform tests.
+#include <SDL_syswm.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/present.h"
 #include "platform/timeline.h"
@@ -298,6 +303,126 @@ TEST_F(WindowTest, SdlBackendActsOnlyOnKeysPressedAfterGainingTheFocus) {
     plat::PollKeyboardState(keys);
     EXPECT_EQ(keys[int{'N'}] & 0x80, 0x80);
     EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'N', 'N'}));
+}
+
+// N and the left Ctrl went down while another window had the focus (their
+// presses went to it) and are still held when the game gets it back. X then
+// hands the game N's autorepeat, which SDL, having never seen the press,
+// reports as a fresh press, and SDL's keyboard sync at the focus-in presses
+// the Ctrl; the X keymap that follows the focus-in names both held. Neither
+// counts until it is released and pressed again; a key pressed after the
+// focus came back and the click that gave it do. The events come as SDL
+// passes them from X: each key event behind its X event.
+TEST_F(WindowTest, SdlBackendTakesAKeyHeldAcrossTheFocusReturnOnlyOnceReleasedAndPressedAgain) {
+    if (!UseSdlBackend()) GTEST_SKIP() << "no SDL video driver";
+    Open();
+    plat::ShowWindow(window_, plat::SW_SHOW);
+    const Uint32 id = SDL_GetWindowID(window_->GetSdlWindow());
+    // X keycodes of a common keymap; only their pairing with SDL's events
+    // matters.
+    enum : unsigned { kN = 57, kCtrl = 37, kA = 38 };
+    const auto xEvent = [](const XEvent& x) {
+        SDL_SysWMmsg m{};
+        SDL_VERSION(&m.version);
+        m.subsystem = SDL_SYSWM_X11;
+        m.msg.x11.event = x;
+        SDL_Event e{};
+        e.type = SDL_SYSWMEVENT;
+        e.syswm.msg = &m;  // copied into the queue
+        SDL_PushEvent(&e);
+    };
+    const auto sdlKey = [&](Uint32 type, SDL_Scancode sc, bool repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    };
+    const auto key = [&](bool down, unsigned keycode, SDL_Scancode sc, bool repeat = false) {
+        XEvent x{};
+        x.type = down ? KeyPress : KeyRelease;
+        x.xkey.keycode = keycode;
+        xEvent(x);
+        sdlKey(down ? SDL_KEYDOWN : SDL_KEYUP, sc, repeat);
+    };
+    const auto focus = [&](bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+    };
+    const auto keysAfterFocus = [&] {
+        std::vector<uint32_t> v;
+        bool active = false;
+        for (const Seen& s : seen_) {
+            if (s.message == plat::WM_ACTIVATE) active = s.wParam != plat::WA_INACTIVE;
+            else if (active && s.message == plat::WM_KEYDOWN) v.push_back(s.wParam);
+        }
+        return v;
+    };
+    const auto debugLines = [](const std::string& line) {
+        int n = 0;
+        for (const std::string& s : plat::DebugCaptured()) n += s == line;
+        return n;
+    };
+    uint8_t keys[256];
+    plat::PollKeyboardState(keys);
+    focus(false);
+    // The focus back, N and Ctrl held.
+    XEvent in{};
+    in.type = FocusIn;
+    in.xfocus.mode = NotifyNormal;
+    in.xfocus.detail = NotifyNonlinear;
+    xEvent(in);
+    focus(true);
+    sdlKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false);  // SDL's sync, no X key event
+    XEvent keymap{};
+    keymap.type = KeymapNotify;
+    keymap.xkeymap.key_vector[kN / 8] = static_cast<char>(1 << (kN % 8));
+    keymap.xkeymap.key_vector[kCtrl / 8] = static_cast<char>(keymap.xkeymap.key_vector[kCtrl / 8] | (1 << (kCtrl % 8)));
+    xEvent(keymap);
+    XEvent click{};
+    click.type = ButtonPress;
+    click.xbutton.button = 1;
+    xEvent(click);
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.windowID = id;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.state = SDL_PRESSED;
+    SDL_PushEvent(&b);
+    key(true, kN, SDL_SCANCODE_N);
+    key(true, kN, SDL_SCANCODE_N, true);
+    key(true, kA, SDL_SCANCODE_A);
+    seen_.clear();
+    plat::ClearDebugCapture();
+    Drain();
+    plat::PollKeyboardState(keys);
+    for (int vk : {int{'N'}, int{plat::VK_LCONTROL}, int{plat::VK_CONTROL}}) {
+        SCOPED_TRACE(vk);
+        EXPECT_EQ(keys[vk] & 0x80, 0) << "the key held across the focus return read as pressed";
+        EXPECT_EQ(plat::GetAsyncKeyState(vk), 0);
+    }
+    EXPECT_EQ(keys[int{'A'}] & 0x80, 0x80);
+    EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON)) << "the click that gave the focus was lost";
+    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'A'}));
+    EXPECT_EQ(debugLines("input: key 78 held since before the focus came back: not a press\n"), 1);
+    EXPECT_EQ(debugLines("input: key 162 held since before the focus came back: not a press\n"), 1);
+
+    // Released and pressed again: now they count.
+    key(false, kN, SDL_SCANCODE_N);
+    key(true, kN, SDL_SCANCODE_N);
+    key(false, kCtrl, SDL_SCANCODE_LCTRL);
+    key(true, kCtrl, SDL_SCANCODE_LCTRL);
+    Drain();
+    plat::PollKeyboardState(keys);
+    for (int vk : {int{'N'}, int{plat::VK_LCONTROL}, int{plat::VK_CONTROL}}) {
+        SCOPED_TRACE(vk);
+        EXPECT_EQ(keys[vk] & 0x80, 0x80);
+    }
+    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'A', 'N', plat::VK_LCONTROL}));
 }
 
 } // namespace

@@ -259,7 +259,10 @@ TEST_F(XPlay, AWindowDrawnOverWhileInactiveKeepsShowingItsLastFrame) {
 // focus: another program's window took the focus and went, the focus fell
 // back to the screen, and the screen's keys go to the window under the
 // pointer. An N pressed then does not open the journal once the game has
-// the focus again (it opened by itself); an N pressed from then on does.
+// the focus again (it opened by itself). Nor does an N pressed while another
+// window has the focus and held while the game gets it back (X's autorepeat
+// of it then reaches the game as a fresh press, and it opened at once); once
+// released, an N pressed with the focus does.
 TEST_F(XPlay, AKeyPressedWithoutTheFocusDoesNotActWhenTheFocusComesBack) {
     VTEST_XGAME_IN_NEW_GAME(x, game);
     vtest::RgbImage screen;
@@ -293,6 +296,30 @@ TEST_F(XPlay, AKeyPressedWithoutTheFocusDoesNotActWhenTheFocusComesBack) {
     ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
     keep("focus-back.png");
     ASSERT_EQ(Err().find("JM show 99\n"), std::string::npos) << "the journal opened by itself";
+    ASSERT_FALSE(vtest::PixelNear(screen, jx, jy, journalBody, 16)) << "the journal shows";
+
+    // N goes down while the other window has the focus (its press goes
+    // there) and is held while the game gets the focus back.
+    ASSERT_TRUE(x->ShowOtherWindow(0, 0, 64, 16));
+    ASSERT_TRUE(recorded(" activate 0\n")) << ReadFile(m_Record);
+    ASSERT_TRUE(x->Xdotool({"keydown", "n"}));
+    ASSERT_TRUE(x->Xdotool({"windowfocus", window}));
+    ASSERT_TRUE(recorded(" activate 1\n")) << ReadFile(m_Record);
+    // Its autorepeat reached the game: the game says it was no press (or
+    // took it for one).
+    const std::string held = "input: key 78 held since before the focus came back: not a press\n";
+    ASSERT_TRUE(WaitShown([&] {
+        const std::string err = Err();
+        return err.find(held) != std::string::npos || err.find("JM show 99\n") != std::string::npos;
+    })) << Err();
+    ASSERT_TRUE(x->Xdotool({"keyup", "n"}));
+    ASSERT_TRUE(recorded(" keyup n\n")) << ReadFile(m_Record);
+    ASSERT_TRUE(x->HideOtherWindow());
+    // A second of the game's time after the release: the journal stays shut.
+    ASSERT_TRUE(WaitTicks(*x, 28)) << Err();
+    ASSERT_TRUE(x->Screenshot(&screen, &why)) << why;
+    keep("focus-held.png");
+    ASSERT_EQ(Err().find("JM show 99\n"), std::string::npos) << "the held key opened the journal";
     ASSERT_FALSE(vtest::PixelNear(screen, jx, jy, journalBody, 16)) << "the journal shows";
 
     // N pressed with the focus, held until the game acted on it.
