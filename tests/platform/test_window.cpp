@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-// Brings Xlib and its macros (None, Status, ...) into the rest of this
-// file's unity batch: the file sorts last among the platform tests.
+// Brings Xlib and its macros (None, Status, ...): the file is compiled
+// outside the unity batches (tests/CMakeLists.txt).
 #include <SDL_syswm.h>
 
 #include <csignal>
