@@ -1,10 +1,12 @@
 // The lone wolf's fight on the demo data, in-process, as a player fights it:
-// he walks towards the wolf and clicks it (the click's command 11: the left
-// skill on that role) about once a second until it dies, with no potion and
-// no key. Over many seeds the hero walks up to the wolf before each blow,
-// his blows land, the wolf dies, its experience goes to his record and he
-// lives with health to spare. The right skill 连射 looses
-// an arrow that hurts the wolf from range.
+// a new game of the class on the first card (the one a new player takes),
+// at the new-game form's difficulty, in the starting gear; he walks towards
+// the wolf and clicks it (the click's command 11: the left skill on that
+// role) once a second, or once in two, until it dies, with no potion and no
+// key. Over many seeds the hero walks up to the wolf before each blow, his
+// blows land, the wolf dies, its experience goes to his record and he lives
+// with health to spare. The right skill 连射 looses an arrow that hurts the
+// wolf from range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +17,12 @@
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_hud.h"
 #include "datagen/demo_talk.h"
+#include "datagen/demo_title.h"
 #include "roles/magic/anim/projectile.h"
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
+#include "roles/save/save_mgr.h"
 #include "scenario/scenario.h"
 #include "support/test_env.h"
 #include "world/objects/obj_mng.h"
@@ -30,6 +34,11 @@ namespace play_demo_fight {
 
 constexpr int kStrike = 1;  // the left skill's command: CMD 11 1 <role>
 constexpr int kTicksPerSecond = 28;
+// The class a new player takes: the first card of the class choice.
+constexpr int kFirstClass = datagen::kDemoClassChoices[0].classId;
+// The new-game form starts on this difficulty (a finished story aside);
+// the save manager holds it until a form starts a game.
+constexpr int kFormDifficulty = 1;
 
 class DemoFight : public scenario::ScenarioTest {
 protected:
@@ -51,9 +60,11 @@ protected:
         }
         return nullptr;
     }
-    // The demo started on `seed`, its hero walked on until the wolf came.
-    void MeetTheWolf(uint32_t seed, CRole** hero, CRole** wolf) {
-        ASSERT_TRUE(run.StartDemo());
+    // The demo started on `seed` with a new hero of `classId`, walked on
+    // until the wolf came.
+    void MeetTheWolf(uint32_t seed, CRole** hero, CRole** wolf, int classId = kFirstClass) {
+        ASSERT_TRUE(run.StartDemo(classId));
+        ASSERT_EQ(g_SaveMgr.m_Difficulty, kFormDifficulty);
         run.Seed(seed);
         run.Tick(1);
         *hero = AsRole(run.Hero());
@@ -79,11 +90,12 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             const float wolfMax = wolf->m_Hp;
             const int32_t expBefore = hero->GetExp();
 
-            // A click on the wolf at the player's pace; each swing of the hero (his
-            // cast object appears) is measured: how far from the wolf, and
-            // whether the wolf's health fell before the swing ended.
+            // A click on the wolf at the player's pace; each swing of the
+            // hero (his cast object appears) is measured: how far from the
+            // wolf, and whether the wolf's health fell (or it died) before
+            // the swing ended. The swing that kills it counts too.
             int swings = 0, landed = 0, farthestSwing = 0, farthestClick = 0;
-            bool casting = false;
+            bool casting = false, hurt = false;
             float hpAtSwing = 0.0f;
             int ticks = 0;
             for (; ticks < 90 * kTicksPerSecond; ++ticks) {
@@ -101,10 +113,13 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
                     ++swings;
                     farthestSwing = std::max(farthestSwing, ObjectDistance(hero, w));
                     hpAtSwing = w->m_Hp;
+                    hurt = false;
                 }
-                if (!now && casting) landed += !w || w->m_Dead || w->m_Hp < hpAtSwing;
+                hurt |= (now || casting) && (!w || w->m_Dead || w->m_Removed || w->m_Hp < hpAtSwing);
+                if (!now && casting) landed += hurt;
                 casting = now;
             }
+            landed += casting && hurt;
             CRole* w = AsRole(ResolveHandle(handle));
             EXPECT_TRUE(!w || w->m_Dead || w->m_Removed) << "the wolf lives after " << ticks << " ticks, " << swings
                                                           << " swings, " << landed << " landed; its health "
@@ -120,8 +135,12 @@ TEST_F(DemoFight, APlayerWhoClicksTheWolfOnceASecondWalksUpToItLandsHisBlowsKill
             // both bodies), none from where he stood.
             EXPECT_GT(farthestClick, 48);
             EXPECT_LT(farthestSwing, 48);
-            // Nearly every blow lands (one may end as the wolf moves off).
+            // Nearly every blow lands (one may end as the wolf moves off),
+            // and the blows landed took all the wolf's health: none hurts
+            // it by more than the hero's attack.
             EXPECT_GE(landed * 4, swings * 3) << swings << " swings, " << landed << " landed";
+            EXPECT_GE(static_cast<float>(landed * hero->GetAP()), wolfMax)
+                << landed << " blows landed, attack " << hero->GetAP();
             leastLeft = std::min(leastLeft, static_cast<int>(left * 100));
             mostLeft = std::max(mostLeft, static_cast<int>(left * 100));
             fewestLanded = std::min(fewestLanded, landed);

@@ -1,8 +1,10 @@
-// The stray wolf's fight in the real window, as a player fights it with no
-// potion and no key. A player who clicks the wolf only once in two seconds
-// (a loaded machine's pace) wins with a third of his health or more, and the
-// kill fills his experience bar. A
-// death beside the wolf, and the revive: the hero lures the wolf to where a
+// The stray wolf's fight in the real window, as a new player fights it: a
+// new game of the first class card, started from the form as it opens (its
+// name and difficulty), in the starting gear, with no potion and no key. A
+// player who clicks the wolf about once a second wins with most of his
+// health, one who clicks it only once in two seconds (a loaded machine's
+// pace) with a third of it or more, and the kill fills his experience bar.
+// A death beside the wolf, and the revive: the hero lures the wolf to where a
 // revive brings him back, stands there under its bites until he falls, and
 // Escape brings him back on that spot beside it; from there a player who
 // walks away escapes, and one who clicks the wolf about once a second kills
@@ -16,9 +18,16 @@
 
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_hud.h"
+#include "datagen/demo_title.h"
 #include "support/xgame.h"
 
 namespace play_fight_x {
+
+// In the body of an XFight test: `game` started on a new 1280 x 1024
+// display `x`, gone on from the title into a new player's game.
+#define XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game)     \
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 1024);    \
+    ASSERT_TRUE(EnterAsANewPlayer(*x)) << Log() << Err()
 
 using vtest::Rgb;
 using vtest::RgbImage;
@@ -29,6 +38,26 @@ constexpr int kRevive[2] = {24, 28};
 
 class XFight : public vtest::XGameTest {
 protected:
+    // From the title into a new game as a new player goes: 开始新游戏, the
+    // first class card, 开始 on the form as it opens. Back once the game's
+    // world is set up, having taken that card's class and the form's first
+    // difficulty (1: no story finished in this folder).
+    bool EnterAsANewPlayer(vtest::VirtualDisplay& x) {
+        const auto shown = [&](const char* line) {
+            return WaitShown([&] { return Err().find(line) != std::string::npos; });
+        };
+        const int tx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2;
+        const int firstClass = datagen::kDemoClassChoices[0].classId;
+        return ClickFrame(x, tx, datagen::kDemoTitleButtons[0].y + datagen::kDemoTitleButtonH / 2) &&
+               shown("JM show 26\n") &&
+               ClickFrame(x, datagen::DemoPortraitX(0) + datagen::kDemoPortraitW / 2,
+                          datagen::kDemoPortraitY + datagen::kDemoPortraitH / 2) &&
+               shown("JM show 156\n") &&
+               ClickFrame(x, datagen::kDemoStartButton[0] + 40, datagen::kDemoStartButton[1] + 12) &&
+               WaitShown([&] { return Log().find("BeforeStrategy() End\n") != std::string::npos; }) &&
+               Err().find("JM new game difficulty 1\n") != std::string::npos &&
+               Err().find("host new character class " + std::to_string(firstClass) + "\n") != std::string::npos;
+    }
     // The wolf by the hero, where a biting wolf stands: the thickest patch
     // of its dull grey-brown (neither grass, road, snow nor the hero's
     // tunic, whatever the daylight and the weather; the elder stands
@@ -193,7 +222,7 @@ TEST_F(XFight, AHeroRevivedBesideTheWolfWalksAwayAndEscapes) {
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
-    VTEST_XGAME_IN_NEW_GAME(x, game);
+    XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     const size_t revived = DieBesideTheWolfAndRevive(*x, game);
     ASSERT_FALSE(HasFailure()) << Err();
     // Away to the east, leg by leg, as far as the pond's path.
@@ -223,7 +252,7 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
-    VTEST_XGAME_IN_NEW_GAME(x, game);
+    XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
     RgbImage s;
     ASSERT_TRUE(x->Screenshot(&s));
@@ -246,11 +275,26 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
     ExpectEndsInOrder(game);
 }
 
+TEST_F(XFight, AtAClickOnTheWolfEverySecondTheHeroWinsWithMostOfHisHealth) {
+#ifdef VANTREL_SANITIZED
+    GTEST_SKIP() << "a real-time fight in a real window";
+#endif
+    XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
+    ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
+    const Outcome o = ClickTheWolf(*x, game, 28, 0);
+    EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
+    EXPECT_GE(o.health, 0.5) << "health left";
+    RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
+    RecordProperty("clicks", o.blows);
+    game.Signal(SIGTERM);
+    ExpectEndsInOrder(game);
+}
+
 TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
-    VTEST_XGAME_IN_NEW_GAME(x, game);
+    XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     const size_t revived = DieBesideTheWolfAndRevive(*x, game);
     ASSERT_FALSE(HasFailure()) << Err();
     const Outcome o = ClickTheWolf(*x, game, 28, revived);

@@ -57,7 +57,8 @@ public:
     // raised a message box.
     bool Start(const datagen::FixtureGame& game = datagen::DefaultFixtureGame());
     // The same on the demo data set (tools/mkdemo's), without its music; the
-    // new game's hero of that class (the title's first is 30).
+    // new game's hero of that class (30 is the second class card's; a new
+    // player's first card is datagen::kDemoClassChoices[0]).
     bool StartDemo(int classId = 30);
     // A copy of the program folder `folder` (a finished run's, its saves
     // with it), the game resumed from the save `saveName` as the game object

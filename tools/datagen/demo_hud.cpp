@@ -1,5 +1,6 @@
 #include "datagen/demo_hud.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "datagen/demo_creatures.h"
@@ -299,7 +300,16 @@ const char kWhirlwindName[] = "\xD0\xFD\xB7\xE7";
 void AdjustDemoHudTable(const std::string& path, Table& rows) {
     if (path == "Player/init.txt") {
         std::vector<PlayerInitSpec> classes = DefaultClassRows();
+        // The demo's fights were sized with the archer (30): no class
+        // starts weaker in attack or health. The generic rows step both up
+        // card by card, which left the first card (刀客), the class a new
+        // player takes, the weakest: at a click in two seconds the lone
+        // wolf took six of his blows and left him 32-55 % of his health.
+        const PlayerInitSpec archer = *std::find_if(classes.begin(), classes.end(),
+                                                    [](const PlayerInitSpec& c) { return c.classId == 30; });
         for (PlayerInitSpec& c : classes) {
+            c.ap = std::max(c.ap, archer.ap);
+            c.maxHP = std::max(c.maxHP, archer.maxHP);
             c.leftSkill = 1;
             c.rightSkills = std::to_string(kDemoLeftGroup2) + "*" + std::to_string(kDemoRightGroup);
             // Herbs on the first belt slot, arrows (with a skill) on slot 56.
