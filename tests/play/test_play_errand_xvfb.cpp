@@ -126,7 +126,8 @@ TEST_F(XErrand, WithTheMouseAloneTheHeroTakesTheErrandAnswersTheGuardAndTheJourn
     // "获得铜钱 60".
     const std::string coins = "notice: \xE8\x8E\xB7\xE5\xBE\x97\xE9\x93\x9C\xE9\x92\xB1 " +
                               std::to_string(datagen::kDemoGuardRewardMoney) + "\n";
-    EXPECT_NE(Err().find(coins, from), std::string::npos) << Err();
+    // Its own line after the experience's, maybe a tick later.
+    EXPECT_TRUE(WaitShown([&] { return Err().find(coins, from) != std::string::npos; })) << Err();
     ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 99\n", from) != std::string::npos; })) << Err();
     ASSERT_TRUE(CloseJournal(*x)) << Err();
     ASSERT_TRUE(OpenJournal(*x)) << Err();

@@ -160,10 +160,11 @@ protected:
         }
         return n;
     }
-    // A player's clicks on the wolf, one each `pace` ticks of the game's:
-    // a look at the held game (a glance that costs no game time however
-    // slow this machine is) and a click where the wolf shows, looked for
-    // again a quarter of a second later where it does not; until its bar
+    // A player's clicks on the wolf, one each `pace` ticks of the game's,
+    // with the game's clock held (HoldClock): a look at the frame the game
+    // stands at, and where the wolf shows, a click there held for one tick;
+    // where it does not, looked for again a quarter of a second later. So
+    // the pace is the game's however slow this machine is. Until its bar
     // has gone for good or the hero fell (after `from` on the debugger
     // output). Whether the wolf died, the clicks that struck at it, and the
     // hero's health on the first look without the wolf's bar.
@@ -172,37 +173,29 @@ protected:
         int blows = 0;
         double health = 0;
     };
-    Outcome ClickTheWolf(vtest::VirtualDisplay& x, vtest::ChildProcess& game, int pace, size_t from) {
+    Outcome ClickTheWolf(vtest::VirtualDisplay& x, int pace, size_t from) {
         Outcome out;
-        GameStill look(game);
         int gone = 0;
         RgbImage s;
-        for (int k = 0; k < 600 && gone < 3 && !DiedSince(from); ++k) {
-            look.Stop();
+        bool ok = HoldClock() >= 0;
+        for (int k = 0; ok && k < 600 && gone < 3 && !DiedSince(from); ++k) {
             if (!x.Screenshot(&s)) break;
             int wx = 0, wy = 0;
             const bool bar = NearbyBarShows(s);
             if (!bar && gone++ == 0) out.health = HealthOn(s);
             if (bar) gone = 0;
-            int64_t due = -1;
+            int ticks = bar ? 7 : pace;
             if (bar && WolfOn(s, &wx, &wy)) {
                 const size_t clicked = Err().size();
-                if (!x.Xdotool({"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy)), "mousedown", "1"}))
-                    break;
-                look.Run(true);
-                if (!WaitShown([&] { return Err().find("input: ldown", clicked) != std::string::npos; }) ||
-                    !x.Xdotool({"mouseup", "1"}) ||
-                    !WaitShown([&] { return Err().find("input: lup", clicked) != std::string::npos; }))
-                    break;
+                ok = SendHeld(x, {"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy)), "mousedown", "1"}) &&
+                     StepClock(1) >= 0 && SendHeld(x, {"mouseup", "1"});
                 out.blows += Err().find("CMD 11 1 ", clicked) != std::string::npos;
-                due = StampedTick(x) + pace;
+                ticks = pace - 1;
             }
-            look.Run(false);
-            int64_t now = StampedTick(x);
-            if (due < 0) due = now + (bar ? 7 : pace);
-            while (now >= 0 && now < due) now = StampedTick(x);
-            if (now < 0) break;
+            ok = ok && StepClock(ticks) >= 0;
         }
+        EXPECT_TRUE(ok) << "the held game did not step";
+        EXPECT_TRUE(RunClock());
         out.won = gone >= 3 && !DiedSince(from);
         if (x.Screenshot(&s)) s.Save(Dir() + "after.png");
         return out;
@@ -257,7 +250,7 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
     RgbImage s;
     ASSERT_TRUE(x->Screenshot(&s));
     EXPECT_EQ(ExpColumnsOn(s), 0) << "a new hero's experience bar is empty";
-    const Outcome o = ClickTheWolf(*x, game, 2 * 28, 0);
+    const Outcome o = ClickTheWolf(*x, 2 * 28, 0);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
     EXPECT_GE(o.health, 1.0 / 3.0) << "health left";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
@@ -281,7 +274,7 @@ TEST_F(XFight, AtAClickOnTheWolfEverySecondTheHeroWinsWithMostOfHisHealth) {
 #endif
     XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
-    const Outcome o = ClickTheWolf(*x, game, 28, 0);
+    const Outcome o = ClickTheWolf(*x, 28, 0);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
     EXPECT_GE(o.health, 0.5) << "health left";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
@@ -297,7 +290,7 @@ TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
     XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     const size_t revived = DieBesideTheWolfAndRevive(*x, game);
     ASSERT_FALSE(HasFailure()) << Err();
-    const Outcome o = ClickTheWolf(*x, game, 28, revived);
+    const Outcome o = ClickTheWolf(*x, 28, revived);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell again\n" << Err();
     EXPECT_LT(o.health, 0.97) << "the wolf never bit him after the revive";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
