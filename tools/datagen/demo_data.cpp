@@ -139,31 +139,39 @@ std::vector<TableFile> StartupTables() {
     };
 }
 
+// A cell set by appending to it emptied: GCC 12 at -O3, without unity,
+// takes the inlined assignment of a short literal for an overlapping copy
+// (-Wrestrict).
+void SetCell(std::string& cell, const char* text) {
+    cell.clear();
+    cell += text;
+}
+
 // The columns a corpse reads beyond those above: 5 the default variant list
 // (body parts take it), 19 first death sequence, 26 size class, 43
 // lying-sequence class (below 3: lying = death + 8).
 void AddCorpseColumns(Table& rows) {
     for (Table::value_type& row : rows) row.resize(44);
-    rows[0][19] = "Death";
-    rows[0][26] = "Size";
-    rows[0][43] = "Lying";
+    SetCell(rows[0][19], "Death");
+    SetCell(rows[0][26], "Size");
+    SetCell(rows[0][43], "Lying");
     for (size_t i = 1; i < rows.size(); ++i) {
         rows[i][5] = kDemoRoleVariants;
         rows[i][19] = std::to_string(kDemoRoleDeathSeq);
-        rows[i][26] = "40";
-        rows[i][43] = "0";
+        SetCell(rows[i][26], "40");
+        SetCell(rows[i][43], "0");
     }
     // 25: the head list whose parts a death flings, left empty: with two or
     // more heads a removed role leaves no corpse, so the hero vanished as he
     // died; with none he falls and lies where he fell until the revive.
-    rows[0][25] = "Heads";
+    SetCell(rows[0][25], "Heads");
     // 27: the move class; a role without it cannot be thrown and its death
     // leaves it lying where it fell instead of a corpse.
-    rows[0][27] = "Move";
-    for (size_t i = 1; i < rows.size(); ++i) rows[i][27] = "1";
+    SetCell(rows[0][27], "Move");
+    for (size_t i = 1; i < rows.size(); ++i) SetCell(rows[i][27], "1");
     // 28: the walking speed the walk animation was drawn for.
-    rows[0][28] = "WalkSpeed";
-    for (size_t i = 1; i < rows.size(); ++i) rows[i][28] = "8";
+    SetCell(rows[0][28], "WalkSpeed");
+    for (size_t i = 1; i < rows.size(); ++i) SetCell(rows[i][28], "8");
 }
 
 } // namespace
