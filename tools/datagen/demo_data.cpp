@@ -88,7 +88,7 @@ std::vector<TableFile> StartupTables() {
         {"ScnInfo.txt", DemoScnInfoTable()},
         {"ScnSoundMdl.txt", DemoScnSoundRows()},
         {"PropMdl.txt", DemoPropTable()},
-        // The hero's row (also the roaming guard's) and the elder's drop
+        // The hero's row (and the roaming guard's copy) and the elder's drop
         // nothing: chances 0 (columns 2 and 5) and counts 0, where empty
         // cells read 65535 and asked for 65535 items of no grade.
         {"randprop.txt",
@@ -174,6 +174,21 @@ void AddCorpseColumns(Table& rows) {
     for (size_t i = 1; i < rows.size(); ++i) SetCell(rows[i][28], "8");
 }
 
+// The roaming guard fights as the hero's model does: a copy of its finished
+// row (the model id in column 0 of "Role.rmd", column 1 elsewhere) in the
+// tables keyed by model besides "Role.txt".
+void AddRoamerRow(const std::string& path, Table& rows) {
+    const size_t key = path == "Role.rmd" ? 0 : 1;
+    if (path != "Role.rmd" && path != "RolePrivate.txt" && path != "randprop.txt") return;
+    for (const Table::value_type& row : rows)
+        if (row.size() > key && row[key] == "1") {
+            Table::value_type copy = row;
+            copy[key] = std::to_string(kDemoRoamerModel);
+            rows.push_back(copy);
+            return;
+        }
+}
+
 } // namespace
 
 bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std::string* error) {
@@ -231,6 +246,13 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
             // pick anything up.
             for (size_t i = 1; i < t.rows.size(); ++i)
                 if (t.rows[i][1] == "1") t.rows[i][34] = "10000";
+            // The roaming guard: the hero's row (camp included) in his own
+            // look and under his own name, so nobody takes him for the hero.
+            std::vector<std::string> roamer = t.rows[1];
+            roamer[0] = kDemoRoamerName;
+            roamer[1] = std::to_string(kDemoRoamerModel);
+            roamer[5] = kDemoRoamerVariants;
+            t.rows.push_back(roamer);
             // The elder: the hero's row in his robe and under his name,
             // without the column-12 idle animations (the hero's would play
             // a fall) and without skills (no row in "Role.rmd").
@@ -245,6 +267,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);
         AdjustDemoHudTable(t.path, t.rows);
         AddDemoItemData(t.path, t.rows);
+        AddRoamerRow(t.path, t.rows);
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 
