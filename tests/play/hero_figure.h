@@ -40,11 +40,13 @@ struct FigureSeen {
 
 class HeroFigures {
 public:
-    // The eight sequences of each group.
-    explicit HeroFigures(const std::vector<int32_t>& groups) {
+    // The eight sequences of each group, as `pictures` draws them (the
+    // hero's by default; the roaming guard's, say).
+    explicit HeroFigures(const std::vector<int32_t>& groups,
+                         std::vector<datagen::ImageFrame> (*pictures)(int32_t) = datagen::DemoHeroSequencePictures) {
         for (int32_t g : groups)
             for (int32_t d = 0; d < 8; ++d) {
-                const std::vector<datagen::ImageFrame> frames = datagen::DemoHeroSequencePictures(g + d);
+                const std::vector<datagen::ImageFrame> frames = pictures(g + d);
                 for (size_t f = 0; f < frames.size(); ++f) Add(g + d, static_cast<int32_t>(f), frames[f]);
             }
     }
@@ -128,6 +130,21 @@ inline bool TunicFeet(const vtest::RgbImage& f, int x0, int y0, int x1, int y1, 
             if (!f.Contains(x, y)) continue;
             const vtest::Rgb c = f.At(x, y);
             if (c.b > 150 && c.r < 100 && c.g < 120) sx += x, sy += y, ++n;
+        }
+    if (n < 10) return false;
+    *fx = static_cast<int>(sx / n);
+    *fy = static_cast<int>(sy / n) + 16;
+    return true;
+}
+
+// The roaming guard in a frame: the middle of his red tabard's pixels
+// above the HUD, lowered to his feet (false when fewer than 10 show).
+inline bool TabardFeet(const vtest::RgbImage& f, int* fx, int* fy) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const vtest::Rgb c = f.At(x, y);
+            if (c.r > 120 && c.g < 70 && c.b < 70) sx += x, sy += y, ++n;
         }
     if (n < 10) return false;
     *fx = static_cast<int>(sx / n);

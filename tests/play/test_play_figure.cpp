@@ -228,4 +228,36 @@ TEST_F(FigurePlay, KilledHeFallsAndLiesWhereHeFellUntilTheRevive) {
     EXPECT_TRUE(IsStanding(up)) << up.Describe();
 }
 
+// The roaming guard south-east of the arrival wore the hero's own look, and
+// a new player could not tell who he was. Walked down towards him, each
+// frame that shows the guard's red tabard shows him in his own look (his
+// pictures match him better than the hero's do), and the hero's blue
+// tunic is found on the hero alone, where the view keeps his feet.
+TEST_F(FigurePlay, TheRoamingGuardWearsALookOfHisOwn) {
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += playtl::Click(kInGame, 400, 400) + playtl::Click(kInGame + 3000, 400, 400);
+    constexpr int kFrom = kInGame + 5000, kStep = 350, kCount = 12;
+    for (int i = 0; i < kCount; ++i) t += At(kFrom + i * kStep, "frame guard" + std::to_string(i) + ".png");
+    t += At(kFrom + kCount * kStep, "close");
+    const vtest::GameRun run = Run(t);
+    ExpectEndsCleanly(run);
+
+    static const HeroFigures roamer(AllHeroGroups(), datagen::DemoRoamerSequencePictures);
+    int seen = 0;
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const vtest::RgbImage f = Frame("guard" + std::to_string(i) + ".png");
+        int hx = 0, hy = 0;
+        ASSERT_TRUE(TunicFeet(f, 160, 90, 480, 340, &hx, &hy));
+        EXPECT_NEAR(hx, kFeet[0], 10) << "the tunic's middle is not the hero's";
+        EXPECT_NEAR(hy, kFeet[1], 10) << "the tunic's middle is not the hero's";
+        int gx = 0, gy = 0;
+        if (!TabardFeet(f, &gx, &gy)) continue;
+        ++seen;
+        const FigureSeen asGuard = roamer.FindNear(f, gx, gy, 8), asHero = Figures().FindNear(f, gx, gy, 8);
+        EXPECT_LT(asGuard.cost, asHero.cost) << "as the guard: " << asGuard.Describe() << "; as the hero: " << asHero.Describe();
+    }
+    EXPECT_GE(seen, kCount / 2) << "the guard was not in sight";
+}
+
 } // namespace play_figure

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "datagen/demo_items_ui.h"
 #include "datagen/demo_talk.h"
@@ -248,16 +249,46 @@ TEST_F(ItemsPlay, AnItemsDescriptionInTheShopLeavesItsButtonsInSight) {
     // The description's white text above the cell.
     EXPECT_GT(vtest::CountPixelsNear(im, datagen::kDemoStockX, cellY - 60, 200, 48, vtest::Rgb{255, 255, 255}, 30), 20);
     // 直接购买 and 出售 look the same with and without it.
-    for (const int bx : {30, 90}) {
+    for (const auto& [bx, bw] : {std::pair{datagen::kDemoShopBuyX, datagen::DemoShopBuyWidth()}, std::pair{datagen::DemoShopSellX(), 48}}) {
         SCOPED_TRACE(bx);
         const int x0 = datagen::kDemoStockX + bx, y0 = datagen::kDemoStockY + datagen::kDemoShopButtonY;
         int changed = 0;
         for (int y = y0; y < y0 + 18; ++y)
-            for (int x = x0; x < x0 + 48; ++x) {
+            for (int x = x0; x < x0 + bw; ++x) {
                 const vtest::Rgb p = plain.At(x, y), q = im.At(x, y);
                 changed += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
             }
         EXPECT_EQ(changed, 0);
+    }
+}
+
+TEST_F(ItemsPlay, TheShopsCaptionsKeepOffTheirButtonsBorders) {
+    // 直接购买 filled its button: its first character lay over the button's
+    // left border. Each caption's glyphs (whatever is neither the button's
+    // face nor its outline) keep a margin inside the outline on both sides.
+    const TradeLines shop = FindTradeLine(Dir(), datagen::kDemoTalkShopStep);
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
+    t += At(kInGame + 3400, "move 200 400") + At(kInGame + 3500, "frame shop.png") + At(kInGame + 3600, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
+    const vtest::RgbImage im = Frame("shop.png");
+    const vtest::Rgb face{60, 90, 160}, outline{160, 180, 230};
+    for (const auto& [bx, bw] : {std::pair{datagen::kDemoShopBuyX, datagen::DemoShopBuyWidth()}, std::pair{datagen::DemoShopSellX(), 48}}) {
+        SCOPED_TRACE(bx);
+        const int x0 = datagen::kDemoStockX + bx, y0 = datagen::kDemoStockY + datagen::kDemoShopButtonY;
+        int borderCovered = 0;
+        for (int y = y0; y < y0 + 18; ++y)
+            for (const int x : {x0, x0 + bw - 1}) borderCovered += !vtest::PixelNear(im, x, y, outline, 12);
+        EXPECT_EQ(borderCovered, 0) << "the caption lies over the button's left or right border";
+        int left = x0 + bw, right = x0 - 1;
+        for (int y = y0 + 1; y < y0 + 17; ++y)
+            for (int x = x0 + 1; x < x0 + bw - 1; ++x)
+                if (!vtest::PixelNear(im, x, y, face, 12)) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_GE(right, left) << "no caption";
+        EXPECT_GE(left - x0, 3);
+        EXPECT_GE(x0 + bw - 1 - right, 3);
     }
 }
 
@@ -293,8 +324,9 @@ TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
     t += Click(kInGame + 100, kElderX, kElderY) + ClickTrade(kInGame + 2500, shop);
     const int y = datagen::kDemoStockY + datagen::kDemoShopButtonY + 9;
-    for (const int bx : {30, 90}) {
-        const int ms = kInGame + 3400 + bx * 20;
+    const int buttons[2] = {datagen::kDemoShopBuyX, datagen::DemoShopSellX()};
+    for (const int bx : buttons) {
+        const int ms = kInGame + 3400 + (bx == buttons[0] ? 600 : 1800);
         t += At(ms, "move " + std::to_string(datagen::kDemoStockX + bx + 24) + " " + std::to_string(y)) +
              At(ms + 300, "frame tip" + std::to_string(bx) + ".png");
     }
@@ -302,7 +334,7 @@ TEST_F(ItemsPlay, TheShopTogglesTipsSayWhatTheyDoAboveThePanel) {
     const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(vtest::LinesInOrder(run.err, {"JM show 86\n"})) << run.err;
-    for (const int bx : {30, 90}) {
+    for (const int bx : buttons) {
         SCOPED_TRACE(bx);
         const vtest::RgbImage im = Frame("tip" + std::to_string(bx) + ".png");
         // The light text's columns in the band above the panel.

@@ -14,14 +14,17 @@
 #include "client/client_hooks.h"
 #include "client/painter.h"
 #include "datagen/demo_maps.h"
+#include "datagen/demo_world.h"
 #include "platform/input.h"
 #include "roles/record/role_data.h"
+#include "roles/role/role.h"
 #include "roles/role_hooks.h"
 #include "scenario/scenario.h"
 #include "ui/panels/jm_mng.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"
 #include "world/map/iso_grid.h"
+#include "world/objects/obj_desc.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
@@ -94,6 +97,26 @@ TEST_F(MapWorldTest, TheHerosMarkerStandsAtTheHeroAndFollowsItsWalk) {
     EXPECT_EQ(hero[0].x, moved.x);
     EXPECT_EQ(hero[0].y, moved.y);
     EXPECT_GE(moved.x - at.x, 2) << "five cells east and one south lie right on the map";
+}
+
+// The roaming guard south-east of the arrival, in his own model row now,
+// keeps the hero's camp and so his ally marker where he stands.
+TEST_F(MapWorldTest, TheRoamingGuardInHisOwnRowKeepsHisAllyMarker) {
+    g_JMMiniMap->Show(1, 0);
+    UiUpdates(1);
+    const CRole* roamer = nullptr;
+    for (CObjNode* n = g_Client->m_pWorld->m_ObjMng.m_Roles.Head(); n; n = n->Next()) {
+        const auto* role = dynamic_cast<const CRole*>(static_cast<CGameObj*>(n));
+        if (role && role->GetDesc() && role->GetDesc()->m_ModelId == datagen::kDemoRoamerModel) roamer = role;
+    }
+    ASSERT_NE(roamer, nullptr) << "no role of the roaming guard's model";
+    const auto* hero = dynamic_cast<const CRole*>(run.Hero());
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(roamer->m_Camp, hero->m_Camp);
+    const CGamePoint at = ExpectedMarker(roamer);
+    const std::vector<CJMMiniMap::Marker> allies = Markers(kMarkerAlly);
+    EXPECT_TRUE(std::any_of(allies.begin(), allies.end(), [&](const CJMMiniMap::Marker& m) { return m.x == at.x && m.y == at.y; }))
+        << "no ally marker at " << at.x << "," << at.y;
 }
 
 TEST_F(MapWorldTest, TravelToFieldArrivesAtItsPortalAndTheSceneChangeTurnsTheMinimapOffAndOnAgain) {

@@ -88,7 +88,7 @@ std::vector<TableFile> StartupTables() {
         {"ScnInfo.txt", DemoScnInfoTable()},
         {"ScnSoundMdl.txt", DemoScnSoundRows()},
         {"PropMdl.txt", DemoPropTable()},
-        // The hero's row (also the roaming guard's) and the elder's drop
+        // The hero's row (and the roaming guard's copy) and the elder's drop
         // nothing: chances 0 (columns 2 and 5) and counts 0, where empty
         // cells read 65535 and asked for 65535 items of no grade.
         {"randprop.txt",
@@ -139,31 +139,54 @@ std::vector<TableFile> StartupTables() {
     };
 }
 
+// A cell set by appending to it emptied: GCC 12 at -O3, without unity,
+// takes the inlined assignment of a short literal for an overlapping copy
+// (-Wrestrict).
+void SetCell(std::string& cell, const char* text) {
+    cell.clear();
+    cell += text;
+}
+
 // The columns a corpse reads beyond those above: 5 the default variant list
 // (body parts take it), 19 first death sequence, 26 size class, 43
 // lying-sequence class (below 3: lying = death + 8).
 void AddCorpseColumns(Table& rows) {
     for (Table::value_type& row : rows) row.resize(44);
-    rows[0][19] = "Death";
-    rows[0][26] = "Size";
-    rows[0][43] = "Lying";
+    SetCell(rows[0][19], "Death");
+    SetCell(rows[0][26], "Size");
+    SetCell(rows[0][43], "Lying");
     for (size_t i = 1; i < rows.size(); ++i) {
         rows[i][5] = kDemoRoleVariants;
         rows[i][19] = std::to_string(kDemoRoleDeathSeq);
-        rows[i][26] = "40";
-        rows[i][43] = "0";
+        SetCell(rows[i][26], "40");
+        SetCell(rows[i][43], "0");
     }
     // 25: the head list whose parts a death flings, left empty: with two or
     // more heads a removed role leaves no corpse, so the hero vanished as he
     // died; with none he falls and lies where he fell until the revive.
-    rows[0][25] = "Heads";
+    SetCell(rows[0][25], "Heads");
     // 27: the move class; a role without it cannot be thrown and its death
     // leaves it lying where it fell instead of a corpse.
-    rows[0][27] = "Move";
-    for (size_t i = 1; i < rows.size(); ++i) rows[i][27] = "1";
+    SetCell(rows[0][27], "Move");
+    for (size_t i = 1; i < rows.size(); ++i) SetCell(rows[i][27], "1");
     // 28: the walking speed the walk animation was drawn for.
-    rows[0][28] = "WalkSpeed";
-    for (size_t i = 1; i < rows.size(); ++i) rows[i][28] = "8";
+    SetCell(rows[0][28], "WalkSpeed");
+    for (size_t i = 1; i < rows.size(); ++i) SetCell(rows[i][28], "8");
+}
+
+// The roaming guard fights as the hero's model does: a copy of its finished
+// row (the model id in column 0 of "Role.rmd", column 1 elsewhere) in the
+// tables keyed by model besides "Role.txt".
+void AddRoamerRow(const std::string& path, Table& rows) {
+    const size_t key = path == "Role.rmd" ? 0 : 1;
+    if (path != "Role.rmd" && path != "RolePrivate.txt" && path != "randprop.txt") return;
+    for (const Table::value_type& row : rows)
+        if (row.size() > key && row[key] == "1") {
+            Table::value_type copy = row;
+            copy[key] = std::to_string(kDemoRoamerModel);
+            rows.push_back(copy);
+            return;
+        }
 }
 
 } // namespace
@@ -223,6 +246,13 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
             // pick anything up.
             for (size_t i = 1; i < t.rows.size(); ++i)
                 if (t.rows[i][1] == "1") t.rows[i][34] = "10000";
+            // The roaming guard: the hero's row (camp included) in his own
+            // look and under his own name, so nobody takes him for the hero.
+            std::vector<std::string> roamer = t.rows[1];
+            roamer[0] = kDemoRoamerName;
+            roamer[1] = std::to_string(kDemoRoamerModel);
+            roamer[5] = kDemoRoamerVariants;
+            t.rows.push_back(roamer);
             // The elder: the hero's row in his robe and under his name,
             // without the column-12 idle animations (the hero's would play
             // a fall) and without skills (no row in "Role.rmd").
@@ -237,6 +267,7 @@ bool WriteDemoDataSet(const std::string& folder, const DemoOptions& options, std
         if (std::string(t.path) == "Skill.ini") AddDemoGestureFields(t.rows);
         AdjustDemoHudTable(t.path, t.rows);
         AddDemoItemData(t.path, t.rows);
+        AddRoamerRow(t.path, t.rows);
         if (!WriteTable(root + "mb/" + t.path, t.rows)) return fail(std::string("mb/") + t.path);
     }
 

@@ -1,13 +1,16 @@
 #include "datagen/demo_items_ui.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "datagen/demo_fighters.h"
 #include "datagen/demo_texts.h"
+#include "datagen/demo_ui.h"
 #include "datagen/demo_world.h"
 #include "datagen/frame_paint.h"
 #include "datagen/image_encoder.h"
 #include "datagen/lib_writer.h"
+#include "platform/font.h"
 
 namespace datagen {
 
@@ -15,7 +18,8 @@ namespace {
 
 enum ItemFrameIndex : uint32_t {
     kItemGlint0, kItemGlint1, kItemGlint2, kItemGlint3, kItemIcon0, kItemIcon1, kItemIcon2, kItemIcon3, kItemButtonNormal, kItemButtonPressed, kItemButtonLit, kItemSlot,
-    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemArrowsIcon, kItemCoinsIcon, kItemFrameCount
+    kItemBag, kItemStock, kItemFlash0, kItemFlash1, kItemFlash2, kItemEquip, kItemArrowsIcon, kItemCoinsIcon,
+    kItemBuyNormal, kItemBuyPressed, kItemBuyLit, kItemFrameCount
 };
 
 // A panel body with a light border and a grid of cols x rows 24-pixel cells.
@@ -181,15 +185,20 @@ std::vector<std::string> BuildDemoItemFrames() {
                 }
         f[kItemCoinsIcon] = EncodeFrame(coins);
     }
-    ImageFrame normal = BlankFrame(48, 18, Rgb16(60, 90, 160));
-    PaintOutline(normal, 0, 0, 48, 18, 1, Rgb16(160, 180, 230));
-    ImageFrame pressed = BlankFrame(48, 18, Rgb16(30, 50, 110));
-    PaintOutline(pressed, 0, 0, 48, 18, 1, Rgb16(230, 200, 90));
-    ImageFrame lit = BlankFrame(48, 18, Rgb16(90, 130, 210));
-    PaintOutline(lit, 0, 0, 48, 18, 1, Rgb16(255, 255, 255));
-    f[kItemButtonNormal] = EncodeFrame(normal);
-    f[kItemButtonPressed] = EncodeFrame(pressed);
-    f[kItemButtonLit] = EncodeFrame(lit);
+    // A button's normal, pressed and highlighted pictures, w x 18.
+    const auto button = [&f](uint32_t first, int w) {
+        ImageFrame normal = BlankFrame(w, 18, Rgb16(60, 90, 160));
+        PaintOutline(normal, 0, 0, w, 18, 1, Rgb16(160, 180, 230));
+        ImageFrame pressed = BlankFrame(w, 18, Rgb16(30, 50, 110));
+        PaintOutline(pressed, 0, 0, w, 18, 1, Rgb16(230, 200, 90));
+        ImageFrame lit = BlankFrame(w, 18, Rgb16(90, 130, 210));
+        PaintOutline(lit, 0, 0, w, 18, 1, Rgb16(255, 255, 255));
+        f[first] = EncodeFrame(normal);
+        f[first + 1] = EncodeFrame(pressed);
+        f[first + 2] = EncodeFrame(lit);
+    };
+    button(kItemButtonNormal, 48);
+    button(kItemBuyNormal, DemoShopBuyWidth());
     ImageFrame slot = BlankFrame(24, 24, Rgb16(25, 25, 35));
     PaintOutline(slot, 0, 0, 24, 24, 1, Rgb16(150, 150, 170));
     f[kItemSlot] = EncodeFrame(slot);
@@ -219,12 +228,28 @@ void AddDemoItemAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t fir
                                            {0, {frame(kItemIcon3)}}, {0, {frame(kItemArrowsIcon)}}, {0, {frame(kItemCoinsIcon)}}}));
     put(kDemoItemButtonAnim,
         BuildAnimTable({{0, {frame(kItemButtonNormal)}}, {0, {frame(kItemButtonPressed)}}, {0, {frame(kItemButtonLit)}}}));
+    put(kDemoShopBuyAnim,
+        BuildAnimTable({{0, {frame(kItemBuyNormal)}}, {0, {frame(kItemBuyPressed)}}, {0, {frame(kItemBuyLit)}}}));
     put(kDemoItemSlotAnim, BuildAnimTable({{0, {frame(kItemSlot)}}}));
     put(kDemoBagAnim, BuildAnimTable({{0, {frame(kItemBag)}}}));
     put(kDemoStockAnim, BuildAnimTable({{0, {frame(kItemStock)}}}));
     put(kDemoEquipAnim, BuildAnimTable({{0, {frame(kItemEquip)}}}));
     put(kDemoFlashAnim, BuildAnimTable({{0, {frame(kItemFlash0), frame(kItemFlash1), frame(kItemFlash2)}}}));
 }
+
+int DemoShopBuyWidth() {
+    // The caption as the game draws it: the panels' font 0 (Font.txt's
+    // first row, 9 points: 12 pixels), a pixel more for its shadow; without
+    // a font file, 12 pixels a character.
+    std::string caption;
+    for (const auto& t : kItemTexts)
+        if (t.id == 344) caption = t.gbk;
+    const plat::Font font(-12, plat::FW_NORMAL, DemoFontRows().at(0).face);
+    const int text = font.IsUsable() ? font.MeasureGbk(caption).cx + 1 : 12 * static_cast<int>(caption.size() / 2);
+    return std::max(48, text + 2 * 8);
+}
+
+int DemoShopSellX() { return kDemoShopBuyX + DemoShopBuyWidth() + 12; }
 
 void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
     if (PanelRow* bag = FindItemRow(rows, 20)) {
@@ -263,9 +288,9 @@ void AddDemoItemRows(std::vector<PanelRow>& rows, int) {
         }
     // The shop's buttons lie under its cells: an item's description shows
     // above the cell under the cursor and would hide them above the cells.
-    rows.push_back(ItemControl(87, "6", kDemoItemButtonAnim, 30, kDemoShopButtonY, 344));
+    rows.push_back(ItemControl(87, "6", kDemoShopBuyAnim, kDemoShopBuyX, kDemoShopButtonY, 344));
     rows.back().tip = "348";
-    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, 90, kDemoShopButtonY, 345));
+    rows.push_back(ItemControl(88, "6", kDemoItemButtonAnim, DemoShopSellX(), kDemoShopButtonY, 345));
     rows.back().tip = "349";
     rows.push_back(ItemControl(89, "6", kDemoItemButtonAnim, kDemoStockCloseX, 8, 340));
     rows.push_back(ItemControl(181, "6", kDemoItemButtonAnim, kDemoStockCloseX, 8, 340));

@@ -21,6 +21,7 @@ constexpr uint32_t kDemoItemSlotAnim = 732;     // an empty 24 x 24 slot
 constexpr uint32_t kDemoBagAnim = 733;          // the bag with its 10 x 5 cells
 constexpr uint32_t kDemoStockAnim = 734;        // shop and storage, with their cells
 constexpr uint32_t kDemoEquipAnim = 735;        // the equipment window with its labels
+constexpr uint32_t kDemoShopBuyAnim = 736;      // the shop's 直接购买, as kDemoItemButtonAnim
 constexpr uint32_t kDemoFlashAnim = 1196;
 
 // The bag: 280 x 200 at (330, 200) on a 640 x 480 screen; cell i at
@@ -45,8 +46,13 @@ constexpr int kDemoEquipX = 330, kDemoEquipY = 20;
 // left and the last 30 to its right. The close button at (+264, +8).
 constexpr int kDemoStockX = 10, kDemoStockY = 40, kDemoStockCellX = 50, kDemoStockCellY = 60;
 constexpr int kDemoStockW = 320, kDemoStockCloseX = 264;
-// The shop's buttons 直接购买 and 出售 (48 x 18) at (+30, +y) and (+90, +y).
-constexpr int kDemoShopButtonY = 262;
+// The shop's buttons, 18 high: 直接购买 at (+kDemoShopBuyX, +y), as wide as
+// its caption drawn in the panels' first font with a margin each side (so
+// the caption keeps off the button's border); 出售 (48 wide) at
+// (+DemoShopSellX(), +y), 12 pixels to its right.
+constexpr int kDemoShopButtonY = 262, kDemoShopBuyX = 30;
+int DemoShopBuyWidth();
+int DemoShopSellX();
 
 // The demo items: a potion (id 10, three in the bag), a weapon (id 30) and
 // an accessory (id 25).

@@ -76,8 +76,11 @@ namespace {
 // ---- the hero, drawn by procedure
 
 enum HeroPart { kHeroBody = 0, kHeroHead = 1, kHeroWeapon = 2, kHeroGlow = 3 };
-// kStaff also dresses the figure as the elder: a plain robe, white hair.
 enum HeroWeapon { kSword = 0, kAxe = 1, kStaff = 2 };
+// Who wears the figure: the hero (blue tunic), the elder (a plain robe, white
+// hair) or the roaming guard (a red tabard and a bronze helmet, nothing a
+// player takes for the hero).
+enum HeroLook { kLookHero = 0, kLookElder = 1, kLookGuard = 2 };
 
 // What a frame shows.
 struct HeroPose {
@@ -86,6 +89,25 @@ struct HeroPose {
     float roll = 0;    // degrees fallen onto the back
     float tint = 1.0f;
     bool raised = false;  // weapon held up and forward (alerted)
+    // A blow's stage: 1 wound up, 2 through, 3 followed through; 4 is 2
+    // with the blade out to his right, for the ways where his back would
+    // hide it (facing up or up-right) or the follow-through would show it
+    // where it was (facing down-right).
+    int strike = 0;
+};
+
+// The blow swings the blade down and across, from over the right shoulder
+// through the foe to low on the left: the hand, the blade's way and its
+// length at each stage. The hand stays within the body's box.
+struct StrikeStage {
+    FigurePoint hand, dir;
+    float length;
+};
+constexpr StrikeStage kStrikeStages[4] = {
+    {{0, 6, 22}, {-0.45f, 0.45f, 0.77f}, 17},
+    {{7, 4, 15}, {0.88f, -0.4f, -0.25f}, 17},
+    {{5, 0, 11}, {0.4f, -0.65f, -0.65f}, 15},
+    {{7, 4, 15}, {0.45f, 0.85f, -0.2f}, 17},
 };
 
 // The figure's points pass through the fall: a tilt backwards about the
@@ -101,21 +123,30 @@ struct HeroBody {
 };
 
 // The weapon hand and the weapon's tip.
-FigurePoint HeroHand(const HeroPose& p) { return p.raised ? FigurePoint{5, 5.5f, 17} : FigurePoint{1.0f - p.swing * 0.5f, 6, 12}; }
+FigurePoint HeroHand(const HeroPose& p) {
+    if (p.strike > 0) return kStrikeStages[p.strike - 1].hand;
+    return p.raised ? FigurePoint{5, 5.5f, 17} : FigurePoint{1.0f - p.swing * 0.5f, 6, 12}; }
 FigurePoint HeroTip(const HeroPose& p, int weapon) {
     const FigurePoint h = HeroHand(p);
+    if (p.strike > 0) {
+        const StrikeStage& k = kStrikeStages[p.strike - 1];
+        const float len = weapon == kSword ? k.length : k.length * 0.75f;
+        return {h.f + k.dir.f * len, h.s + k.dir.s * len, h.z + k.dir.z * len};
+    }
     if (p.raised) return {h.f + 10, h.s, h.z + 12};
     return {h.f + 1.5f, h.s + 0.5f, h.z + (weapon == kSword ? 19.0f : 14.0f)};
 }
 
 // Body (legs, tunic, arms, pack) and head; about 34 pixels tall.
-void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose, bool elder = false) {
+void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose, int look = kLookHero) {
+    const bool elder = look == kLookElder, guard = look == kLookGuard;
     const HeroBody t{pose};
     const FigureRgb boots{70, 48, 34}, belt{120, 78, 36}, buckle{230, 200, 90}, skin{232, 186, 140}, eye{30, 24, 24};
     const FigureRgb hose = elder ? FigureRgb{150, 136, 110} : FigureRgb{96, 74, 52};
-    const FigureRgb tunic = elder ? FigureRgb{176, 160, 128} : FigureRgb{52, 92, 196};
+    const FigureRgb tunic = elder ? FigureRgb{176, 160, 128} : guard ? FigureRgb{170, 40, 36} : FigureRgb{52, 92, 196};
     const FigureRgb hair = elder ? FigureRgb{184, 184, 190} : FigureRgb{112, 66, 34};
     const FigureRgb pack = elder ? tunic : FigureRgb{140, 96, 52};
+    const FigureRgb bronze{188, 142, 62}, plume{200, 40, 36};
     c.SetPart(kHeroBody);
     for (float side : {-2.4f, 2.4f}) {
         const float sw = (side < 0 ? 1 : -1) * pose.swing;
@@ -135,7 +166,13 @@ void DrawHeroFigure(FigureCanvas& c, const HeroPose& pose, bool elder = false) {
     c.Ball(t(hand), 1.5f, t(skin));
     c.SetPart(kHeroHead);
     c.Ball(t(FigurePoint{0.4f, 0, 27.5f + up}), 4.2f, t(skin));
-    c.Ball(t(FigurePoint{-1.0f, 0, 29.2f + up}), 4.1f, t(hair));
+    if (guard) {
+        // The helmet over the hair, its crest on top.
+        c.Ball(t(FigurePoint{-0.6f, 0, 29.4f + up}), 4.6f, t(bronze));
+        c.Limb(t(FigurePoint{1.5f, 0, 34.0f + up}), t(FigurePoint{-3.5f, 0, 33.0f + up}), 1.2f, t(plume));
+    } else {
+        c.Ball(t(FigurePoint{-1.0f, 0, 29.2f + up}), 4.1f, t(hair));
+    }
     for (float side : {-1.6f, 1.6f}) c.Ball(t(FigurePoint{3.9f, side, 27.6f + up}), 0.8f, t(eye));
 }
 
@@ -166,14 +203,14 @@ struct HeroPicture {
 // One part's picture of a pose: the pixels of that part the figure shows.
 // A weapon in front of nothing (`alone`) keeps all its pixels, so the
 // drawing order of the parts decides what overlaps.
-HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, bool alone) {
+HeroPicture HeroPart(int dir, const HeroPose& pose, int part, int weapon, int look, bool alone) {
     constexpr int kW = 96, kH = 80, kOx = 48, kOy = 60;
     FigureCanvas c(dir, kW, kH, kOx, kOy);
     if (part == kHeroGlow) {
         c.SetPart(kHeroGlow);
         c.Ball(HeroBody{pose}(HeroTip(pose, weapon)), 1.8f, {90, 240, 120});
     } else {
-        if (part != kHeroWeapon || !alone) DrawHeroFigure(c, pose, weapon == kStaff);
+        if (part != kHeroWeapon || !alone) DrawHeroFigure(c, pose, look);
         if (part == kHeroWeapon) DrawHeroWeapon(c, pose, weapon);
     }
     c.Finish();
@@ -243,19 +280,23 @@ std::vector<std::pair<HeroPose, int>> HeroSequence(int32_t seq, int32_t fall = k
         return frames;
     }
     if (group == kDemoHeroAttackAnim) {
-        // Raised, thrust (a skill's hits land on frame 1), back.
-        HeroPose up, thrust, back;
-        up.raised = thrust.raised = true;
+        // Wound up, the blade through the blow on the lunge (a skill's hits
+        // land on frame 1), followed through: a still frame reads as a blow.
+        HeroPose up, thrust, after;
+        up.strike = 1;
+        thrust.strike = dir == 1 || dir == 2 || dir == 7 ? 4 : 2;
         thrust.swing = 5.0f;
         thrust.bob = 1.0f;
-        return {{up, dir}, {thrust, dir}, {back, dir}};
+        after.strike = 3;
+        after.swing = 2.0f;
+        return {{up, dir}, {thrust, dir}, {after, dir}};
     }
     return stand(dir);
 }
 
 // The part's frame table and animation table; its animation's ResId.
-uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int32_t seqCount,
-                     int32_t fall) {
+uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, int weapon, int look,
+                     int32_t seqCount, int32_t fall) {
     std::vector<std::string> pictures;
     std::vector<std::pair<int32_t, int32_t>> at;
     std::vector<std::string> keys;  // one picture per distinct pose and facing
@@ -266,11 +307,12 @@ uint32_t AddHeroPart(std::vector<std::string>* entries, uint32_t lib, int part, 
             const std::string key = std::to_string(dir) + "/" + std::to_string(pose.swing) + "/" +
                                     std::to_string(pose.bob) + "/" + std::to_string(pose.roll) + "/" +
                                     std::to_string(pose.tint) + "/" + std::to_string(pose.raised) + "/" +
+                                    std::to_string(pose.strike) + "/" +
                                     std::to_string(alone);
             size_t i = 0;
             while (i < keys.size() && keys[i] != key) ++i;
             if (i == keys.size()) {
-                const HeroPicture p = HeroPart(dir, pose, part, weapon, alone);
+                const HeroPicture p = HeroPart(dir, pose, part, weapon, look, alone);
                 keys.push_back(key);
                 pictures.push_back(EncodeFrame(p.image));
                 at.push_back({p.x, p.y});
@@ -306,21 +348,29 @@ ImageFrame DemoHeroStandingFigure() {
     return c.Finish();
 }
 
-std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq) {
+namespace {
+
+std::vector<ImageFrame> SequencePictures(int32_t seq, int look) {
     std::vector<ImageFrame> out;
     for (const auto& [pose, dir] : HeroSequence(seq)) {
         FigureCanvas c(dir, 96, 80, 48, 60);
-        DrawHeroFigure(c, pose);
+        DrawHeroFigure(c, pose, look);
         DrawHeroWeapon(c, pose, kSword);
         out.push_back(c.Finish());
     }
     return out;
 }
 
+} // namespace
+
+std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq) { return SequencePictures(seq, kLookHero); }
+
+std::vector<ImageFrame> DemoRoamerSequencePictures(int32_t seq) { return SequencePictures(seq, kLookGuard); }
+
 ImageFrame DemoElderStandingFigure() {
     FigureCanvas c(7, 48, 48, 24, 44);
     const HeroPose pose;
-    DrawHeroFigure(c, pose, true);
+    DrawHeroFigure(c, pose, kLookElder);
     DrawHeroWeapon(c, pose, kStaff);
     return c.Finish();
 }
@@ -341,19 +391,20 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
     const uint32_t lib = static_cast<uint32_t>(slot);
     const int32_t fall = directions ? kDemoRoleDeathSeq : kFixtureRoleDeathSeq;
     const int32_t seqs = directions ? kHeroSeqCount : fall + 16;
-    static EntryMemo<std::tuple<uint32_t, int, int, int32_t>> memo;
-    const auto part = [&](int which, int weapon) {
-        return memo.Append({lib, which, weapon, seqs}, &entries,
-                           [&](std::vector<std::string>* e) { return AddHeroPart(e, lib, which, weapon, seqs, fall); });
+    static EntryMemo<std::tuple<uint32_t, int, int, int, int32_t>> memo;
+    const auto part = [&](int which, int weapon, int look = kLookHero) {
+        return memo.Append({lib, which, weapon, look, seqs}, &entries, [&](std::vector<std::string>* e) {
+            return AddHeroPart(e, lib, which, weapon, look, seqs, fall);
+        });
     };
     const uint32_t body = part(kHeroBody, kSword);
     const uint32_t head = part(kHeroHead, kSword);
     const uint32_t sword = part(kHeroWeapon, kSword);
     const uint32_t axe = part(kHeroWeapon, kAxe);
     const uint32_t glow = part(kHeroGlow, kSword);
-    const uint32_t elderBody = part(kHeroBody, kStaff);
-    const uint32_t elderHead = part(kHeroHead, kStaff);
-    const uint32_t staff = part(kHeroWeapon, kStaff);
+    const uint32_t elderBody = part(kHeroBody, kStaff, kLookElder);
+    const uint32_t elderHead = part(kHeroHead, kStaff, kLookElder);
+    const uint32_t staff = part(kHeroWeapon, kStaff, kLookElder);
 
     std::vector<SprRoleItem> items = {
         {kDemoRoleName, "BD", "001", static_cast<int32_t>(body), "BODY"},
@@ -371,6 +422,16 @@ bool WriteDemoRoleSprite(const std::string& nativeProgramFolder, bool directions
 
     // The wolf and the guard beside the hero, in the same library.
     if (!AddDemoFighterSprites(&entries, lib, &items, root)) return false;
+    // The roaming guard (kDemoRoamerVariants): red tabard, bronze helmet,
+    // his sword. His entries come after the others', which keep their
+    // places; his items go with the hero's (a role's items stand together).
+    const size_t heroItems = 8;
+    const std::vector<SprRoleItem> roamer = {
+        {kDemoRoleName, "BD", "003", static_cast<int32_t>(part(kHeroBody, kSword, kLookGuard)), "TABARD"},
+        {kDemoRoleName, "HD", "003", static_cast<int32_t>(part(kHeroHead, kSword, kLookGuard)), "HELMET"},
+        {kDemoRoleName, "WP", "004", static_cast<int32_t>(part(kHeroWeapon, kSword, kLookGuard)), "GSWORD"},
+    };
+    items.insert(items.begin() + heroItems, roamer.begin(), roamer.end());
     return WriteLib(root + "Zy/" + kDemoRoleLibName + ".lib", entries) && WriteIdxLib(idx, names) &&
            WriteSprRoleHeader(root + "slr/SprRole.h", items) && WritePli(PliNativePath(root, kDemoRoleName), pli);
 }

@@ -78,6 +78,8 @@ inline constexpr char kDemoRoleName[] = "HERO";
 inline constexpr char kDemoRoleVariants[] = "001*001*001";
 // The elder's look from the same parts: a robe, an old head and a staff.
 inline constexpr char kDemoElderVariants[] = "002*002*003";
+// The roaming guard's: a red tabard, a bronze helmet and a sword.
+inline constexpr char kDemoRoamerVariants[] = "003*003*004";
 inline constexpr char kDemoRoleLibName[] = "role";
 
 // Writes into the program folder (native): "slr/SprRole.h", the PLI file
@@ -95,5 +97,8 @@ ImageFrame DemoHeroStandingFigure();
 std::vector<ImageFrame> DemoHeroSequencePictures(int32_t seq);
 // The elder the same way: robe, white hair and staff (the journal's portrait).
 ImageFrame DemoElderStandingFigure();
+// The roaming guard as each frame of sequence `seq` shows him, as
+// DemoHeroSequencePictures shows the hero.
+std::vector<ImageFrame> DemoRoamerSequencePictures(int32_t seq);
 
 } // namespace datagen

@@ -39,7 +39,7 @@ ScnObjListSpec DemoStartObjects() {
     s.bld = 6;
     ScnObjRecord elder = ObjRecord(12, kDemoElderModel, 18, 24, 0, kDemoTalkerPicture);
     elder.dir = 2;
-    s.cha = {elder, Roamer(1, 36, 36, "Guard", 2)};
+    s.cha = {elder, Roamer(kDemoRoamerModel, 36, 36, "Guard", 2)};
     s.bea = {Roamer(20001, 40, 44, "Bird1", 1), Roamer(20001, 44, 40, "Bird2", 1),
              Roamer(1500, 50, 50, "Ambush", 4)};
     // The creatures of demo_creatures.h: a lit firefly going round a path

@@ -5,8 +5,8 @@
 // Each has a descriptor, an object list and its "ScnInfo.txt" row.
 //
 // Start's portals: "NULL" (a new game), "DEAD" (after death), "CSD" and
-// "Field" (arriving from the field). Its object list holds two characters
-// (model 1), two birds (creature row 1, model id 20001), the creatures of
+// "Field" (arriving from the field). Its object list holds the elder
+// (kDemoElderModel), the roaming guard (kDemoRoamerModel), two birds (creature row 1, model id 20001), the creatures of
 // demo_creatures.h (models 20002-20005), one creature
 // kept for scripts (model id 1500, event "Ambush") and props for scripts
 // (prop 1, events "Stick1", "Stick2").
@@ -21,6 +21,12 @@ namespace datagen {
 // The elder's model (his own rows in "Role.txt" and "RolePrivate.txt": his
 // look, no skills, no idle animations that lay him down).
 inline constexpr int kDemoElderModel = 5;
+// The roaming guard south-east of the arrival: the hero's fight values in
+// rows of his own ("Role.txt", "RolePrivate.txt", "randprop.txt",
+// "Role.rmd"), his own look (kDemoRoamerVariants) and name, the hero's camp.
+inline constexpr int kDemoRoamerModel = 6;
+// 巡卫 (patrol guard)
+inline constexpr char kDemoRoamerName[] = "\xD1\xB2\xCE\xC0";
 
 // The field's gate home: its record cell and its script.
 inline constexpr int kDemoFieldGateCell[2] = {15, 7};
