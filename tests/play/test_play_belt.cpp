@@ -2,7 +2,7 @@
 // show in their bag picture with their key labels whole, and each of the
 // keys 1 to 6 drinks from its own slot while the lone wolf bites the hero
 // (his health rises at each drink; three drinks empty the slot's pile of
-// three).
+// three). With fewer herbs, an empty slot shows only its empty cell.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -119,7 +119,7 @@ TEST_F(BeltPlay, AnEmptySlotShowsItsEmptyCellAndAFilledOneItsItemAndKey) {
         at += 5;
         ++changed;
     }
-    ASSERT_GT(changed, 0) << "the demo's classes carry seven piles of herbs";
+    ASSERT_GT(changed, 0) << "the demo's classes carry seven more piles of herbs";
     {
         std::ofstream out(init, std::ios::binary | std::ios::trunc);
         out << table;
