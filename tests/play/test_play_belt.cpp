@@ -2,9 +2,10 @@
 // show in their bag picture with their key labels whole, and each of the
 // keys 1 to 6 drinks from its own slot while the lone wolf bites the hero
 // (his health rises at each drink; three drinks empty the slot's pile of
-// three).
+// three). With fewer herbs, an empty slot shows only its empty cell.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,61 @@ TEST_F(BeltPlay, ThePotionsShowWithWholeLabelsAndEachKeyDrinksFromItsSlotWhileTh
     // He lives through it all: no death notice, and health on the bar.
     EXPECT_EQ(run.err.find("JM show 60\n"), std::string::npos) << run.err;
     EXPECT_GT(Health(Frame("end.png")), 0);
+}
+
+// A hero who carries two piles of herbs: they fill belt slots 1 and 2, and
+// slots 3 to 6 are empty. An empty slot shows its empty cell (no potion,
+// no key label); a filled one its potion and its key. The special row
+// likewise: F1 holds the arrows, F2 to F6 are empty cells.
+TEST_F(BeltPlay, AnEmptySlotShowsItsEmptyCellAndAFilledOneItsItemAndKey) {
+    const std::string init = Dir() + "mb/Player/init.txt";
+    std::string table = vtest::ReadWholeFile(init);
+    const std::string sevenPiles = "10*3*10*3*10*3*10*3*10*3*10*3*10*3*";
+    size_t at = 0;
+    int changed = 0;
+    while ((at = table.find(sevenPiles, at)) != std::string::npos) {
+        table.replace(at, sevenPiles.size(), "10*3*");
+        at += 5;
+        ++changed;
+    }
+    ASSERT_GT(changed, 0) << "the demo's classes carry seven more piles of herbs";
+    {
+        std::ofstream out(init, std::ios::binary | std::ios::trunc);
+        out << table;
+    }
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += At(5000, "move 320 200") + At(5200, "frame belt.png") + At(5300, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const vtest::RgbImage belt = Frame("belt.png");
+    const vtest::Rgb edge = playtl::Of(datagen::kDemoHudSlotRgb[0]), inside = playtl::Of(datagen::kDemoHudSlotRgb[1]);
+    // Slot k: 0-5 the belt, 6-11 the special row.
+    const auto slotX = [](int k) { return datagen::kDemoHudSlots1.x + datagen::kDemoHudSlots1.w * (k % 6); };
+    const auto slotY = [](int k) { return kHudY + (k < 6 ? datagen::kDemoHudSlots1.y : datagen::kDemoHudSlots2.y); };
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE("slot " + std::to_string(k));
+        const int x = slotX(k), y = slotY(k);
+        // The key label of the slot before reaches over this one's left
+        // part: look right of it.
+        const int inner = vtest::CountPixelsNear(belt, x + 6, y + 1, 17, 22, inside, 10);
+        const int label = vtest::CountPixelsNear(belt, x + 6, y, 18, 24, kLabel, 30);
+        const bool filled = k < 2 || k == 6;
+        if (filled) {
+            EXPECT_GT(vtest::CountPixelsNear(belt, x + 21, y, 10, 16, kLabel, 30), 4) << "its key";
+            if (k < 2) {
+                EXPECT_GT(PotionPixels(belt, k), 40);
+            } else {
+                EXPECT_LT(inner, 17 * 22 - 40) << "the arrows";
+            }
+        } else {
+            if (k < 6) {
+                EXPECT_EQ(PotionPixels(belt, k), 0);
+            }
+            EXPECT_EQ(label, 0) << "an empty slot has no key label";
+            EXPECT_EQ(inner, 17 * 22) << "the empty cell's inside";
+            EXPECT_EQ(vtest::CountPixelsNear(belt, x + 6, y, 17, 1, edge, 10), 17) << "its edge";
+        }
+    }
 }
 
 }  // namespace play_belt

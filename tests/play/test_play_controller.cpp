@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "play/hero_figure.h"
 #include "play/play_timeline.h"
 #include "play/test_play_controller_shift.h"
 #include "support/image_check.h"
@@ -22,6 +24,60 @@ using ControllerPlay = playtl::DemoFolderTest;
 using playtl::At;
 using playtl::Click;
 using playtl::StartFromTitle;
+
+// The first tick of a press with Ctrl uses the left skill with force and
+// no target of its own: it goes to the role under the cursor, else, when
+// the hero has a target and the skill's chain step takes one (the demo's
+// 劈砍 does), to that target wherever the cursor points, else towards the
+// cursor. A first run finds where the lone wolf bites the hero; the second
+// (the same run on the script's clock) clicks the wolf, which makes it the
+// hero's target, then presses Ctrl with the cursor on the hero's other side.
+TEST_F(ControllerPlay, CtrlSwingsAtTheCursorWithoutATargetAndAtTheTargetOnceThereIsOne) {
+    std::string walk = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    // No target yet: the swing goes towards the cursor, up and right.
+    walk += At(3900, "move 420 150") + At(3920, "keydown ctrl") + At(3960, "ldown") + At(4000, "lup") +
+            At(4040, "keyup ctrl");
+    walk += Click(4300, 120, 250) + At(5500, "move 150 200") + At(5550, "ldown") + At(7500, "move 600 60") +
+            At(7550, "lup");
+    constexpr int kHold = 13000;
+    vtest::GameRun run = Run(walk + At(kHold, "frame bitten.png") + At(kHold + 100, "close"));
+    ExpectEndsCleanly(run);
+    const vtest::RgbImage bitten = Frame("bitten.png");
+    int hx = 0, hy = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(play_figure::TunicFeet(bitten, 160, 90, 480, 340, &hx, &hy));
+    ASSERT_TRUE(play_figure::WolfFeet(bitten, hx, hy, &wx, &wy)) << "no wolf by the hero";
+
+    const int ox = 2 * hx - wx, oy = 2 * hy - wy;  // the hero's other side
+    std::string t = walk + Click(kHold, wx, wy - 8, 40) + At(kHold + 1500, "move " + std::to_string(ox) + " " + std::to_string(oy)) +
+                    At(kHold + 1520, "keydown ctrl") + At(kHold + 1560, "ldown") + At(kHold + 1600, "lup") +
+                    At(kHold + 1640, "keyup ctrl") + At(kHold + 1800, "close");
+    const std::string second = Dir() + "again/";
+    std::string error;
+    ASSERT_TRUE(vtest::WriteDemoFolder(second, &error)) << error;
+    run = vtest::RunGame(VANTREL_EXE, second, t);
+    ExpectEndsCleanly(run);
+    // The commands after a press, up to the next press.
+    const auto after = [&](const std::string& press) {
+        std::vector<std::string> out;
+        const size_t at = run.err.find(press);
+        if (at == std::string::npos) return out;
+        std::istringstream in(run.err.substr(at + press.size()));
+        std::string line;
+        while (std::getline(in, line) && line.rfind("input: ldown", 0) != 0)
+            if (line.rfind("CMD ", 0) == 0) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> first = after("input: ldown 420 150\n");
+    ASSERT_FALSE(first.empty()) << run.err;
+    EXPECT_EQ(first.front().rfind("CMD 10 1 ", 0), 0u) << first.front() << ": towards the cursor";
+    const std::vector<std::string> click = after("input: ldown " + std::to_string(wx) + " " + std::to_string(wy - 8) + "\n");
+    ASSERT_FALSE(click.empty()) << run.err;
+    int wolf = 0;
+    ASSERT_EQ(std::sscanf(click.front().c_str(), "CMD 11 1 %d", &wolf), 1) << click.front() << ": the click strikes the wolf";
+    const std::vector<std::string> ctrl = after("input: ldown " + std::to_string(ox) + " " + std::to_string(oy) + "\n");
+    ASSERT_FALSE(ctrl.empty()) << run.err;
+    EXPECT_EQ(ctrl.front(), "CMD 9 1 " + std::to_string(wolf) + " 0") << "the swing goes to the hero's target";
+}
 
 TEST_F(ControllerPlay, AClickOnTheGroundWalksTheHeroThere) {
     std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);

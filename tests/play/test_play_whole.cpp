@@ -158,7 +158,8 @@ TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
               100)
         << "the left skill's icon";
     // The brightness lowered in the settings darkens the game.
-    const vtest::Rgb before = closed.At(300, 470), after = Frame(a, "settings_back").At(300, 470);
+    // The HUD's body, right of the shortcut slots.
+    const vtest::Rgb before = closed.At(400, 470), after = Frame(a, "settings_back").At(400, 470);
     EXPECT_LT(after.r + 8, before.r);
 
     // The save: the summary and its slots, each whole; "set.ini" written at

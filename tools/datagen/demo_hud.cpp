@@ -158,7 +158,20 @@ enum HudFrame : uint32_t {
 
 std::vector<std::string> BuildDemoHudFrames() {
     std::vector<ImageFrame> f;
-    f.push_back(HudFramed(640, kDemoHudHeight, kDemoHudRgb[0], kDemoHudRgb[1], kDemoHudRgb[2]));
+    {
+        // The twelve shortcut slots as sunken cells in the bar: the engine
+        // draws only the items that are there, so an empty slot shows its
+        // empty cell.
+        ImageFrame bar = HudFramed(640, kDemoHudHeight, kDemoHudRgb[0], kDemoHudRgb[1], kDemoHudRgb[2]);
+        for (const DemoHudPlace& row : {kDemoHudSlots1, kDemoHudSlots2})
+            for (int k = 0; k < 6; ++k) {
+                const int x = row.x + row.w * k;
+                PaintRect(bar, x, row.y, row.w, row.h, HudPx(kDemoHudSlotRgb[0][0], kDemoHudSlotRgb[0][1], kDemoHudSlotRgb[0][2]));
+                PaintRect(bar, x + 1, row.y + 1, row.w - 2, row.h - 2,
+                          HudPx(kDemoHudSlotRgb[1][0], kDemoHudSlotRgb[1][1], kDemoHudSlotRgb[1][2]));
+            }
+        f.push_back(bar);
+    }
     f.push_back(BorderedFrame(kDemoHudSlots1.w + 2, kDemoHudSlots1.h + 2, kKey565, HudPx(255, 255, 80), 1));
     {
         // The sign of a scene of type 1, where a death costs no money:

@@ -54,6 +54,8 @@ constexpr DemoHudPlace kDemoHudLeftIcon = {15, 200, 18, 24, 24};
 constexpr DemoHudPlace kDemoHudRightIcon = {16, 580, 18, 24, 24};
 constexpr DemoHudPlace kDemoHudSlots1 = {38, 240, 4, 24, 24};
 constexpr DemoHudPlace kDemoHudSlots2 = {39, 240, 32, 24, 24};
+// Each shortcut slot's cell in the bar picture: its edge, then its inside.
+constexpr uint8_t kDemoHudSlotRgb[2][3] = {{120, 96, 64}, {30, 22, 12}};
 constexpr int kDemoHudButtonX = 414, kDemoHudButtonY = 6, kDemoHudButtonStep = 26;
 constexpr int kDemoHudButtonW = 22, kDemoHudButtonH = 18;
 constexpr uint8_t kDemoHudHealthRgb[3] = {220, 40, 40};

@@ -161,14 +161,19 @@ ImageFrame MapTravelPicture() {
 
 } // namespace
 
+MiniMapCellPixel DemoMiniMapCellPixel(int32_t artWidth, int32_t x, int32_t y) {
+    const int half = artWidth / 2;
+    // Cell (x, y) lies in staggered column floor((half + x - y) / 2) and row
+    // half + x + y + 1, whose box starts at (64 col - 32 (row odd), 16 row
+    // - 16); at 1/16 that is a 4 x 2 box, and rows lie 1 pixel apart.
+    const int col = MapFloorDiv2(half + x - y), row = half + x + y + 1;
+    return {(64 * col - ((row & 1) ? 32 : 0)) / 16, (16 * row - 16) / 16 + 1};
+}
+
 MiniMapPicture BuildMiniMapPicture(const std::vector<std::string>& art, int32_t minW, int32_t minH) {
     MiniMapPicture p;
     const int h = static_cast<int>(art.size());
     const int w = h > 0 ? static_cast<int>(art[0].size()) : 0;
-    const int half = w / 2;
-    // Cell (x, y) lies in staggered column floor((half + x - y) / 2) and row
-    // half + x + y + 1, whose box starts at (64 col - 32 (row odd), 16 row
-    // - 16); at 1/16 that is a 4 x 2 box, and rows lie 1 pixel apart.
     struct Strip {
         int x, y;
         uint16_t c;
@@ -178,8 +183,8 @@ MiniMapPicture BuildMiniMapPicture(const std::vector<std::string>& art, int32_t 
     p.height = minH;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w && x < static_cast<int>(art[size_t(y)].size()); ++x) {
-            const int col = MapFloorDiv2(half + x - y), row = half + x + y + 1;
-            const int px = (64 * col - ((row & 1) ? 32 : 0)) / 16, py = (16 * row - 16) / 16 + 1;
+            const MiniMapCellPixel at = DemoMiniMapCellPixel(w, x, y);
+            const int px = at.x, py = at.y;
             strips.push_back({px, py, MapCellColour(art[size_t(y)][size_t(x)])});
             p.width = std::max(p.width, px + 4);
             p.height = std::max(p.height, py + 2);

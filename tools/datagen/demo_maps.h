@@ -119,5 +119,11 @@ struct MiniMapPicture {
     std::vector<uint16_t> pixels;
 };
 MiniMapPicture BuildMiniMapPicture(const std::vector<std::string>& art, int32_t minW, int32_t minH);
+// Where cell (x, y) of a map `artWidth` cells wide starts in its picture:
+// the left end of the cell's 4 x 1 strip (negative x: cut off).
+struct MiniMapCellPixel {
+    int32_t x = 0, y = 0;
+};
+MiniMapCellPixel DemoMiniMapCellPixel(int32_t artWidth, int32_t x, int32_t y);
 
 } // namespace datagen
