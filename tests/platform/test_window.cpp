@@ -61,6 +61,32 @@ protected:
         for (const Seen& s : seen_) v.push_back(s.message);
         return v;
     }
+    // SDL events for the open window, as its driver would queue them.
+    void PushKey(Uint32 type, SDL_Scancode sc, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(window_->GetSdlWindow());
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    }
+    void PushFocus(bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_->GetSdlWindow());
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+    }
+    // The key-down messages the game got while it had the focus.
+    std::vector<uint32_t> KeysWithTheFocus() const {
+        std::vector<uint32_t> v;
+        bool active = false;
+        for (const Seen& s : seen_) {
+            if (s.message == plat::WM_ACTIVATE) active = s.wParam != plat::WA_INACTIVE;
+            else if (active && s.message == plat::WM_KEYDOWN) v.push_back(s.wParam);
+        }
+        return v;
+    }
     plat::Window* window_ = nullptr;
     std::vector<Seen> seen_;
 };
@@ -252,39 +278,14 @@ TEST_F(WindowTest, SdlBackendActsOnlyOnKeysPressedAfterGainingTheFocus) {
     if (!UseSdlBackend()) GTEST_SKIP() << "no SDL video driver";
     Open();
     plat::ShowWindow(window_, plat::SW_SHOW);
-    const Uint32 id = SDL_GetWindowID(window_->GetSdlWindow());
-    const auto key = [&](Uint32 type, SDL_Scancode sc, bool repeat = false) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = sc;
-        SDL_PushEvent(&e);
-    };
-    const auto focus = [&](bool gained) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = id;
-        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        SDL_PushEvent(&e);
-    };
-    const auto keysAfterFocus = [&] {
-        std::vector<uint32_t> v;
-        bool active = false;
-        for (const Seen& s : seen_) {
-            if (s.message == plat::WM_ACTIVATE) active = s.wParam != plat::WA_INACTIVE;
-            else if (active && s.message == plat::WM_KEYDOWN) v.push_back(s.wParam);
-        }
-        return v;
-    };
     uint8_t keys[256];
     plat::PollKeyboardState(keys);
-    focus(false);
-    key(SDL_KEYDOWN, SDL_SCANCODE_N);
-    key(SDL_KEYUP, SDL_SCANCODE_N);
-    key(SDL_KEYDOWN, SDL_SCANCODE_A);
-    focus(true);
-    key(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    PushFocus(false);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_N);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_N);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+    PushFocus(true);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, true);
     seen_.clear();
     Drain();
     plat::PollKeyboardState(keys);
@@ -293,16 +294,16 @@ TEST_F(WindowTest, SdlBackendActsOnlyOnKeysPressedAfterGainingTheFocus) {
         EXPECT_EQ(keys[vk] & 0x80, 0) << "read as pressed once the focus came back";
         EXPECT_EQ(plat::GetAsyncKeyState(vk), 0);
     }
-    EXPECT_TRUE(keysAfterFocus().empty()) << "the held key's repeat reached the game";
+    EXPECT_TRUE(KeysWithTheFocus().empty()) << "the held key's repeat reached the game";
 
     // Pressed with the focus: the game's.
-    key(SDL_KEYUP, SDL_SCANCODE_A);
-    key(SDL_KEYDOWN, SDL_SCANCODE_N);
-    key(SDL_KEYDOWN, SDL_SCANCODE_N, true);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_N);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_N, true);
     Drain();
     plat::PollKeyboardState(keys);
     EXPECT_EQ(keys[int{'N'}] & 0x80, 0x80);
-    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'N', 'N'}));
+    EXPECT_EQ(KeysWithTheFocus(), (std::vector<uint32_t>{'N', 'N'}));
 }
 
 // N and the left Ctrl went down while another window had the focus (their
@@ -331,36 +332,12 @@ TEST_F(WindowTest, SdlBackendTakesAKeyHeldAcrossTheFocusReturnOnlyOnceReleasedAn
         e.syswm.msg = &m;  // copied into the queue
         SDL_PushEvent(&e);
     };
-    const auto sdlKey = [&](Uint32 type, SDL_Scancode sc, bool repeat) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = sc;
-        SDL_PushEvent(&e);
-    };
     const auto key = [&](bool down, unsigned keycode, SDL_Scancode sc, bool repeat = false) {
         XEvent x{};
         x.type = down ? KeyPress : KeyRelease;
         x.xkey.keycode = keycode;
         xEvent(x);
-        sdlKey(down ? SDL_KEYDOWN : SDL_KEYUP, sc, repeat);
-    };
-    const auto focus = [&](bool gained) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = id;
-        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        SDL_PushEvent(&e);
-    };
-    const auto keysAfterFocus = [&] {
-        std::vector<uint32_t> v;
-        bool active = false;
-        for (const Seen& s : seen_) {
-            if (s.message == plat::WM_ACTIVATE) active = s.wParam != plat::WA_INACTIVE;
-            else if (active && s.message == plat::WM_KEYDOWN) v.push_back(s.wParam);
-        }
-        return v;
+        PushKey(down ? SDL_KEYDOWN : SDL_KEYUP, sc, repeat);
     };
     const auto debugLines = [](const std::string& line) {
         int n = 0;
@@ -369,15 +346,15 @@ TEST_F(WindowTest, SdlBackendTakesAKeyHeldAcrossTheFocusReturnOnlyOnceReleasedAn
     };
     uint8_t keys[256];
     plat::PollKeyboardState(keys);
-    focus(false);
+    PushFocus(false);
     // The focus back, N and Ctrl held.
     XEvent in{};
     in.type = FocusIn;
     in.xfocus.mode = NotifyNormal;
     in.xfocus.detail = NotifyNonlinear;
     xEvent(in);
-    focus(true);
-    sdlKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false);  // SDL's sync, no X key event
+    PushFocus(true);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false);  // SDL's sync, no X key event
     XEvent keymap{};
     keymap.type = KeymapNotify;
     keymap.xkeymap.key_vector[kN / 8] = static_cast<char>(1 << (kN % 8));
@@ -407,7 +384,7 @@ TEST_F(WindowTest, SdlBackendTakesAKeyHeldAcrossTheFocusReturnOnlyOnceReleasedAn
     }
     EXPECT_EQ(keys[int{'A'}] & 0x80, 0x80);
     EXPECT_TRUE(plat::PollButton(plat::VK_LBUTTON)) << "the click that gave the focus was lost";
-    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'A'}));
+    EXPECT_EQ(KeysWithTheFocus(), (std::vector<uint32_t>{'A'}));
     EXPECT_EQ(debugLines("input: key 78 held since before the focus came back: not a press\n"), 1);
     EXPECT_EQ(debugLines("input: key 162 held since before the focus came back: not a press\n"), 1);
 
@@ -422,7 +399,7 @@ TEST_F(WindowTest, SdlBackendTakesAKeyHeldAcrossTheFocusReturnOnlyOnceReleasedAn
         SCOPED_TRACE(vk);
         EXPECT_EQ(keys[vk] & 0x80, 0x80);
     }
-    EXPECT_EQ(keysAfterFocus(), (std::vector<uint32_t>{'A', 'N', plat::VK_LCONTROL}));
+    EXPECT_EQ(KeysWithTheFocus(), (std::vector<uint32_t>{'A', 'N', plat::VK_LCONTROL}));
 }
 
 } // namespace
