@@ -70,7 +70,8 @@ TEST_F(PlayEntry, TheEmptyLoadPanelClosesByEscapeOrItsBackButton) {
             << run.err;
         // Quit on the title ended the run, so the menu had the clicks back.
         EXPECT_NE(run.log.find("End JM_BeginOut()\n"), std::string::npos);
-        EXPECT_TRUE(vtest::PixelNear(Frame("load.png"), 320, 240, kLoadPanel, 8));
+        // Above the dots the pointer trails from the title button.
+        EXPECT_TRUE(vtest::PixelNear(Frame("load.png"), 320, 150, kLoadPanel, 8));
         EXPECT_TRUE(vtest::PixelNear(Frame("back.png"), 60, 240, Of(datagen::kDemoTitleRgb), 8));
     }
 }

@@ -97,6 +97,47 @@ TEST_F(PlaySettings, TitleSettingsSlidersEscapeAndTheWrittenFile) {
                                  8));
 }
 
+// A player's quick hand: each press comes with the move that brought the
+// pointer there, in the same tick, and the release with the drag's last
+// move. A knob dragged in six moves 50 ms apart ends where the button
+// comes up, and a click on a track pages its slider towards the click.
+TEST_F(PlaySettings, AQuickDragEndsWhereReleasedAndATrackClickPages) {
+    const playtl::Pt settings = playtl::TitleButton(32);
+    const int thumbHalf = datagen::kDemoThumbWidth / 2, free = datagen::kDemoTrackWidth - datagen::kDemoThumbWidth;
+    const int musicY = datagen::kDemoSliderY + 50 + 8, effectY = datagen::kDemoSliderY + 8;
+    const int musicX = datagen::kDemoSliderX + free + thumbHalf;  // the music at 100
+    const int releaseX = 330;
+    std::string t = "step 2\nlimit 600000\n" + playtl::Click(2000, settings);
+    t += At(2600, "move 20 460");
+    t += At(3000, "move " + Xy(musicX, musicY)) + At(3000, "ldown");
+    t += At(3050, "stroke 50 470," + std::to_string(musicY) + " 440," + std::to_string(musicY) + " 410," +
+                      std::to_string(musicY) + " 380," + std::to_string(musicY) + " 350," + std::to_string(musicY) + " " +
+                      std::to_string(releaseX) + "," + std::to_string(musicY));
+    t += At(3300, "lup");
+    // The effect volume's track, left of its knob (at 100), clicked with
+    // the press held 100 ms.
+    t += At(3600, "move " + Xy(300, effectY)) + At(3600, "ldown") + At(3700, "lup");
+    t += At(4000, "move 20 460") + At(4200, "frame after.png") + At(4300, "close");
+    const vtest::GameRun run = Run(t);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(vtest::LinesInOrder(run.err, {"JM show 170\n", "input: ldown " + Xy(musicX, musicY) + "\n",
+                                              "input: lup " + Xy(releaseX, musicY) + "\n"}))
+        << run.err;
+
+    const std::vector<int> v = SettingsValues(ReadFile(Dir() + "set.ini"));
+    ASSERT_EQ(v.size(), 8u) << ReadFile(Dir() + "set.ini");
+    EXPECT_EQ(v[2], 90) << "the click on the effect track pages it by a tenth";
+    // The knob's centre under the release point, within a step or two.
+    const int wantMusic = (releaseX - thumbHalf - datagen::kDemoSliderX) * 100 / free;
+    EXPECT_NEAR(v[3], wantMusic, 3);
+    vtest::RgbImage after;
+    ASSERT_TRUE(after.Load(Dir() + "after.png"));
+    // The knob (light, 230 inside a white rim) under the release point.
+    const vtest::Rgb knob = after.At(releaseX, musicY);
+    EXPECT_TRUE(knob.r >= 220 && knob.g >= 220 && knob.b >= 220)
+        << "the knob is not under the release: " << int(knob.r) << " " << int(knob.g) << " " << int(knob.b);
+}
+
 // A minute of random input that starts on the settings window (it may
 // close it and go on on the title screen, or quit there): the game ends in
 // order whatever came.

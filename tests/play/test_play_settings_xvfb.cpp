@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "datagen/demo_settings.h"
 #include "datagen/demo_title.h"
@@ -67,6 +70,61 @@ TEST_F(XSettings, TheSettingsButtonOpensTheWindowAndEscapeClosesIt) {
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log.substr(log.size() - 11), "tamiro end\n") << log;
     EXPECT_EQ(ReadFile(Dir() + "set.ini").substr(0, 5), "?=4\r\n");
+}
+
+// A quick hand on a slider: the press comes with the move onto the knob and
+// the release with the drag's last move (one xdotool command each). The
+// knob ends where the button came up. Each step waits on what the game
+// prints, so a slow machine only slows it.
+TEST_F(XSettings, AKnobPressedWithTheMoveOntoItAndReleasedWithTheLastMoveEndsThere) {
+    VTEST_XGAME_AT_TITLE(x, game, 1280, 1024);
+    const auto sx = [](int v) { return std::to_string(FrameX(v)); };
+    const auto sy = [](int v) { return std::to_string(FrameY(v)); };
+    int bx = datagen::kDemoTitleButtonX + datagen::kDemoTitleButtonW / 2, by = 0;
+    for (const datagen::DemoTitleButton& b : datagen::kDemoTitleButtons)
+        if (b.id == 32) by = b.y + datagen::kDemoTitleButtonH / 2;
+    ASSERT_GT(by, 0);
+    ASSERT_TRUE(x->Xdotool({"mousemove", sx(bx), sy(by)}));
+    ASSERT_TRUE(x->Xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown") != std::string::npos; })) << Err();
+    ASSERT_TRUE(x->Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("JM show 170\n") != std::string::npos; })) << Err();
+    // Away from the controls, and seen there: the press below comes with
+    // the move onto the knob.
+    ASSERT_TRUE(x->Xdotool({"mousemove", sx(20), sy(460)}));
+    vtest::RgbImage screen;
+    ASSERT_TRUE(WaitShown([&] { return x->Screenshot(&screen) && CursorOn(screen, 20, 460); })) << Err();
+
+    const int free = datagen::kDemoTrackWidth - datagen::kDemoThumbWidth, thumbHalf = datagen::kDemoThumbWidth / 2;
+    const int y = datagen::kDemoSliderY + 50 + 8, knobX = datagen::kDemoSliderX + free + thumbHalf;  // music at 100
+    const size_t before = Err().size();
+    ASSERT_TRUE(x->Xdotool({"mousemove", sx(knobX), sy(y), "mousedown", "1"}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: ldown", before) != std::string::npos; })) << Err();
+    const int releaseX = 330;
+    for (int fx : {470, 440, 410, 380, 350}) {
+        ASSERT_TRUE(x->Xdotool({"mousemove", sx(fx), sy(y)}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(x->Xdotool({"mousemove", sx(releaseX), sy(y), "mouseup", "1"}));
+    ASSERT_TRUE(WaitShown([&] { return Err().find("input: lup", before) != std::string::npos; })) << Err();
+
+    // The knob (light, 230 inside a white rim) under the release point,
+    // with the pointer away from it.
+    ASSERT_TRUE(x->Xdotool({"mousemove", sx(20), sy(460)}));
+    const auto knobAtRelease = [&] {
+        if (!x->Screenshot(&screen) || !CursorOn(screen, 20, 460)) return false;
+        const vtest::Rgb c = screen.At(FrameX(releaseX), FrameY(y));
+        return c.r >= 220 && c.g >= 220 && c.b >= 220;
+    };
+    EXPECT_TRUE(WaitShown(knobAtRelease)) << "the knob is not under the release";
+    ASSERT_TRUE(screen.Save(Dir() + "after-drag.png"));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(vtest::kHangGuardMs), 0) << Err();
+    const std::string ini = ReadFile(Dir() + "set.ini");
+    std::vector<int> v;
+    for (size_t at = ini.find("?="); at != std::string::npos; at = ini.find("?=", at + 1)) v.push_back(std::stoi(ini.substr(at + 2)));
+    ASSERT_EQ(v.size(), 8u) << ini;
+    EXPECT_NEAR(v[3], (releaseX - thumbHalf - datagen::kDemoSliderX) * 100 / free, 3) << "the music volume";
 }
 
 } // namespace play_settings_x

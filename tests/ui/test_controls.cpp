@@ -125,6 +125,36 @@ TEST_F(ControlTest, ScrollBarPagesAndDragsStayOnTheTrack) {
     EXPECT_EQ(g_LButtonHeld, 0) << "released with the drag";
 }
 
+// A drag whose last move came with the release (both in one tick, the
+// release reported first) ends where the button came up.
+TEST_F(ControlTest, ScrollBarDragEndsWhereTheButtonComesUp) {
+    auto* sb = Control<CJMScrollBar>("8", std::to_string(datagen::kDemoButtonAnim), 400, 24);
+    sb->SetRange(100);
+    sb->SetValue(100);
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    const int grabX = sb->m_ThumbX + 1, y = sb->m_ThumbY + 1;
+    sb->OnLButtonDown(1, grabX, y);
+    ASSERT_EQ(sb->m_Dragging, 1);
+    ASSERT_GT(sb->m_Step, 0);
+    sb->OnMouseMove(1, grabX - 60, y);
+    const int moved = sb->m_Pos;
+    EXPECT_LT(moved, 100);
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    // Ten steps further, measured from the grabbed point of the knob.
+    const int releaseX = sb->m_ThumbX - sb->m_GrabX - 10 * sb->m_Step;
+    sb->OnLButtonUp(1, releaseX, y);
+    sb->OnMouseMove(1, releaseX, y);
+    EXPECT_EQ(sb->m_Dragging, 0);
+    EXPECT_EQ(sb->m_Pos, moved - 10) << "the last stretch before the release is lost";
+    // Released without moving: where it was, and no page.
+    const int at = sb->m_Pos;
+    plat::SetKeyDown(plat::VK_LBUTTON, true);
+    sb->OnLButtonDown(1, sb->m_ThumbX + 1, y);
+    plat::SetKeyDown(plat::VK_LBUTTON, false);
+    sb->OnLButtonUp(1, sb->m_ThumbX + 1, y);
+    EXPECT_EQ(sb->m_Pos, at);
+}
+
 TEST_F(ControlTest, ListSelectionClampsAndEmptyListsSelectNothing) {
     auto* l = Control<CJMList>("10", "", 200, 100);
     l->Select(0);

@@ -260,6 +260,45 @@ TEST_F(SettingsTest, DraggedSliderSetsTheVolumeWhileItMoves) {
     EXPECT_FLOAT_EQ(Panel()->GammaFactor(), 0.5f * 1.1f);
 }
 
+// The input pass reports a tick's press before its move: a press that came
+// with the move onto a slider (one tick, the pointer elsewhere before) is
+// that slider's, held or dragged or let go on its track.
+TEST_F(SettingsTest, APressThatCameWithTheMoveOntoASliderIsThatSlidersDragOrClick) {
+    ASSERT_EQ(g_JMMng.CreatePanels(), 1);
+    Panel()->Show(1, 0);
+    auto* music = dynamic_cast<CJMScrollBar*>(g_JMMng.GetJM(172));
+    auto* effect = dynamic_cast<CJMScrollBar*>(g_JMMng.GetJM(171));
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(effect, nullptr);
+    // One tick of the input pass: release, press, then the move.
+    bool down = false;
+    const auto tick = [&](int x, int y, bool nowDown) {
+        Cursor(x, y);
+        plat::SetKeyDown(plat::VK_LBUTTON, nowDown);
+        if (down && !nowDown) g_JMMng.OnLButtonUp(1, x, y);
+        if (nowDown) g_JMMng.OnLButtonDown(1, x, y);
+        g_JMMng.OnMouseMove(1, x, y);
+        down = nowDown;
+    };
+    tick(20, 460, false);  // on the window's body, over no control
+    const int y = music->m_ThumbY + 8;
+    int x = music->m_ThumbX + 6;
+    tick(x, y, true);
+    EXPECT_EQ(music->m_Dragging, 1) << "the press on the knob starts its drag";
+    for (int step = 0; step < 3; ++step) tick(x -= 40, y, true);
+    tick(x, y, false);
+    EXPECT_EQ(music->m_Dragging, 0);
+    EXPECT_LT(music->m_Pos, 50);
+    EXPECT_EQ(GetMusicVolume(), music->m_Pos);
+
+    tick(20, 460, false);
+    tick(effect->m_X + 10, effect->m_ThumbY + 8, true);
+    tick(effect->m_X + 10, effect->m_ThumbY + 8, true);  // held a tick
+    tick(effect->m_X + 10, effect->m_ThumbY + 8, false);
+    EXPECT_EQ(effect->m_Pos, 90) << "the click on the track pages towards it";
+    EXPECT_EQ(GetEffectVolume(), 90);
+}
+
 TEST_F(SettingsTest, DrawsItsPictureSlidersAndLabels) {
     ASSERT_EQ(g_JMMng.CreatePanels(), 1);
     Panel()->Show(1, 0);

@@ -285,7 +285,15 @@ int CJMScrollBar::OnLButtonDown(int, int px, int py) {
 }
 
 int CJMScrollBar::OnLButtonUp(int, int px, int py) {
-    if (m_Dragging || m_Range < 1) return 1;
+    if (m_Dragging) {
+        // The pass reports a release before that tick's move: the drag's
+        // last stretch is taken here, or a quick drag stops short of where
+        // the button came up.
+        DragTo(px, py);
+        m_Dragging = 0;
+        return 1;
+    }
+    if (m_Range < 1) return 1;
     const int page = std::max(1, m_Range / 10);
     const int along = m_Kind == 8 ? px - m_ThumbX : py - m_ThumbY;
     if (along >= 6) SetValue(m_Pos + page);
@@ -302,12 +310,15 @@ int CJMScrollBar::OnMouseMove(int, int px, int py) {
     } else {
         g_LButtonHeld = 1;
     }
-    if (m_Dragging && m_Step != 0) {
-        // Through SetValue: a drag past the track's end stops at its end.
-        if (m_Kind == 8) SetValue(m_Pos + (px - (m_ThumbX - m_GrabX)) / m_Step);
-        else SetValue(m_Pos + (py - (m_ThumbY - m_GrabY)) / m_Step);
-    }
+    if (m_Dragging) DragTo(px, py);
     return 1;
+}
+
+void CJMScrollBar::DragTo(int px, int py) {
+    if (m_Step == 0) return;
+    // Through SetValue: a drag past the track's end stops at its end.
+    if (m_Kind == 8) SetValue(m_Pos + (px - (m_ThumbX - m_GrabX)) / m_Step);
+    else SetValue(m_Pos + (py - (m_ThumbY - m_GrabY)) / m_Step);
 }
 
 int CJMScrollBar::Draw(CSurface* surface) {

@@ -119,6 +119,8 @@ public:
 
 private:
     CImage* Thumb() const;
+    // The dragged knob follows the point (px, py).
+    void DragTo(int px, int py);
 };
 
 // One-line edit box with its own GBK text model: bytes, a caret and a

@@ -104,6 +104,7 @@ void CJMSettings::Release() {
     }
     m_Loaded = 0;
     m_pTarget = nullptr;
+    m_Pressing = 0;
     for (CJM*& c : m_pChild) c = nullptr;
     CJM::Release();
 }
@@ -246,6 +247,11 @@ int CJMSettings::ReceiveMsg(int msg, int a, int b) {
 }
 
 int CJMSettings::OnLButtonDown(int flags, int x, int y) {
+    // The pass reports a press before that tick's move: a press that came
+    // with the move onto a control is that control's, not the one the
+    // pointer left.
+    if (!m_Pressing) m_pTarget = FindChildAt();
+    m_Pressing = 1;
     if (m_pTarget) m_pTarget->OnLButtonDown(flags, x, y);
     // Reported on every tick the button is held: a dragged slider takes
     // effect while it moves.
@@ -254,6 +260,7 @@ int CJMSettings::OnLButtonDown(int flags, int x, int y) {
 }
 
 int CJMSettings::OnLButtonUp(int flags, int x, int y) {
+    m_Pressing = 0;
     CJM* t = m_pTarget;
     if (!t) return 1;
     t->OnLButtonUp(flags, x, y);
@@ -279,6 +286,7 @@ int CJMSettings::OnMouseMove(int flags, int x, int y) {
     if (m_pTarget) m_pTarget->OnMouseMove(flags, x, y);
     if (!(plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000)) {
         g_LButtonHeld = 0;
+        m_Pressing = 0;
         m_pTarget = FindChildAt();
     } else {
         // A slider being dragged keeps the events while the button is held.

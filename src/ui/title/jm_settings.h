@@ -75,6 +75,8 @@ public:
     // The child that takes the mouse events (kept while a drag holds the
     // button).
     CJM* m_pTarget = nullptr;
+    // 1 from a press's first report to its release.
+    int32_t m_Pressing = 0;
     CJM* m_pChild[kChildCount] = {};
     int32_t m_Loaded = 0;  // set by Init; the file is written only then
     // Slider value of an unchanged screen (factor 1.0).
