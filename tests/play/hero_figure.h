@@ -154,14 +154,14 @@ inline bool TabardFeet(const vtest::RgbImage& f, int* fx, int* fy) {
 
 // The lone wolf by the hero whose feet stand at (hx, hy): the thickest
 // patch of its dull fur (neither grass nor the hero's tunic; a grey that
-// may also be a paved path, so the thickest patch near him), the middle of
-// the fur round it lowered to its feet.
+// may also be a paved path, so the thickest patch near him; browner in the
+// rain's light), the middle of the fur round it lowered to its feet.
 inline bool WolfFeet(const vtest::RgbImage& f, int hx, int hy, int* wx, int* wy) {
     const auto fur = [&](int x, int y) {
         if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) return false;
         const vtest::Rgb c = f.At(x, y);
         const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-        return !(c.g > c.r + 30 && c.g > c.b + 30) && hi - lo <= 40 && hi >= 50 && hi <= 200;
+        return !(c.g > c.r + 30 && c.g > c.b + 30) && hi - lo <= 56 && hi >= 50 && hi <= 200;
     };
     int best = 0, bx = 0, by = 0;
     for (int y0 = hy - 70; y0 < hy + 30; y0 += 4)

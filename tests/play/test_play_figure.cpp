@@ -135,21 +135,29 @@ TEST_F(FigurePlay, EachSwingFacesWhereItGoes) {
 
 // Down the path towards the lone wolf until it comes and bites; then the
 // left button held on it strikes at it again and again. A first run finds
-// where it stands; the second (the same run on the script's clock) holds
-// the button there.
+// when and where it first stands by him (it roams on the run's random
+// draws); the second (the same run on the script's clock) holds the button
+// there.
 TEST_F(FigurePlay, HisBlowsFaceTheWolf) {
     const std::string walk = "step 2\nlimit 600000\n" + StartFromTitle(2000) + playtl::Click(4000, 120, 250) +
                              At(5500, "move 150 200") + At(5550, "ldown") + At(7500, "move 600 60") + At(7550, "lup");
-    constexpr int kHold = 13000;
-    vtest::GameRun run = Run(walk + At(kHold, "frame bitten.png") + At(kHold + 100, "close"));
+    std::string look = walk;
+    for (int ms = 9000; ms <= 30000; ms += 500) look += At(ms, "frame bitten" + std::to_string(ms) + ".png");
+    vtest::GameRun run = Run(look + At(30100, "close"));
     ExpectEndsCleanly(run);
-    vtest::RgbImage bitten = Frame("bitten.png");
-    int hx = 0, hy = 0, wx = 0, wy = 0;
-    ASSERT_TRUE(TunicFeet(bitten, 160, 90, 480, 340, &hx, &hy));
-    ASSERT_TRUE(WolfFeet(bitten, hx, hy, &wx, &wy)) << "no wolf by the hero";
+    int hold = -1, wx = 0, wy = 0;
+    for (int ms = 9000; ms <= 30000 && hold < 0; ms += 500) {
+        const vtest::RgbImage bitten = Frame("bitten" + std::to_string(ms) + ".png");
+        int hx = 0, hy = 0;
+        if (TunicFeet(bitten, 160, 90, 480, 340, &hx, &hy) && WolfFeet(bitten, hx, hy, &wx, &wy) &&
+            std::abs(wx - hx) <= 60 && std::abs(wy - hy) <= 40) {
+            hold = ms;
+        }
+    }
+    ASSERT_GE(hold, 0) << "no wolf by the hero in 30 seconds";
 
-    std::string t = walk + At(kHold, "move " + std::to_string(wx) + " " + std::to_string(wy - 8)) + At(kHold + 150, "ldown") +
-                    Frames("blow", kHold + 100, 3000) + At(kHold + 3100, "lup") + At(kHold + 3200, "close");
+    std::string t = walk + At(hold, "move " + std::to_string(wx) + " " + std::to_string(wy - 8)) + At(hold + 150, "ldown") +
+                    Frames("blow", hold + 100, 3000) + At(hold + 3100, "lup") + At(hold + 3200, "close");
     // A folder of its own: the first run's hero is saved under the name
     // the new game would take.
     const std::string second = Dir() + "again/";
@@ -159,7 +167,7 @@ TEST_F(FigurePlay, HisBlowsFaceTheWolf) {
     ExpectEndsCleanly(run);
     EXPECT_FALSE(run.ErrLines("CMD 11 ").empty()) << "no blow at the wolf\n" << run.err;
     int thrusts = 0;
-    for (int ms = kHold + 100; ms < kHold + 3100; ms += 35) {
+    for (int ms = hold + 100; ms < hold + 3100; ms += 35) {
         const std::string name = "again/blow" + std::to_string(ms) + ".png";
         FigureSeen s;
         ASSERT_TRUE(Seen(name, &s)) << name;

@@ -322,10 +322,18 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
     {
         RgbImage f;
         FigureSeen s;
-        ASSERT_TRUE(Look(*x, "blow", &f, &s));
         int wx = 0, wy = 0;
-        ASSERT_TRUE(play_figure::WolfFeet(f, s.x, s.y, &wx, &wy) && std::abs(wx - s.x) <= 60 && std::abs(wy - s.y) <= 40)
-            << "no wolf by him after the revive";
+        // The wolf may have stepped off as he was thrown: it comes back to
+        // bite him.
+        bool by = false;
+        for (int k = 0; k < 20 && !by && !DiedSince(revived); ++k) {
+            if (k) {
+                ASSERT_TRUE(Step(7)) << Err();
+            }
+            ASSERT_TRUE(Look(*x, "blow", &f, &s));
+            by = play_figure::WolfFeet(f, s.x, s.y, &wx, &wy) && std::abs(wx - s.x) <= 60 && std::abs(wy - s.y) <= 40;
+        }
+        ASSERT_TRUE(by) << "no wolf by him within five seconds of the revive";
         const int toWolf = play_figure::DirectionOnScreen(s.x, s.y, wx, wy);
         SCOPED_TRACE("the wolf at " + std::to_string(wx) + "," + std::to_string(wy) + " lies towards " + std::to_string(toWolf));
         // The pointer on it a few ticks before the press, as a player's.
