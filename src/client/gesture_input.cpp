@@ -153,6 +153,13 @@ void CGestureInput::Update() {
         CastByGesture();
     }
     m_ButtonDown = down;
+    if (!m_HasLast) {
+        // The first sample only remembers the cursor: a trail from (0, 0)
+        // would cross the screen though the pointer has not moved.
+        m_LastX = c.x;
+        m_LastY = c.y;
+        m_HasLast = 1;
+    }
 
     if (m_FreeDraw && down) {
         if (m_PressTicks < 2)

@@ -58,6 +58,9 @@ public:
     std::vector<StrokePoint> m_Stroke;
     int32_t m_LastX = 0;
     int32_t m_LastY = 0;
+    // 0 until the first update has read the cursor: before it there is no
+    // previous point to trail from.
+    int32_t m_HasLast = 0;
     CTxtTable m_Patterns;
     std::vector<float> m_Forward;
     std::vector<float> m_Backward;

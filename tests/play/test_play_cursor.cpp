@@ -4,6 +4,7 @@
 // stays behind when a game starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,36 @@ TEST_F(PlayCursor, AStillTitlePresentsOnlyTheCursorsStepsAndAMovingPointerPresen
     for (int i = 0; i < 5000; ++i) stroke += " " + std::to_string(20 + i % 600) + "," + std::to_string(300 + i / 600);
     const vtest::GameRun movingRun = Run(start + stroke + "\nat 14000 close\n");
     EXPECT_GE(Presented(movingRun) - Presented(shortRun), 4500);
+}
+
+// The free-draw trail's grey dots within 4 pixels of the line from `a` to
+// `b`, leaving out the 20 pixels by `b`, where the cursor is drawn.
+int TrailDotsAlong(const vtest::RgbImage& im, playtl::Pt a, playtl::Pt b) {
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int len = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    int n = 0;
+    for (int s = 0; s < len - 20; ++s) {
+        const int lx = a.x + dx * s / len, ly = a.y + dy * s / len;
+        for (int x = lx - 4; x <= lx + 4; ++x) {
+            const vtest::Rgb c = im.At(x, ly);
+            n += c.r > 180 && c.r < 220 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+        }
+    }
+    return n;
+}
+
+TEST_F(PlayCursor, TheTitlesFirstFrameHasNoTrailFromTheCornerAndAQuickMoveLaysOne) {
+    // The pointer rests at the centre from the start: the title's first
+    // frame has nothing to trail. A quick move afterwards still lays dots.
+    const vtest::GameRun run = Run("step 2\nlimit 600000\nat 1000 frame first.png\nat 1300 move 600 80\n"
+                                   "at 1340 frame moved.png\nat 1400 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    vtest::RgbImage first, moved;
+    ASSERT_TRUE(first.Load(Dir() + "first.png"));
+    ASSERT_TRUE(moved.Load(Dir() + "moved.png"));
+    ASSERT_TRUE(CursorAt(first, 320, 240)) << "the title shows";
+    EXPECT_LT(TrailDotsAlong(first, {0, 0}, {320, 240}), 3) << "a trail from the corner to the pointer";
+    EXPECT_GT(TrailDotsAlong(moved, {320, 240}, {600, 80}), 20) << "the quick move's trail";
 }
 
 TEST_F(PlayCursor, ThePointersTrailOnTheNewGameFormDoesNotShowInTheGame) {

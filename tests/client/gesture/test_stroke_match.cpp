@@ -98,6 +98,23 @@ TEST_F(GestureInputTest, APlainClickFailsWithState2AndEightPixelsLayNoSprite) {
     EXPECT_EQ(g.CastByGesture(), -1);
 }
 
+// Free draw (the title screens): the first update has no previous point, so
+// it lays nothing however far the pointer rests from (0, 0); a quick move
+// after it does.
+TEST_F(GestureInputTest, TheFirstFreeDrawUpdateOnlyRemembersThePointer) {
+    g.SetFreeDraw(1);
+    plat::SetCursorPos(320, 240);
+    g.Update();
+    EXPECT_TRUE(g.m_Trail.empty()) << "a trail from the corner";
+    EXPECT_EQ(g.m_LastX, 320);
+    EXPECT_EQ(g.m_LastY, 240);
+    g.Update();
+    EXPECT_TRUE(g.m_Trail.empty()) << "a pointer at rest";
+    plat::SetCursorPos(420, 240);
+    g.Update();
+    EXPECT_EQ(g.m_Trail.size(), 9u) << "every 9 pixels until less than 21 remain";
+}
+
 TEST_F(GestureInputTest, AStrokeKeepsAtMost19PointsAndDropsOldOnes) {
     g.m_LastX = 0;
     g.m_LastY = 0;
