@@ -126,28 +126,32 @@ TEST_F(ControlTest, ScrollBarPagesAndDragsStayOnTheTrack) {
 }
 
 // A drag whose last move came with the release (both in one tick, the
-// release reported first) ends where the button came up.
+// release reported first) ends where the button came up, with the knob's
+// grabbed point under the pointer however many of the moves between a tick
+// saw (a loaded machine sees fewer), though the track's pixels per value
+// are not whole.
 TEST_F(ControlTest, ScrollBarDragEndsWhereTheButtonComesUp) {
     auto* sb = Control<CJMScrollBar>("8", std::to_string(datagen::kDemoButtonAnim), 400, 24);
     sb->SetRange(100);
     sb->SetValue(100);
-    plat::SetKeyDown(plat::VK_LBUTTON, true);
-    const int grabX = sb->m_ThumbX + 1, y = sb->m_ThumbY + 1;
-    sb->OnLButtonDown(1, grabX, y);
-    ASSERT_EQ(sb->m_Dragging, 1);
-    ASSERT_GT(sb->m_Step, 0);
-    sb->OnMouseMove(1, grabX - 60, y);
-    const int moved = sb->m_Pos;
-    EXPECT_LT(moved, 100);
-    plat::SetKeyDown(plat::VK_LBUTTON, false);
-    // Ten steps further, measured from the grabbed point of the knob.
-    const int releaseX = sb->m_ThumbX - sb->m_GrabX - 10 * sb->m_Step;
-    sb->OnLButtonUp(1, releaseX, y);
-    sb->OnMouseMove(1, releaseX, y);
-    EXPECT_EQ(sb->m_Dragging, 0);
-    EXPECT_EQ(sb->m_Pos, moved - 10) << "the last stretch before the release is lost";
+    ASSERT_NE((sb->m_ThumbX - sb->m_X) % 100, 0) << "the fixture's track has whole pixels per value";
+    for (const int seen : {0, 1, 2, 7}) {
+        SCOPED_TRACE(std::to_string(seen) + " moves seen");
+        sb->SetValue(100);
+        plat::SetKeyDown(plat::VK_LBUTTON, true);
+        const int grabX = sb->m_ThumbX + 1, y = sb->m_ThumbY + 1;
+        sb->OnLButtonDown(1, grabX, y);
+        ASSERT_EQ(sb->m_Dragging, 1);
+        const int releaseX = grabX - 205;
+        for (int i = 1; i <= seen; ++i) sb->OnMouseMove(1, grabX - 205 * i / (seen + 1), y);
+        plat::SetKeyDown(plat::VK_LBUTTON, false);
+        sb->OnLButtonUp(1, releaseX, y);
+        sb->OnMouseMove(1, releaseX, y);
+        EXPECT_EQ(sb->m_Dragging, 0);
+        EXPECT_NEAR(sb->m_ThumbX + 1, releaseX, 2) << "value " << sb->m_Pos;
+    }
     // Released without moving: where it was, and no page.
-    const int at = sb->m_Pos;
+    const int at = sb->m_Pos, y = sb->m_ThumbY + 1;
     plat::SetKeyDown(plat::VK_LBUTTON, true);
     sb->OnLButtonDown(1, sb->m_ThumbX + 1, y);
     plat::SetKeyDown(plat::VK_LBUTTON, false);

@@ -315,10 +315,15 @@ int CJMScrollBar::OnMouseMove(int, int px, int py) {
 }
 
 void CJMScrollBar::DragTo(int px, int py) {
-    if (m_Step == 0) return;
-    // Through SetValue: a drag past the track's end stops at its end.
-    if (m_Kind == 8) SetValue(m_Pos + (px - (m_ThumbX - m_GrabX)) / m_Step);
-    else SetValue(m_Pos + (py - (m_ThumbY - m_GrabY)) / m_Step);
+    // The value whose knob lies nearest under the point: a knob moved
+    // by whole steps from where it was drifts from the pointer whenever the
+    // track's pixels per value are not whole, more the fewer moves a tick
+    // saw, so a slow machine would leave it short or past the release.
+    CImage* t = Thumb();
+    const int free = m_Kind == 8 ? m_Width - (t ? t->m_Width : 0) : m_Height - (t ? t->m_Height : 0);
+    if (free <= 0 || m_Range < 1) return;
+    const int along = std::clamp(m_Kind == 8 ? px + m_GrabX - m_X : py + m_GrabY - m_Y, 0, free);
+    SetValue((along * m_Range + free / 2) / free);
 }
 
 int CJMScrollBar::Draw(CSurface* surface) {

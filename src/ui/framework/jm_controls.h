@@ -119,7 +119,8 @@ public:
 
 private:
     CImage* Thumb() const;
-    // The dragged knob follows the point (px, py).
+    // The dragged knob goes under the point (px, py), held where it was
+    // grabbed.
     void DragTo(int px, int py);
 };
 
