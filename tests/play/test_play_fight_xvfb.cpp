@@ -95,14 +95,28 @@ protected:
         *cy = kArrival[1];
         if (at != std::string::npos) std::sscanf(err.c_str() + at, "CMD 1 %d %d", cx, cy);
     }
-    // A brief click on the ground towards a cell, kept inside the scene.
-    bool WalkTowards(vtest::VirtualDisplay& x, vtest::ChildProcess& game, int tx, int ty) {
+    // The frame point of the ground towards a cell, kept inside the scene.
+    void PointTowards(int tx, int ty, int* fx, int* fy) {
         int cx = 0, cy = 0;
         HeroCell(&cx, &cy);
         const double px = 32 * ((tx - cx) - (ty - cy)), py = 16 * ((tx - cx) + (ty - cy));
         const double k = std::min({1.0, 280.0 / std::max(1.0, std::abs(px)), 170.0 / std::max(1.0, std::abs(py))});
-        return ClickFrameBrief(x, game, 320 + static_cast<int>(px * k), 214 + static_cast<int>(py * k)) &&
+        *fx = 320 + static_cast<int>(px * k);
+        *fy = 214 + static_cast<int>(py * k);
+    }
+    // A brief click on the ground towards a cell.
+    bool WalkTowards(vtest::VirtualDisplay& x, vtest::ChildProcess& game, int tx, int ty) {
+        int fx = 0, fy = 0;
+        PointTowards(tx, ty, &fx, &fy);
+        return ClickFrameBrief(x, game, fx, fy) &&
                x.Xdotool({"mousemove", std::to_string(FrameX(630)), std::to_string(FrameY(470))});
+    }
+    // On the held clock (HoldClock): a click at a frame point held down for
+    // one tick of the game's, the pointer then rests on the HUD.
+    bool ClickHeld(vtest::VirtualDisplay& x, int fx, int fy) {
+        return SendHeld(x, {"mousemove", std::to_string(FrameX(fx)), std::to_string(FrameY(fy)), "mousedown", "1"}) &&
+               StepClock(1) >= 0 &&
+               SendHeld(x, {"mouseup", "1", "mousemove", std::to_string(FrameX(630)), std::to_string(FrameY(470))});
     }
     // The hero lures the wolf to the revive point and stands there under
     // its bites until he falls; Escape on the death prompt revives him
@@ -187,8 +201,7 @@ protected:
             int ticks = bar ? 7 : pace;
             if (bar && WolfOn(s, &wx, &wy)) {
                 const size_t clicked = Err().size();
-                ok = SendHeld(x, {"mousemove", std::to_string(FrameX(wx)), std::to_string(FrameY(wy)), "mousedown", "1"}) &&
-                     StepClock(1) >= 0 && SendHeld(x, {"mouseup", "1"});
+                ok = ClickHeld(x, wx, wy);
                 out.blows += Err().find("CMD 11 1 ", clicked) != std::string::npos;
                 ticks = pace - 1;
             }
@@ -218,22 +231,28 @@ TEST_F(XFight, AHeroRevivedBesideTheWolfWalksAwayAndEscapes) {
     XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     const size_t revived = DieBesideTheWolfAndRevive(*x, game);
     ASSERT_FALSE(HasFailure()) << Err();
-    // Away to the east, leg by leg, as far as the pond's path.
+    // Away to the east, a click every two seconds of the game's, as far as
+    // the pond's path. On the held clock: a loaded machine's slow look and
+    // click between two legs must not stand him still for the wolf.
+    ASSERT_GE(HoldClock(), 0);
     const int far[2] = {40, 22};
     for (int leg = 0; leg < 8; ++leg) {
         int cx = 0, cy = 0;
         HeroCell(&cx, &cy);
         if (leg && std::max(std::abs(cx - far[0]), std::abs(cy - far[1])) <= 1) break;
-        ASSERT_TRUE(WalkTowards(*x, game, far[0], far[1])) << Err();
-        ASSERT_TRUE(WaitTicks(*x, 56)) << Err();
+        int fx = 0, fy = 0;
+        PointTowards(far[0], far[1], &fx, &fy);
+        ASSERT_TRUE(ClickHeld(*x, fx, fy)) << Err();
+        ASSERT_GE(StepClock(55), 0) << Err();
         ASSERT_FALSE(DiedSince(revived)) << "he fell on his way\n" << Err();
     }
     int cx = 0, cy = 0;
     HeroCell(&cx, &cy);
     EXPECT_LE(std::max(std::abs(cx - far[0]), std::abs(cy - far[1])), 1) << "his walks did not go out\n" << Err();
     // There he lives on, out of the wolf's reach.
-    ASSERT_TRUE(WaitTicks(*x, 20 * 28)) << Err();
+    ASSERT_GE(StepClock(20 * 28), 0) << Err();
     EXPECT_FALSE(DiedSince(revived)) << Err();
+    ASSERT_TRUE(RunClock());
     RgbImage s;
     ASSERT_TRUE(x->Screenshot(&s));
     s.Save(Dir() + "escaped.png");
