@@ -157,6 +157,13 @@ TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) 
         // glimpse of the wolf (an alerted hero turns to it), may turn him.
         bool near = false;
         ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near)) << "the hero is not in the frame";
+        // He walks on to the cell the button left him, round whatever stands
+        // in his way (the roaming wolf, the guard): looked at again until
+        // he is there.
+        for (int again = 0; again < 6 && !near && play_figure::IsWalking(s); ++again) {
+            ASSERT_TRUE(Step(10)) << Err();
+            ASSERT_TRUE(Look(*x, "stood" + std::to_string(i), &f, &s, &near)) << "the hero is not in the frame";
+        }
         // A figure matched as poorly as no picture of him (behind a tree or
         // a house) is not judged.
         if (!near && s.cost < kHiddenCost) {
