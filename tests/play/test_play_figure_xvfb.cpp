@@ -349,7 +349,10 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
         const size_t pressed = Err().size();
         ASSERT_TRUE(Button(*x, true));
         ASSERT_TRUE(x->Screenshot(&screen));
-        for (int k = 0; k < 60 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
+        // Up to 4 s: the press may come as he still lands from the revive's
+        // throw, and he lies up to 41 ticks before he walks up and swings
+        // (his first thrust came 45 to 51 ticks after the press in such runs).
+        for (int k = 0; k < 112 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
             ASSERT_TRUE(Step(1)) << Err();
             ASSERT_TRUE(x->Screenshot(&screen));
             f = FrameOf(screen);
