@@ -261,16 +261,14 @@ void CJMScrollBar::SetValue(int pos) {
     m_Pos = std::clamp(pos, 0, m_Range);
     m_ThumbX = m_X;
     m_ThumbY = m_Y;
+    const int free = FreeLength();
+    (m_Kind == 8 ? m_ThumbX : m_ThumbY) += free * m_Pos / m_Range;
+    m_Step = free / m_Range;
+}
+
+int CJMScrollBar::FreeLength() const {
     CImage* t = Thumb();
-    if (m_Kind == 8) {
-        const int free = m_Width - (t ? t->m_Width : 0);
-        m_ThumbX += free * m_Pos / m_Range;
-        m_Step = free / m_Range;
-    } else {
-        const int free = m_Height - (t ? t->m_Height : 0);
-        m_ThumbY += free * m_Pos / m_Range;
-        m_Step = free / m_Range;
-    }
+    return m_Kind == 8 ? m_Width - (t ? t->m_Width : 0) : m_Height - (t ? t->m_Height : 0);
 }
 
 int CJMScrollBar::OnLButtonDown(int, int px, int py) {
@@ -315,13 +313,13 @@ int CJMScrollBar::OnMouseMove(int, int px, int py) {
 }
 
 void CJMScrollBar::DragTo(int px, int py) {
+    if (m_Step == 0) return;
     // The value whose knob lies nearest under the point: a knob moved
     // by whole steps from where it was drifts from the pointer whenever the
     // track's pixels per value are not whole, more the fewer moves a tick
     // saw, so a slow machine would leave it short or past the release.
-    CImage* t = Thumb();
-    const int free = m_Kind == 8 ? m_Width - (t ? t->m_Width : 0) : m_Height - (t ? t->m_Height : 0);
-    if (free <= 0 || m_Range < 1) return;
+    const int free = FreeLength();
+    if (free <= 0) return;  // a step left from a wider bar
     const int along = std::clamp(m_Kind == 8 ? px + m_GrabX - m_X : py + m_GrabY - m_Y, 0, free);
     SetValue((along * m_Range + free / 2) / free);
 }

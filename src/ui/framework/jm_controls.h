@@ -119,6 +119,8 @@ public:
 
 private:
     CImage* Thumb() const;
+    // The track's length the thumb can travel along the bar's axis.
+    int FreeLength() const;
     // The dragged knob goes under the point (px, py), held where it was
     // grabbed.
     void DragTo(int px, int py);
