@@ -313,13 +313,13 @@ int CJMScrollBar::OnMouseMove(int, int px, int py) {
 }
 
 void CJMScrollBar::DragTo(int px, int py) {
-    if (m_Step == 0) return;
+    if (m_Step == 0) return;  // fewer pixels than values: the knob stays
     // The value whose knob lies nearest under the point: a knob moved
     // by whole steps from where it was drifts from the pointer whenever the
     // track's pixels per value are not whole, more the fewer moves a tick
     // saw, so a slow machine would leave it short or past the release.
     const int free = FreeLength();
-    if (free <= 0) return;  // a step left from a wider bar
+    if (free <= 0) return;  // m_Step dates from before the bar or its knob shrank
     const int along = std::clamp(m_Kind == 8 ? px + m_GrabX - m_X : py + m_GrabY - m_Y, 0, free);
     SetValue((along * m_Range + free / 2) / free);
 }
