@@ -1,5 +1,6 @@
 #include "platform/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,13 @@ struct Recorder {
     int moveX = 0, moveY = 0;
     bool cursorKnown = false;
     int cursorX = 0, cursorY = 0;
+    // Where the replay's clock starts on this one, and the last input's time.
+    uint32_t originMs = 0;
+    uint32_t lastInputMs = 0;
 };
+
+// How long a replay may run past its last input before its limit ends it.
+constexpr uint32_t kReplayGraceMs = 60000;
 
 Recorder& Rec() {
     static Recorder r;
@@ -81,6 +88,7 @@ std::string Begin() {
     Recorder& r = Rec();
     const std::string s = Stamp();
     if (r.movePending && !SameSlot(s)) FlushMove();
+    r.lastInputMs = TimeGetTime();
     return s;
 }
 
@@ -113,6 +121,10 @@ bool StartRecording(const std::string& nativePath) {
     r = Recorder{};
     r.file = std::fopen(nativePath.c_str(), "wb");
     if (!r.file) return false;
+    // A scripted run's fake clock starts at 0 as the replay's does; a real
+    // clock counts from some boot, so its times are taken from here.
+    r.lastInputMs = TimeGetTime();
+    r.originMs = ClockIsReal() ? r.lastInputMs : 0;
     const detail::BackendConfig& c = detail::Config();
     if (g_seedKnown) WriteLine("seed " + std::to_string(g_seed));
     if (c.scripted && c.advanceClock) WriteLine("step " + std::to_string(c.timeline.stepMs));
@@ -133,6 +145,8 @@ void StopRecording() {
     Recorder& r = Rec();
     if (!r.file) return;
     FlushMove();
+    const uint64_t limit = uint64_t{r.lastInputMs - r.originMs} + kReplayGraceMs;
+    WriteLine("limit " + std::to_string(std::min<uint64_t>(limit, 0xFFFFFFFFu)));
     std::fclose(r.file);
     r.file = nullptr;
 }

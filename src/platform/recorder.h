@@ -9,7 +9,10 @@
 // ticks the game had run when the input arrived, from the tick source the
 // game installs, and "+<ms>" how long after the loop first saw that tick
 // (so a scripted run replays pass for pass); without a tick source the
-// lines are "at <ms>" of the process clock.
+// lines are "at <ms>" of the process clock. The file ends with "limit": a
+// minute of the clock after the last input (counted from the recording's
+// start on a real clock, whose origin a replay does not share), so a replay
+// that leaves its path closes there and names the last line it played.
 // A relative path is taken from the current folder when the main window is
 // created (the game has made its program folder current by then).
 #include <cstdint>

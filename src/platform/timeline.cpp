@@ -168,6 +168,7 @@ bool ParseEvent(std::istringstream& ls, bool at, TimelineEvent* e, std::vector<T
                 t += per;
             }
             TimelineEvent p;
+            p.line = e->line;
             p.timeMs = t;
             p.kind = K::Move;
             p.a = static_cast<int>(x);
@@ -258,6 +259,17 @@ std::string FormatTimelineEvent(const TimelineEvent& e) {
     return "close";
 }
 
+std::string FormatTimelineLine(const TimelineEvent& e) {
+    std::string stamp;
+    if (e.onTick) {
+        stamp = "tick " + std::to_string(e.tick);
+        if (e.tickOffsetMs) stamp += "+" + std::to_string(e.tickOffsetMs);
+    } else {
+        stamp = "at " + std::to_string(e.timeMs);
+    }
+    return stamp + " " + FormatTimelineEvent(e);
+}
+
 bool ParseTimeline(const std::string& text, Timeline* out, std::string* error) {
     Timeline t;
     std::istringstream in(text);
@@ -293,6 +305,8 @@ bool ParseTimeline(const std::string& text, Timeline* out, std::string* error) {
         } else if (word == "at" || word == "tick") {
             const bool at = word == "at";
             TimelineEvent e;
+            e.onTick = !at;
+            e.line = lineNo;
             if (!(ls >> s1)) return fail(at ? "bad time" : "bad tick");
             if (at) {
                 if (!ParseNum(s1, 0, 0xFFFFFFFFLL, &n)) return fail("bad time");

@@ -4,7 +4,12 @@
 // per line ('#' starts a comment):
 //   step <ms>              fake milliseconds per idle loop pass (default 1)
 //   screen <w> <h>         screen size reported (default 1024 768)
-//   limit <ms>             safety net: close the window at that time
+//   limit <ms>             safety net: close the window at that time; the
+//                          debugger output then says so in one line naming
+//                          the last line played and the first still waiting
+//                          (a replay that left its path ends there, not at a
+//                          test's time-out). The recorder writes one a minute
+//                          of the clock after the last input it recorded.
 //   seed <n>               seed of the random generator (a scripted run
 //                          without it uses kScriptSeed, so it repeats)
 //   at <ms> <event>        the event once the fake clock reaches <ms>
@@ -56,6 +61,8 @@ struct TimelineEvent {
     int b = 0;
     bool hasPos = false;
     std::string text;  // UTF-8 typed text; the file of a frame
+    bool onTick = false;  // from a tick line (else an at line)
+    int line = 0;         // its line in the file, from 1; a stroke's points share theirs
 };
 
 struct Timeline {
@@ -80,6 +87,9 @@ std::string KeyName(int vk);
 // The event part of a line ("keydown esc", "text a\#b", "ldown 3 4"), as
 // ParseTimeline reads it back. Stroke points are single moves.
 std::string FormatTimelineEvent(const TimelineEvent& e);
+// The whole line of an event as ParseTimeline reads it back, "tick 12+9
+// lup 3 4" or "at 300 frame a.png", for messages that name a line.
+std::string FormatTimelineLine(const TimelineEvent& e);
 // Typed text with the escapes ParseTimeline undoes.
 std::string EscapeTimelineText(const std::string& utf8);
 

@@ -39,8 +39,32 @@ void TimelinePlayer::Pump(Window* window) {
     }
     if (timeline_.limitMs != 0 && !limitHit_ && now >= timeline_.limitMs) {
         limitHit_ = true;
+        OutputDebugString(LimitReport(detail::WatchedTick()) + "\n");
         detail::QueueClose(window);
     }
+}
+
+const TimelineEvent* TimelinePlayer::FirstWaiting() const {
+    const TimelineEvent* at = next_ < timeline_.events.size() ? &timeline_.events[next_] : nullptr;
+    const TimelineEvent* tick = nextTick_ < timeline_.tickEvents.size() ? &timeline_.tickEvents[nextTick_] : nullptr;
+    if (!at || !tick) return at ? at : tick;
+    return tick->line < at->line ? tick : at;
+}
+
+std::string TimelinePlayer::LimitReport(int64_t tick) const {
+    std::string s = "timeline: limit " + std::to_string(timeline_.limitMs) + " ms reached";
+    if (tick >= 0) s += " at tick " + std::to_string(tick);
+    auto line = [](const TimelineEvent& e) {
+        return std::to_string(e.line) + " (" + FormatTimelineLine(e) + ")";
+    };
+    s += played_ ? "; last line played: " + line(lastPlayed_) : std::string("; no line played");
+    const size_t waiting = timeline_.events.size() - next_ + timeline_.tickEvents.size() - nextTick_;
+    if (const TimelineEvent* first = FirstWaiting())
+        s += "; " + std::to_string(waiting) + (waiting == 1 ? " event" : " events") + " still waiting, from line " +
+             line(*first);
+    else
+        s += "; nothing waits";
+    return s;
 }
 
 void TimelinePlayer::IdlePass() {
@@ -49,6 +73,8 @@ void TimelinePlayer::IdlePass() {
 
 void TimelinePlayer::Apply(Window* window, const TimelineEvent& e) {
     using K = TimelineEvent::Kind;
+    played_ = true;
+    lastPlayed_ = e;
     Point p;
     GetCursorPos(&p);
     if (e.hasPos) p = Point{e.a, e.b};

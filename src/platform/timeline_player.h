@@ -19,7 +19,8 @@ public:
     // passes and "jump" move it.
     TimelinePlayer(Timeline timeline, bool advanceClock);
 
-    // Queues every event that is due, then the close of "limit" when due.
+    // Queues every event that is due, then the close of "limit" when due,
+    // saying on the debugger output where the replay stood (LimitReport).
     void Pump(Window* window);
     // An idle loop pass: the fake clock moves on by the step.
     void IdlePass();
@@ -30,8 +31,15 @@ public:
     // True once an event placed the pointer (a move, or a button at a point).
     bool PointerPlaced() const { return pointerPlaced_; }
 
+    // "timeline: limit <ms> ms reached[ at tick <n>]; last line played: <line>
+    // (<text>); <k> events still waiting, from line <line> (<text>)", with
+    // "no line played" and "nothing waits" where those hold.
+    std::string LimitReport(int64_t tick) const;
+
 private:
     void Apply(Window* window, const TimelineEvent& e);
+    // The next event that waits, earliest in the file; null when none.
+    const TimelineEvent* FirstWaiting() const;
 
     Timeline timeline_;
     size_t next_ = 0;
@@ -40,6 +48,8 @@ private:
     bool limitHit_ = false;
     bool warnedNoTicks_ = false;
     bool pointerPlaced_ = false;
+    bool played_ = false;
+    TimelineEvent lastPlayed_;
 };
 
 // The headless presenter writes the frame it shows now to `relativePath`

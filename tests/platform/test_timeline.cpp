@@ -97,6 +97,22 @@ TEST(TimelineForms, FrameStrokeTickSeedAndTextEscapes) {
     EXPECT_EQ(t.tickEvents[2].tickOffsetMs, 7u);
     EXPECT_EQ(t.tickEvents[3].tick, 40u);
     EXPECT_TRUE(t.tickEvents[3].hasPos);
+    // Each event keeps its line in the file (a stroke's points the stroke's)
+    // and reads back as that line.
+    const struct {
+        const plat::TimelineEvent& e;
+        int line;
+        const char* text;
+    } lines[] = {
+        {t.events[0], 5, "at 50 move 1 2"},  {t.events[4], 5, "at 70 move -5 600"},
+        {t.events[3], 9, "at 60 text \xE4\xB8\xAD"}, {t.events[5], 2, "at 100 frame shots/title.png"},
+        {t.tickEvents[0], 4, "tick 12 key esc"}, {t.tickEvents[2], 6, "tick 12+7 frame t12.png"},
+        {t.tickEvents[3], 3, "tick 40 ldown 5 6"},
+    };
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.e.line, l.line) << l.text;
+        EXPECT_EQ(plat::FormatTimelineLine(l.e), l.text);
+    }
     EXPECT_FALSE(Parse("at 1 close\n").hasSeed);
     EXPECT_EQ(Parse("at 1 close\n").seed, plat::kScriptSeed);
 }
@@ -153,6 +169,7 @@ TEST(TimelineForms, FormattedEventsReadBackUnchanged) {
         EXPECT_EQ(r.b, e.b);
         EXPECT_EQ(r.hasPos, e.hasPos);
         EXPECT_EQ(r.text, e.text);
+        EXPECT_EQ(plat::FormatTimelineLine(r), line);
     }
 }
 
@@ -241,6 +258,46 @@ TEST_F(PlayTest, TickOffsetsCountFromTheFirstPassThatSawTheTick) {
         << "the recorder writes the same form:\n" << ReadFile(Dir() + "rec.txt");
 }
 
+// The limit's close says where the replay stood: the line played last (in
+// the order played, at lines before tick lines in one pass) and the first
+// line in the file that still waits.
+TEST_F(PlayTest, TheLimitNamesTheLastLinePlayedAndTheFirstWaiting) {
+    const struct {
+        const char* script;
+        int64_t tick;
+        const char* report;
+    } cases[] = {
+        {"limit 100\n\ntick 1 keydown a\n# a comment\nat 20 key b\ntick 3+5 keyup a\ntick 9 close\n", 3,
+         "timeline: limit 100 ms reached at tick 3; last line played: 3 (tick 1 keydown a); 2 events still waiting, "
+         "from line 6 (tick 3+5 keyup a)\n"},
+        {"step 2\nat 10 key a\nlimit 100\n", 0,
+         "timeline: limit 100 ms reached at tick 0; last line played: 2 (at 10 key a); nothing waits\n"},
+        {"limit 100\nat 50 stroke 40 1,2 3,4 5,6\n", 7,
+         "timeline: limit 100 ms reached at tick 7; last line played: 2 (at 90 move 3 4); 1 event still waiting, "
+         "from line 2 (at 130 move 5 6)\n"},
+        {"limit 100\ntick 200 close\nat 300 close\n", -1,
+         "timeline: limit 100 ms reached; no line played; 2 events still waiting, from line 2 (tick 200 close)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.tick < 0) plat::SetTickSource(nullptr);
+        Open(c.script);
+        tick_ = c.tick;
+        Clock().Set(99);
+        Drain();
+        plat::ClearDebugCapture();
+        Clock().Set(100);
+        Drain();
+        EXPECT_EQ(plat::DebugCaptured(), std::vector<std::string>{c.report});
+        ASSERT_FALSE(seen_.empty());
+        EXPECT_EQ(seen_.back().rfind("16:", 0), 0u) << "the window is closed";
+        plat::DestroyWindow(window_);
+        window_ = nullptr;
+        seen_.clear();
+        Clock().Set(0);
+    }
+}
+
 TEST_F(PlayTest, KeyDownOfAHeldKeyIsARepeat) {
     Open("at 0 keydown space\nat 1 keydown space\n");
     Drain();
@@ -297,7 +354,8 @@ TEST_F(PlayTest, RecorderWritesTickLinesWithOneMovePerTick) {
               "tick 2 ldown 6 6\n"
               "tick 3 text \\#\\\\x\ntick 3 keyup a\n"
               "tick 4 rdown 6 6\ntick 4 rup 9 9\ntick 4 move 10 10\n"
-              "tick 6 close\n");
+              "tick 6 close\n"
+              "limit 60000\n");
 }
 
 TEST_F(PlayTest, RecordingReplaysToTheSameInput) {
@@ -337,6 +395,32 @@ TEST_F(PlayTest, RecordingReplaysToTheSameInput) {
     EXPECT_EQ(ReadFile(Dir() + "rec1.txt"), ReadFile(Dir() + "rec0.txt"));
     EXPECT_NE(ReadFile(Dir() + "rec0.txt").find("at 13 move 13 23\n"), std::string::npos)
         << ReadFile(Dir() + "rec0.txt");
+}
+
+// The recording ends with a limit a minute after its last input, on the
+// replay's clock: a fake clock's own times, a real clock's counted from
+// the recording's start.
+TEST_F(PlayTest, TheRecordingEndsAMinuteAfterItsLastInput) {
+    Open("");
+    const std::string file = Dir() + "rec.txt";
+    Clock().Set(700);
+    ASSERT_TRUE(plat::StartRecording(file));
+    Clock().Set(4000);
+    plat::detail::RecordMove(5, 5);  // written at the stop, stamped when it came
+    Clock().Set(9000);
+    plat::StopRecording();
+    const std::string fake = ReadFile(file);
+    EXPECT_NE(fake.find("move 5 5\nlimit 64000\n"), std::string::npos) << fake;
+
+    clock_.reset();
+    ASSERT_TRUE(plat::StartRecording(file));
+    plat::StopRecording();
+    const std::string real = ReadFile(file);
+    const size_t at = real.find("\nlimit ");
+    ASSERT_NE(at, std::string::npos) << real;
+    const long limit = std::stol(real.substr(at + 7));
+    EXPECT_GE(limit, 60000);
+    EXPECT_LT(limit, 120000) << "counted from the recording's start";
 }
 
 TEST_F(PlayTest, ASignalCloseIsRecorded) {
