@@ -56,6 +56,30 @@ std::string Untimed(const std::string& log) {
 
 vtest::Rgb Of(const uint8_t (&c)[3]) { return {c[0], c[1], c[2]}; }
 
+// The last `n` lines of the debugger output: a replay leaves megabytes of it.
+std::string Tail(const std::string& text, int n) {
+    size_t from = text.size();
+    if (from > 0 && text[from - 1] == '\n') --from;
+    while (n-- > 0 && from > 0) {
+        const size_t nl = text.rfind('\n', from - 1);
+        from = nl == std::string::npos ? 0 : nl;
+    }
+    return text.substr(from == 0 ? 0 : from + 1);
+}
+
+// A replay ends by itself (run 1 with the title's quit, run 2 with its
+// close). One that left its recorded path is closed by its timeline's limit
+// a minute after its last input instead: fail on that at once, naming the
+// last line it reached, before the checks of the path each print it all.
+::testing::AssertionResult EndedByItself(const vtest::GameRun& run) {
+    const std::vector<std::string> limit = run.ErrLines("timeline: limit ");
+    if (limit.empty() && run.exitCode == 0) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (!limit.empty()) failure << "the replay left its recorded path: " << limit[0] << "\n";
+    else failure << "the game ended with " << run.exitCode << "\n";
+    return failure << "the debugger output's last lines:\n" << Tail(run.err, 40);
+}
+
 // Pixels in the box whose colour passes `pick`.
 template <class Pick>
 int Count(const vtest::RgbImage& im, int x0, int y0, int w, int h, Pick pick) {
@@ -96,7 +120,7 @@ protected:
 TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
     const std::string a = Folder("a");
     const vtest::GameRun run = Run(a, "whole_run1.timeline");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(EndedByItself(run));
     EXPECT_TRUE(vtest::LinesInOrder(run.log, {"Begin JM_BeginOut()\n", "BeforeStrategy() Begin\n",
                                               "Client :BEGIN_Packet_Create_Client\n", "Client :Packet_Create_Client\n",
                                               "AfterStrategy()  End\n", "Begin JM_BeginOut()\n", "tamiro end\n"}))
@@ -187,7 +211,7 @@ TEST_F(WholePlay, RunOnePlaysTheDemoToSaveAndQuitAndRunTwoLoadsTheSave) {
     for (const auto& e : fs::directory_iterator(a, ec))
         if (e.path().extension() == ".png") fs::remove(e.path(), ec);
     const vtest::GameRun second = Run(a, "whole_run2.timeline");
-    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_TRUE(EndedByItself(second));
     EXPECT_TRUE(vtest::LinesInOrder(second.log, {"Begin JM_BeginOut()\n", "BeforeStrategy() Begin\n",
                                                  "Client :Packet_Create_Client\n", "AfterStrategy()  End\n",
                                                  "tamiro end\n"}))
@@ -207,8 +231,8 @@ TEST_F(WholePlay, RunOneReplaysToTheSameLogAndLastFrame) {
     const std::string a = Folder("a"), b = Folder("b");
     const vtest::GameRun first = Run(a, "whole_run1.timeline");
     const vtest::GameRun second = Run(b, "whole_run1.timeline");
-    ASSERT_EQ(first.exitCode, 0) << first.err;
-    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_TRUE(EndedByItself(first));
+    ASSERT_TRUE(EndedByItself(second));
     EXPECT_EQ(Untimed(first.log), Untimed(second.log));
     const std::string lastA = vtest::ReadWholeFile(a + "last.png"), lastB = vtest::ReadWholeFile(b + "last.png");
     EXPECT_FALSE(lastA.empty());
