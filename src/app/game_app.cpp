@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "app/game_main.h"
 #include "app/links.h"
@@ -13,6 +14,7 @@
 #include "core/pack_file.h"
 #include "gfx/texture.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -131,7 +133,11 @@ int CGameApp::InitInstance() {
     // No component model to start on this platform.
 
     // A scripted run takes its seed from the script, so it repeats exactly.
-    plat::SRand(plat::RunSeed(static_cast<uint32_t>(std::time(nullptr))));
+    const uint32_t seed = plat::RunSeed(static_cast<uint32_t>(std::time(nullptr)));
+    plat::SRand(seed);
+    // A run seeded from the time is replayed from this seed (VANTREL_RECORD's
+    // record starts with it too).
+    plat::OutputDebugString("seed " + std::to_string(seed) + "\n");
     // Replays land their input on the logic tick it came in on.
     plat::SetTickSource([] { return static_cast<int64_t>(g_GameMain.m_TickCount); });
 

@@ -7,13 +7,16 @@
 // A death beside the wolf, and the revive: the hero lures the wolf to where a
 // revive brings him back, stands there under its bites until he falls, and
 // Escape brings him back on that spot beside it; from there a player who
-// walks away escapes, and one who clicks the wolf about once a second kills
-// it and lives.
+// walks away outpaces it (it runs slower than he walks), and one who clicks
+// the wolf about once a second kills it and lives. The game seeds from the
+// time, so the wolf and the guard are where the run's draws put them: each
+// test asserts only what holds for every draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "datagen/demo_fighters.h"
@@ -224,54 +227,93 @@ protected:
     }
 };
 
-TEST_F(XFight, AHeroRevivedBesideTheWolfWalksAwayAndEscapes) {
+// Revived beside the wolf, he walks away east along the road to the guard
+// at his post by the pond, a click on the ground every half second of the
+// game's: he walks faster than it runs, so once he is on his feet its bites
+// no longer reach him, and where he stands by the guard it cannot follow
+// unseen. The guard, who holds his post, spears a wolf that comes within
+// his sight (8 cells); one that gave up the chase (at three times its own
+// sight) stays away: either way he lives on, and its bar goes for good. A
+// walk that stops short of the guard gives no such end: the wolf follows
+// his trail and bites again where he stops. The pond's fight is over first,
+// so the lone wolf is the only foe about and the guard stands at his post.
+TEST_F(XFight, AHeroRevivedBesideTheWolfWalksToTheGuardAndLives) {
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
     XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
+    // "狼群已被消灭".
+    ASSERT_TRUE(WaitShown([&] {
+        return Err().find("notice: \xE7\x8B\xBC\xE7\xBE\xA4\xE5\xB7\xB2\xE8\xA2\xAB\xE6\xB6\x88\xE7\x81\xAD") !=
+               std::string::npos;
+    })) << "the pond's fight never ended\n" << Err();
     const size_t revived = DieBesideTheWolfAndRevive(*x, game);
     ASSERT_FALSE(HasFailure()) << Err();
-    // Away to the east, a click every two seconds of the game's, as far as
-    // the pond's path. On the held clock: a loaded machine's slow look and
-    // click between two legs must not stand him still for the wolf.
     ASSERT_GE(HoldClock(), 0);
-    const int far[2] = {40, 22};
-    for (int leg = 0; leg < 8; ++leg) {
-        int cx = 0, cy = 0;
-        HeroCell(&cx, &cy);
-        if (leg && std::max(std::abs(cx - far[0]), std::abs(cy - far[1])) <= 1) break;
-        int fx = 0, fy = 0;
-        PointTowards(far[0], far[1], &fx, &fy);
-        ASSERT_TRUE(ClickHeld(*x, fx, fy)) << Err();
-        ASSERT_GE(StepClock(55), 0) << Err();
-        ASSERT_FALSE(DiedSince(revived)) << "he fell on his way\n" << Err();
-    }
-    int cx = 0, cy = 0;
-    HeroCell(&cx, &cy);
-    EXPECT_LE(std::max(std::abs(cx - far[0]), std::abs(cy - far[1])), 1) << "his walks did not go out\n" << Err();
-    // There he lives on, out of the wolf's reach.
-    ASSERT_GE(StepClock(20 * 28), 0) << Err();
-    EXPECT_FALSE(DiedSince(revived)) << Err();
-    ASSERT_TRUE(RunClock());
     RgbImage s;
     ASSERT_TRUE(x->Screenshot(&s));
-    s.Save(Dir() + "escaped.png");
+    const double before = HealthOn(s);
+    // Up to twelve seconds of the game's (he may still lie up to three
+    // after the revive) until his walk order ends beside the guard.
+    double lowest = before;
+    bool there = false;
+    for (int ticks = 0; ticks < 12 * 28 && !there && !DiedSince(revived); ticks += 14) {
+        int fx = 0, fy = 0;
+        PointTowards(datagen::kDemoGuardCell[0] - 1, datagen::kDemoGuardCell[1] - 1, &fx, &fy);
+        ASSERT_TRUE(ClickHeld(*x, fx, fy)) << Err();
+        ASSERT_GE(StepClock(13), 0) << Err();
+        ASSERT_TRUE(x->Screenshot(&s));
+        lowest = std::min(lowest, HealthOn(s));
+        int cx = 0, cy = 0;
+        HeroCell(&cx, &cy);
+        there = std::max(std::abs(cx - datagen::kDemoGuardCell[0]), std::abs(cy - datagen::kDemoGuardCell[1])) <= 2;
+    }
+    ASSERT_TRUE(there) << "his walks did not reach the guard\n" << Err();
+    s.Save(Dir() + "at-the-guard.png");
+    EXPECT_FALSE(DiedSince(revived)) << "he fell on his way\n" << Err();
+    // A bite on its way as he got up may still land: two at the most.
+    EXPECT_GE(lowest, before - 0.1) << "its bites reached him as he walked";
+    // By the guard, twenty seconds of the game's: the wolf's bar goes for
+    // good (three looks a second apart at the end) and he lives.
+    int gone = 0;
+    for (int ticks = 0; ticks < 20 * 28; ticks += 28) {
+        ASSERT_GE(StepClock(28), 0) << Err();
+        ASSERT_TRUE(x->Screenshot(&s));
+        gone = NearbyBarShows(s) ? 0 : gone + 1;
+    }
+    s.Save(Dir() + "safe.png");
+    EXPECT_FALSE(DiedSince(revived)) << "he fell by the guard\n" << Err();
+    EXPECT_GE(gone, 3) << "the wolf is still by him\n" << Err();
+    ASSERT_TRUE(RunClock());
     game.Signal(SIGTERM);
     ExpectEndsInOrder(game);
 }
 
-TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth) {
+// A new player's fight at a click on the wolf every `pace` ticks of the
+// game's: he wins with at least `floor` of his health, and the kill's
+// reward fills his experience bar. Both paces are kept with their figures.
+struct Pace {
+    const char* name;
+    int pace;
+    double floor;
+};
+void PrintTo(const Pace& p, std::ostream* os) { *os << p.name << " (" << p.pace << " ticks)"; }
+
+class XFightPace : public XFight, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(XFightPace, AtAClickOnTheWolfEachPaceTheHeroWinsWithHisHealthFloor) {
 #ifdef VANTREL_SANITIZED
     GTEST_SKIP() << "a real-time fight in a real window";
 #endif
+    const Pace& p = GetParam();
     XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
     ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
     RgbImage s;
     ASSERT_TRUE(x->Screenshot(&s));
     EXPECT_EQ(ExpColumnsOn(s), 0) << "a new hero's experience bar is empty";
-    const Outcome o = ClickTheWolf(*x, 2 * 28, 0);
+    const Outcome o = ClickTheWolf(*x, p.pace, 0);
     EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
-    EXPECT_GE(o.health, 1.0 / 3.0) << "health left";
+    EXPECT_GE(o.health, p.floor) << "health left";
     RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
     RecordProperty("clicks", o.blows);
     // The kill's reward: the experience bar holds the wolf's share of the
@@ -287,20 +329,12 @@ TEST_F(XFight, AtAClickOnTheWolfEveryTwoSecondsTheHeroWinsWithAThirdOfHisHealth)
     ExpectEndsInOrder(game);
 }
 
-TEST_F(XFight, AtAClickOnTheWolfEverySecondTheHeroWinsWithMostOfHisHealth) {
-#ifdef VANTREL_SANITIZED
-    GTEST_SKIP() << "a real-time fight in a real window";
-#endif
-    XFIGHT_IN_A_NEW_PLAYERS_GAME(x, game);
-    ASSERT_TRUE(MeetTheWolf(*x, game)) << Err();
-    const Outcome o = ClickTheWolf(*x, 28, 0);
-    EXPECT_TRUE(o.won) << "the wolf lives after " << o.blows << " clicks on it, or the hero fell\n" << Err();
-    EXPECT_GE(o.health, 0.5) << "health left";
-    RecordProperty("health_left_percent", static_cast<int>(o.health * 100));
-    RecordProperty("clicks", o.blows);
-    game.Signal(SIGTERM);
-    ExpectEndsInOrder(game);
-}
+// About once a second he keeps most of his health; only once in two
+// seconds (a loaded machine's pace), a third of it or more.
+INSTANTIATE_TEST_SUITE_P(Paces, XFightPace,
+                         ::testing::Values(Pace{"EverySecondMostOfHisHealth", 28, 0.5},
+                                           Pace{"EveryTwoSecondsAThirdOfHisHealth", 2 * 28, 1.0 / 3.0}),
+                         [](const ::testing::TestParamInfo<Pace>& i) { return std::string(i.param.name); });
 
 TEST_F(XFight, AHeroRevivedBesideTheWolfClicksItAboutOnceASecondAndWins) {
 #ifdef VANTREL_SANITIZED

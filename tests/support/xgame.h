@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,6 +70,35 @@ protected:
         TempDirTest::SetUp();
         std::string error;
         ASSERT_TRUE(WriteDemoFolder(Dir(), &error)) << error;
+    }
+    // A failed run is kept for a look and a replay: its input record (the
+    // run's seed first, then each input with the logic tick it came on), the
+    // debugger output, the log and the screenshots the test saved, in
+    // VANTREL_XFAILED's folder (by default "vantrel-xfailed" in the temporary
+    // folder), under the test's name.
+    void TearDown() override {
+        if (HasFailure()) KeepFailedRun();
+        TempDirTest::TearDown();
+    }
+    void KeepFailedRun() {
+        namespace fs = std::filesystem;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const char* root = std::getenv("VANTREL_XFAILED");
+        const fs::path to = (root && *root ? fs::path(root) : fs::temp_directory_path() / "vantrel-xfailed") / name;
+        std::error_code ec;
+        fs::remove_all(to, ec);
+        fs::create_directories(to, ec);
+        for (const auto& e : fs::directory_iterator(Dir(), ec)) {
+            const std::string file = e.path().filename().string();
+            const bool kept = file == "stderr.txt" || file == "BugLog.ini" || e.path().extension() == ".png";
+            if (kept && e.is_regular_file()) fs::copy_file(e.path(), to / file, fs::copy_options::overwrite_existing, ec);
+        }
+        if (!m_Record.empty())
+            fs::copy_file(m_Record, to / fs::path(m_Record).filename(), fs::copy_options::overwrite_existing, ec);
+        std::printf("kept the failed run in %s (seed and inputs: %s)\n", to.string().c_str(),
+                    (to / fs::path(m_Record).filename()).string().c_str());
     }
     std::string Log() { return ReadFile(Dir() + "BugLog.ini"); }
     std::string Err() { return ReadFile(Dir() + "stderr.txt"); }
