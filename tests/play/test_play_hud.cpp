@@ -1,10 +1,13 @@
 // The head-up display in the headless demo: its bars' filled widths, the
 // tip of the overlapping health and inner-power bars, a golden crop of the
-// bar, the panel keys, F1 on the belt, the skill list from the right-skill
-// icon and Escape's system menu.
+// bar, the panel buttons' signs and tips, the panel keys, F1 on the belt,
+// the skill list from the right-skill icon and Escape's system menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datagen/demo_hud.h"
@@ -129,6 +132,71 @@ TEST_F(HudPlay, TheHudShowsItsBarsTipsKeysAndSkillList) {
     EXPECT_GT(vtest::CountDifferingPixels(list.Crop(640 - 2 * s, 480 - 102 - 3 * s, s, 3 * s),
                                           hud.Crop(640 - 2 * s, 480 - 102 - 3 * s, s, 3 * s), 8),
               s * s);
+}
+
+// The six panel buttons right of the belt, in the running game: each shows
+// a sign on its face, and the cursor over it brings up a tip of its own
+// above it, centred on it.
+TEST_F(HudPlay, EachPanelButtonShowsASignAndItsTipAboveIt) {
+    const int n = datagen::kDemoHudButtonCount;
+    const auto centreX = [](int k) {
+        return datagen::kDemoHudButtonX + datagen::kDemoHudButtonStep * k + datagen::kDemoHudButtonW / 2;
+    };
+    const int top = kHudY + datagen::kDemoHudButtonY, centreY = top + datagen::kDemoHudButtonH / 2;
+    std::string t = "step 2\nlimit 600000\n" + StartFromTitle(2000);
+    t += Move(6000, 320, 200) + At(6200, "frame hud.png");
+    for (int k = 0; k < n; ++k)
+        t += Move(6300 + 300 * k, centreX(k), centreY) + At(6450 + 300 * k, "frame tip" + std::to_string(k) + ".png");
+    t += At(6300 + 300 * n, "close");
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, Dir(), t);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    vtest::RgbImage hud;
+    ASSERT_TRUE(hud.Load(Dir() + "hud.png"));
+    const vtest::Rgb face{datagen::kDemoHudButtonRgb[0][0], datagen::kDemoHudButtonRgb[0][1], datagen::kDemoHudButtonRgb[0][2]};
+    // The tip's text: white pixels with a white neighbour (not a lone snow
+    // flake) above the buttons, that the frame without the tip lacks; as
+    // (y, x - the button's centre).
+    const auto tipText = [&](const vtest::RgbImage& im, int k) {
+        const auto white = [&](const vtest::RgbImage& i, int x, int y) {
+            if (!i.Contains(x, y)) return false;
+            const vtest::Rgb p = i.At(x, y);
+            return p.r > 200 && p.g > 200 && p.b > 200;
+        };
+        std::vector<std::pair<int, int>> out;
+        for (int y = top - 40; y < top; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                if (!white(im, x, y) || white(hud, x, y)) continue;
+                int near = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) near += (dx || dy) && white(im, x + dx, y + dy) ? 1 : 0;
+                if (near > 0) out.emplace_back(y, x - centreX(k));
+            }
+        return out;
+    };
+    std::vector<std::vector<std::pair<int, int>>> tips;
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const int x0 = datagen::kDemoHudButtonX + datagen::kDemoHudButtonStep * k;
+        int sign = 0;
+        for (int y = top + 2; y < top + datagen::kDemoHudButtonH - 2; ++y)
+            for (int x = x0 + 2; x < x0 + datagen::kDemoHudButtonW - 2; ++x) sign += !vtest::PixelNear(hud, x, y, face, 8);
+        EXPECT_GT(sign, 80) << "a sign on the button's face";
+
+        vtest::RgbImage over;
+        ASSERT_TRUE(over.Load(Dir() + "tip" + std::to_string(k) + ".png"));
+        const std::vector<std::pair<int, int>> text = tipText(over, k);
+        ASSERT_GT(text.size(), 30u) << "a tip above the button";
+        int left = 1000, right = -1000;
+        for (const auto& [y, dx] : text) {
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+        }
+        EXPECT_LE(std::abs(left + right), 6) << "centred on the button: " << left << " to " << right;
+        tips.push_back(text);
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) EXPECT_NE(tips[a], tips[b]) << "buttons " << a << " and " << b << " tip alike";
 }
 
 // The HUD draws its skill icons through the skill list's picture, also

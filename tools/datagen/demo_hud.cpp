@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "datagen/demo_creatures.h"
 #include "datagen/demo_role_sprite.h"
@@ -136,6 +137,65 @@ ImageFrame NearbyPortrait(int which) {
     return f;
 }
 
+// The panel buttons' signs, by button (rows 9-14): a folded map with a
+// dotted route to a cross, an open book with its lines, a sheet with bars
+// in the pools' colours, a gear, a figure and a tied bag. A letter is an
+// ink of kSignInks, '.' leaves the face; every sign gets a dark outline,
+// so it reads on the dark pressed face and on the gold lit one alike.
+constexpr int kSignRows = 10;
+const char* const kButtonSigns[kDemoHudButtonCount][kSignRows] = {
+    {"PPPPPQQQQPPPPP", "PPPPPQQQQPRPRP", "PPPPPQQQQPPRPP", "PPPPPQQQQPRPRP", "PPPPPQQRQPPPPP",
+     "PPPPPQRQQPPPPP", "PPPPPRQQQPPPPP", "PPPRPQQQQPPPPP", "PRPPPQQQQPPPPP", "PPPPPQQQQPPPPP"},
+    {"WWWW......WWWW", "WWWWWW..WWWWWW", "WkkkWWppWWkkkW", "WWWWWWppWWWWWW", "WkkkkWppWkkkkW",
+     "WWWWWWppWWWWWW", "WkkkWWppWWkkkW", "WWWWWWppWWWWWW", "BBBBBBBBBBBBBB", "......BB......"},
+    {"WWWWWWWWW.", "WkkkkkWWWW", "WWWWWWWWWW", "WRRRRRRRWW", "WWWWWWWWWW",
+     "WBBBBBWWWW", "WWWWWWWWWW", "WGGGGGGWWW", "WWWWWWWWWW", "WWWWWWWWWW"},
+    {"....SS....", ".SS.SS.SS.", ".SSSSSSSS.", "..SSSSSS..", "SSSS..SSSS",
+     "SSSS..SSSS", "..SSSSSS..", ".SSSSSSSS.", ".SS.SS.SS.", "....SS...."},
+    {"...HHHH...", "..HKKKKH..", "..KKKKKK..", "...KKKK...", ".TTTTTTTT.",
+     "TTTTTTTTTT", "TT.TTTT.TT", "KK.TTTT.KK", "..DDDDDD..", "..DD..DD.."},
+    {"..O.OO.O..", "...OOOO...", "....NN....", "...OOOO...", "..OOOOOO..",
+     ".OlOOOOOO.", "OOlOOOOOOO", "OOOOOOOOOO", ".OOOOOOOO.", "..OOOOOO.."},
+};
+struct SignInk {
+    char key;
+    int r, g, b;
+};
+constexpr SignInk kSignInks[] = {
+    {'P', 236, 216, 160}, {'Q', 200, 178, 120}, {'R', 210, 40, 30},  {'B', 60, 110, 210}, {'D', 30, 60, 140},
+    {'p', 215, 205, 185}, {'W', 245, 242, 230}, {'k', 90, 90, 90},   {'G', 60, 200, 80},  {'S', 205, 210, 222},
+    {'K', 236, 190, 145}, {'T', 70, 200, 190},  {'H', 60, 40, 30},   {'O', 225, 150, 60}, {'N', 120, 70, 30},
+    {'l', 252, 205, 130},
+};
+
+// Button k in state 0 normal, 1 pressed, 2 lit. The sign sits in a 16 x 12
+// box one pixel inside the border; pressed, it sinks a pixel right and
+// down, as a caption does.
+ImageFrame HudButton(int k, int state) {
+    const uint8_t* face = kDemoHudButtonRgb[state];
+    ImageFrame f = HudFramed(kDemoHudButtonW, kDemoHudButtonH, face[0], face[1], face[2]);
+    const char* const* sign = kButtonSigns[k];
+    const int w = static_cast<int>(std::strlen(sign[0]));
+    const int x0 = 4 + (14 - w) / 2 + (state == 1), y0 = 4 + (state == 1);
+    const auto ink = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < kSignRows && sign[y][x] != '.' ? sign[y][x] : '\0';
+    };
+    const uint16_t outline = HudPx(25, 18, 10);
+    for (int y = -1; y <= kSignRows; ++y)
+        for (int x = -1; x <= w; ++x) {
+            uint16_t& px = f.pixels[static_cast<size_t>(y0 + y) * f.width + (x0 + x)];
+            if (const char c = ink(x, y)) {
+                for (const SignInk& i : kSignInks)
+                    if (i.key == c) px = HudPx(i.r, i.g, i.b);
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (ink(x + dx, y + dy)) px = outline;
+        }
+    return f;
+}
+
 // A digit picture: a bar whose height grows with the digit (10: a plus).
 ImageFrame HudDigit(int d, int r, int g, int b) {
     ImageFrame f = BorderedFrame(14, 20, kKey565, kKey565, 0);
@@ -150,7 +210,7 @@ ImageFrame HudDigit(int d, int r, int g, int b) {
 
 enum HudFrame : uint32_t {
     kHfHudBar, kHfMarker, kHfSceneSign, kHfFlash0, kHfFlash1, kHfFlash2, kHfHealth, kHfQi, kHfExp, kHfRun, kHfGauge,
-    kHfRage0, kHfButton0 = kHfRage0 + 10, kHfIcon0 = kHfButton0 + 3, kHfDigit0 = kHfIcon0 + kDemoSkillIconCount,
+    kHfRage0, kHfButton0 = kHfRage0 + 10, kHfIcon0 = kHfButton0 + 3 * kDemoHudButtonCount, kHfDigit0 = kHfIcon0 + kDemoSkillIconCount,
     kHfPortrait0 = kHfDigit0 + 22, kHfNearBar0 = kHfPortrait0 + kDemoPortraitFrames
 };
 
@@ -191,9 +251,8 @@ std::vector<std::string> BuildDemoHudFrames() {
     f.push_back(HudSolid(kDemoHudRun.w, kDemoHudRun.h, 60, 200, 80));
     f.push_back(HudSolid(94, 94, 240, 140, 30));
     for (int i = 0; i < 10; ++i) f.push_back(HudFramed(24, 24, 120 + 13 * i, 60, 40));
-    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 90, 70, 40));
-    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 50, 40, 20));
-    f.push_back(HudFramed(kDemoHudButtonW, kDemoHudButtonH, 200, 160, 60));
+    for (int k = 0; k < kDemoHudButtonCount; ++k)
+        for (int state = 0; state < 3; ++state) f.push_back(HudButton(k, state));
     for (int i = 0; i < kDemoSkillIconCount; ++i) f.push_back(HudIcon(i));
     for (int s = 0; s < 2; ++s)
         for (int d = 0; d <= 10; ++d) f.push_back(s == 0 ? HudDigit(d, 255, 220, 60) : HudDigit(d, 160, 160, 160));
@@ -226,7 +285,10 @@ void AddDemoHudAnims(std::vector<std::string>& anim, uint32_t lib, uint32_t firs
     std::vector<AnimSeqSpec> rage;
     for (uint32_t i = 0; i < 10; ++i) rage.push_back(one(kHfRage0 + i));
     put(kDemoHudRageAnim, BuildAnimTable(rage));
-    put(kDemoHudButtonAnim, BuildAnimTable({one(kHfButton0), one(kHfButton0 + 1), one(kHfButton0 + 2)}));
+    for (uint32_t k = 0; k < kDemoHudButtonCount; ++k) {
+        const uint32_t b = kHfButton0 + 3 * k;
+        put(kDemoHudButtonAnim + k, BuildAnimTable({one(b), one(b + 1), one(b + 2)}));
+    }
     std::vector<AnimSeqSpec> icons;
     for (uint32_t i = 0; i < kDemoSkillIconCount; ++i) icons.push_back(one(kHfIcon0 + i));
     put(kDemoSkillIconAnim, BuildAnimTable(icons));
@@ -283,9 +345,9 @@ void AddDemoHudRows(std::vector<PanelRow>& rows, int) {
     for (int i = 0; i < 4; ++i) child(bars[i].id, "1", barAnims[i], bars[i].x, bars[i].y, bars[i].w, bars[i].h, barTexts[i], true);
     child(7, "0", kDemoHudGaugeAnim, 250, -56, 94, 94, kDemoHudHealthText + 3, true);
     child(8, "7", kDemoHudRageAnim, 350, 8, 24, 24, 0, false);
-    for (int k = 0; k < 6; ++k)
-        child(9 + k, "6", kDemoHudButtonAnim, kDemoHudButtonX + kDemoHudButtonStep * k, kDemoHudButtonY, kDemoHudButtonW,
-              kDemoHudButtonH, 0, true);
+    for (int k = 0; k < kDemoHudButtonCount; ++k)
+        child(9 + k, "6", kDemoHudButtonAnim + static_cast<uint32_t>(k), kDemoHudButtonX + kDemoHudButtonStep * k,
+              kDemoHudButtonY, kDemoHudButtonW, kDemoHudButtonH, kDemoHudButtonText + k, true);
     for (const DemoHudPlace& p : {kDemoHudLeftIcon, kDemoHudRightIcon, kDemoHudSlots1, kDemoHudSlots2})
         child(p.id, "0", 0, p.x, p.y, p.w, p.h, 0, true);
     child(17, "0", 0, 0, 0, 1, 1, 0, false);
@@ -299,6 +361,15 @@ void AddDemoHudTexts(Table& text) {
         {kDemoHudHealthText + 3, "\xC5\xAD\xC6\xF8"},  // rage
         {kDemoHudHealthText + 4, "\xCC\xE5\xC1\xA6"},  // running
         {kDemoHudPromptText, "\xB0\xB4" "Esc" "\xBC\xFC\xB8\xB4\xBB\xEE"},  // press Esc to revive
+        // The buttons' tips: what each opens and its key. Not 人物 and 物品
+        // for the character page and the bag: the journal's tabs name the
+        // people met and the items found so.
+        {kDemoHudButtonText, "\xD0\xA1\xB5\xD8\xCD\xBC (Tab)"},          // 小地图 (Tab)
+        {kDemoHudButtonText + 1, "\xC8\xD5\xD6\xBE (N)"},                  // 日志 (N)
+        {kDemoHudButtonText + 2, "\xCA\xF4\xD0\xD4 (C)"},                  // 属性 (C)
+        {kDemoHudButtonText + 3, "\xCF\xB5\xCD\xB3\xB2\xCB\xB5\xA5 (Esc)"},  // 系统菜单 (Esc)
+        {kDemoHudButtonText + 4, "\xBD\xC7\xC9\xAB (V)"},                  // 角色 (V)
+        {kDemoHudButtonText + 5, "\xB1\xB3\xB0\xFC (B)"},                  // 背包 (B)
     };
     for (const auto& [id, gbk] : texts)
         if (static_cast<size_t>(id) < text.size() && text[static_cast<size_t>(id)].size() > 1) text[static_cast<size_t>(id)][1] = gbk;

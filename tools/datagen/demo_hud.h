@@ -1,10 +1,10 @@
 #pragma once
 // The demo's head-up display and play panels: the HUD bar with its pool
 // bars (health over inner power, so the two overlap), rage gauge, panel
-// buttons, skill icons and two shortcut rows; the skill list's icons; the
-// combo digits, nearby-enemy bars, timer and death prompt; the hero's
-// skills (two for the left button, one right-button-only group) and the
-// belt items a new character starts with.
+// buttons (each with its sign and tip), skill icons and two shortcut rows;
+// the skill list's icons; the combo digits, nearby-enemy bars, timer and
+// death prompt; the hero's skills (two for the left button, one
+// right-button-only group) and the belt items a new character starts with.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +24,12 @@ constexpr uint32_t kDemoHudExpAnim = 754;
 constexpr uint32_t kDemoHudRunAnim = 755;
 constexpr uint32_t kDemoHudGaugeAnim = 756;
 constexpr uint32_t kDemoHudRageAnim = 757;    // 10 sequences
-constexpr uint32_t kDemoHudButtonAnim = 758;  // normal, pressed, lit
 constexpr uint32_t kDemoSkillIconAnim = 759;  // one sequence per icon
 constexpr uint32_t kDemoComboAnim = 760;      // 2 sequences of 11 frames
 constexpr uint32_t kDemoNearbyAnim = 761;     // portraits, one frame each
 constexpr uint32_t kDemoNearbyBarAnim = 762;  // empty, then full bars
+// Button k's picture (row 9 + k): normal, pressed, lit.
+constexpr uint32_t kDemoHudButtonAnim = 763;  // 763-768
 // The nearby bar's portraits: the frame a role model's column 3 names (a
 // value past the frames reads frame 0): a person (the hero's row and the
 // elder's), the wolf's head and the guard's helmeted head.
@@ -58,6 +59,12 @@ constexpr DemoHudPlace kDemoHudSlots2 = {39, 240, 32, 24, 24};
 constexpr uint8_t kDemoHudSlotRgb[2][3] = {{120, 96, 64}, {30, 22, 12}};
 constexpr int kDemoHudButtonX = 414, kDemoHudButtonY = 6, kDemoHudButtonStep = 26;
 constexpr int kDemoHudButtonW = 22, kDemoHudButtonH = 18;
+// The six buttons, rows 9-14, open the minimap, the journal, the attribute
+// sheet, the system menu, the character page and the bag; each shows a
+// sign of what it opens (a map, a book, a sheet, a gear, a figure, a bag)
+// on its face: normal, pressed, lit.
+constexpr int kDemoHudButtonCount = 6;
+constexpr uint8_t kDemoHudButtonRgb[3][3] = {{90, 70, 40}, {50, 40, 20}, {200, 160, 60}};  // the faces
 constexpr uint8_t kDemoHudHealthRgb[3] = {220, 40, 40};
 constexpr uint8_t kDemoHudQiRgb[3] = {60, 90, 230};
 constexpr int kDemoSkillIconSize = 24;
@@ -66,6 +73,8 @@ constexpr int kDemoSkillIconCount = 8;
 // Text ids of the bars' names and the prompt.
 constexpr int kDemoHudHealthText = 390;
 constexpr int kDemoHudPromptText = 395;
+// Button k's tip: what it opens and its key.
+constexpr int kDemoHudButtonText = 350;  // 350-355
 
 // The hero's skill groups ("Skill.gop" ids): left 1 and 11, right-only 12.
 constexpr int kDemoLeftGroup2 = 11;
@@ -78,7 +87,7 @@ void AddDemoHudAnims(std::vector<std::string>& animEntries, uint32_t lib, uint32
 // Pictures and places of the HUD, skill list and play panels, and the
 // HUD's control rows.
 void AddDemoHudRows(std::vector<PanelRow>& rows, int screenWidth);
-// The bar names and the prompt into "Text.txt" rows.
+// The bar names, the buttons' tips and the prompt into "Text.txt" rows.
 void AddDemoHudTexts(Table& text);
 // The hero's skills, class rows and belt items in the start-up tables
 // (path relative to mb/).

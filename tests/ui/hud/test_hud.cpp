@@ -3,6 +3,7 @@
 // and their keys, the panel keys, Escape and the bar tips.
 #include "hud_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datagen/save_writer.h"
@@ -279,6 +280,51 @@ TEST_F(HudKeyTest, TheHealthBarsTransparentPixelsShowTheInnerPowerBarsValues) {
     EXPECT_EQ(hud_->TipText(qi, x, qi->m_Y + qi->m_Height - 1).rfind(qiName, 0), 0u);
     // Off both pictures: no tip.
     EXPECT_EQ(hud_->TipText(health, health->m_X + health->m_Width + 5, clear), "");
+}
+
+// Each panel button carries a sign of its own on its normal, pressed and
+// lit faces, and its tip names what it opens and its key.
+TEST_F(HudKeyTest, EachPanelButtonShowsItsOwnSignInEveryStateAndTipsWhatItOpens) {
+    const char* const tips[datagen::kDemoHudButtonCount] = {
+        "\xD0\xA1\xB5\xD8\xCD\xBC (Tab)",          // 小地图, the minimap
+        "\xC8\xD5\xD6\xBE (N)",                    // 日志, the journal
+        "\xCA\xF4\xD0\xD4 (C)",                    // 属性, the attribute sheet
+        "\xCF\xB5\xCD\xB3\xB2\xCB\xB5\xA5 (Esc)",  // 系统菜单, the system menu
+        "\xBD\xC7\xC9\xAB (V)",                    // 角色, the character page
+        "\xB1\xB3\xB0\xFC (B)",                    // 背包, the bag
+    };
+    std::vector<std::vector<uint16_t>> faces;  // each button's inside, normal
+    for (int k = 0; k < datagen::kDemoHudButtonCount; ++k) {
+        SCOPED_TRACE(k);
+        auto* button = dynamic_cast<CJMButton*>(hud_->Child(9 + k));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->m_X, hud_->m_X + datagen::kDemoHudButtonX + datagen::kDemoHudButtonStep * k);
+        EXPECT_EQ(button->m_Width, datagen::kDemoHudButtonW);
+        EXPECT_EQ(hud_->TipText(button, button->m_X + 3, button->m_Y + 3), tips[k]);
+        for (int state = 0; state < 3; ++state) {
+            SCOPED_TRACE(state);
+            button->SetState(state == 1, 1);
+            if (state == 2) button->SetHighlight(1);
+            CSurface screen(640, 480, 1);
+            screen.FillAll(0);
+            button->Draw(&screen);
+            const std::vector<uint16_t> px = Pixels(screen);
+            const uint8_t* rgb = datagen::kDemoHudButtonRgb[state];
+            const uint16_t face = datagen::Rgb16(rgb[0], rgb[1], rgb[2]);
+            // Inside the 2-pixel border: the face is drawn, and a sign on it.
+            std::vector<uint16_t> inside;
+            for (int y = button->m_Y + 2; y < button->m_Y + button->m_Height - 2; ++y)
+                for (int x = button->m_X + 2; x < button->m_X + button->m_Width - 2; ++x)
+                    inside.push_back(px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]);
+            const auto plain = std::count(inside.begin(), inside.end(), face);
+            EXPECT_GT(plain, 20) << "the face shows round the sign";
+            EXPECT_GT(static_cast<long>(inside.size()) - plain, 80) << "a sign on the face";
+            if (state == 0) faces.push_back(inside);
+        }
+        button->SetState(0, 1);
+    }
+    for (size_t a = 0; a < faces.size(); ++a)
+        for (size_t b = a + 1; b < faces.size(); ++b) EXPECT_NE(faces[a], faces[b]) << a << " and " << b << " look alike";
 }
 
 TEST_F(HudKeyTest, ABarsFilledWidthIsFullWidthTimesPercentOver100) {
