@@ -128,10 +128,10 @@ protected:
         RgbImage s;
         EXPECT_TRUE(MeetTheWolf(x, game)) << Err();
         // Its bar shows once it is in view; it has seen him once it bites
-        // (a grey patch by the hero may be the road).
-        double full = 0;
-        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && (full = HealthOn(s)) > 0.9; }));
-        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && HealthOn(s) < full - 0.02; })) << Err();
+        // (a grey patch by the hero may be the road). The clock runs free
+        // here: on a loaded machine several bites may land before a look,
+        // so a bite is told from a new hero's full health.
+        EXPECT_TRUE(WaitShown([&] { return x.Screenshot(&s) && HealthOn(s) < 0.98; })) << Err();
         // Back to the revive point, the wolf behind, and stand there until
         // he falls (within half a minute of game time; a minute and a half
         // is the most this waits).

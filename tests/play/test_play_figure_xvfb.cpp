@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datagen/demo_hud.h"
@@ -269,13 +270,16 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
 
     // He stands under its bites: a look at each tick once his health runs
     // low (every half second before) until the death prompt, the last one
-    // before it where and how he stood.
+    // before it where and how he stood. The prompt may come a few ticks
+    // into his fall: a look at the fall, or one that matches none of his
+    // pictures, does not say how he stood.
     FigureSeen alive;
     for (int t = 0; t < 90 * 28 && !DiedSince(0);) {
         RgbImage f;
         FigureSeen s;
         const bool seen = Look(*x, "standing", &f, &s);
-        if (seen) alive = s;
+        const bool falling = s.Group() == datagen::kDemoRoleDeathSeq || s.Group() == datagen::kDemoRoleDeathSeq + 8;
+        if (seen && !falling && s.cost < kHiddenCost) alive = s;
         const int ticks = HealthOn(screen) < 0.3 ? 1 : 14;
         ASSERT_TRUE(Step(ticks)) << Err();
         t += ticks;
@@ -341,32 +345,43 @@ TEST_F(XFigure, KilledHeLiesWhereHeFellAndRevivedHisBlowsFaceTheWolf) {
             by = play_figure::WolfFeet(f, s.x, s.y, &wx, &wy) && std::abs(wx - s.x) <= 60 && std::abs(wy - s.y) <= 40;
         }
         ASSERT_TRUE(by) << "no wolf by him within five seconds of the revive";
-        const int toWolf = play_figure::DirectionOnScreen(s.x, s.y, wx, wy);
-        SCOPED_TRACE("the wolf at " + std::to_string(wx) + "," + std::to_string(wy) + " lies towards " + std::to_string(toWolf));
+        SCOPED_TRACE("the wolf at " + std::to_string(wx) + "," + std::to_string(wy));
         // The pointer on it a few ticks before the press, as a player's.
         ASSERT_TRUE(PointTo(*x, wx, wy - 8));
         ASSERT_TRUE(Step(2)) << Err();
         const size_t pressed = Err().size();
         ASSERT_TRUE(Button(*x, true));
         ASSERT_TRUE(x->Screenshot(&screen));
-        // Up to 4 s: the press may come as he still lands from the revive's
-        // throw, and he lies up to 41 ticks before he walks up and swings
-        // (his first thrust came 45 to 51 ticks after the press in such runs).
-        for (int k = 0; k < 112 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
+        // Up to 6 s: the press may come as he still flies from the revive's
+        // throw (drawn standing some 20 pixels above the ground, where he
+        // was seen standing above), lands up to two seconds after the
+        // revive and lies up to 41 ticks before he walks up and swings (his
+        // first thrust came 45 to 57 ticks after the press in such runs).
+        // So he is looked for where he is at each look, and each thrust's
+        // aim is taken from where he thrusts. Each look's figure is kept for
+        // a run that sees too few thrusts.
+        std::vector<std::pair<std::string, RgbImage>> looks;
+        for (int k = 0; k < 168 && thrusts < 3 && !DiedSince(revived) && NearbyBarShows(screen); ++k) {
             ASSERT_TRUE(Step(1)) << Err();
             ASSERT_TRUE(x->Screenshot(&screen));
             f = FrameOf(screen);
+            looks.emplace_back("press+" + std::to_string(k + 1), f.Crop(s.x - 120, s.y - 100, 240, 160));
             int fx = 0, fy = 0;
-            if (!play_figure::TunicFeet(f, s.x - 20, s.y - 40, s.x + 20, s.y, &fx, &fy)) continue;
+            if (!play_figure::TunicFeet(f, s.x - 40, s.y - 40, s.x + 40, s.y + 40, &fx, &fy)) continue;
             const FigureSeen b = Figures().FindNear(f, fx, fy, 6);
             if (!play_figure::IsThrust(b)) continue;
             ++thrusts;
             Keep(f, "blow" + std::to_string(thrusts));
+            const int toWolf = play_figure::DirectionOnScreen(b.x, b.y, wx, wy);
             const int off = (b.Facing() - toWolf + 8) % 8;
-            EXPECT_TRUE(off == 0 || off == 1 || off == 7) << b.Describe();
+            EXPECT_TRUE(off == 0 || off == 1 || off == 7) << b.Describe() << ", the wolf towards " << toWolf;
         }
         EXPECT_NE(Err().find("CMD 11 ", pressed), std::string::npos) << "no blow went at the wolf";
         ASSERT_TRUE(Button(*x, false));
+        if (thrusts < 2) {
+            for (const auto& [name, look] : looks) Keep(look, name);
+            Keep(FrameOf(screen), "blows-end");
+        }
     }
     EXPECT_GE(thrusts, 2) << "less than two looks at his thrusts\n" << Err();
     End(game);
