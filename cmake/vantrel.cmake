@@ -38,12 +38,14 @@ function(vt_test name)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${name} ${_src})
+  # One main for every test program: GoogleTest's, and the child bodies
+  # that tests run in a fresh process of their program (support/child.h).
+  add_executable(test_${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/main/test_main.cpp)
   set(_deps)
   foreach(d ${ARGN})
     list(APPEND _deps vt_${d})
   endforeach()
-  target_link_libraries(test_${name} PRIVATE ${_deps} vt_testsupport vt_datagen GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${_deps} vt_testsupport vt_datagen GTest::gtest)
   # Test code itself is light: compiled without optimisation it builds in
   # half the time (a third under the sanitizers), while the libraries under
   # test keep theirs. It needs no fuzzing coverage either.

@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "sound/media_mng.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 #include "ui/panels/jm_mng.h"
 
@@ -61,17 +62,11 @@ protected:
         ASSERT_TRUE(datagen::WriteDemoUiTables(Dir()));
     }
     void TearDown() override {
-        g_JMMng.ClearUp();
-        // The game keeps the screen's handler linked until exit; a test must
-        // not leave later tests' messages reaching it.
-        g_Screen.Deactivate();
-        plat::ClearMessageQueue();
         DisplayForceModeFailures(0);
-        plat::SetDisplayPresenter(nullptr);
-        // Nothing of the display outlives the test.
-        g_Effect3D.Shutdown();
-        if (g_GameMain.m_pDisplay) DisplayDelete(&g_GameMain.m_pDisplay);
-        g_SaveRunningGame = savedSave_;
+        // The game ends as the program ends it, and nothing of it (host,
+        // panels, display, sound, tables, save manager) reaches the next
+        // test.
+        vtest::EndGame();
         clock_.reset();
         vtest::TempDirTest::TearDown();
     }
@@ -92,5 +87,6 @@ protected:
     }
 
     std::unique_ptr<vtest::FakeClockScope> clock_;
-    int (*savedSave_)() = g_SaveRunningGame;
+    // Given back after the game's end, which still calls through them.
+    vtest::KeptHookTables hooks_;
 };

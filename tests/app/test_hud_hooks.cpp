@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/hud_hooks.h"
+#include "app/sequences.h"
 #include "client/client_hooks.h"
 #include "core/txt_table.h"
 #include "datagen/table_writer.h"
@@ -15,6 +16,7 @@
 #include "platform/debug.h"
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/play/jm_play_panels.h"
@@ -25,24 +27,14 @@ class HudHooksTest : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        client_ = g_ClientHooks;
-        role_ = g_RoleHooks;
-        record_ = g_RecordHooks;
-        host_ = g_HostUiHooks;
-        InstallHudHooks();
+        // As start-up installs the panels' hooks, the HUD's among them.
+        InstallUiHooks();
     }
     void TearDown() override {
-        g_ClientHooks = client_;
-        g_RoleHooks = role_;
-        g_RecordHooks = record_;
-        g_HostUiHooks = host_;
         g_TriggerQuestTable.Clear();
         TempDirTest::TearDown();
     }
-    CClientHooks client_;
-    CRoleHooks role_;
-    CRecordHooks record_;
-    CHostUiHooks host_;
+    vtest::KeptHookTables hooks_;
 };
 
 std::string Written(int (*save)(FILE*)) {

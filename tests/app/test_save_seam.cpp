@@ -15,11 +15,25 @@
 #include "core/txt_table.h"
 #include "host/game_host.h"
 #include "platform/msgbox.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 
 namespace save_seam {
 
-class SaveSeamTest : public vtest::TempDirTest {};
+// The save manager and the hook tables as the process starts them, given
+// back so after each test.
+class SaveSeamTest : public vtest::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        vtest::RenewSaveMgr();
+    }
+    void TearDown() override {
+        vtest::RenewSaveMgr();
+        TempDirTest::TearDown();
+    }
+    vtest::KeptHookTables hooks_;
+};
 
 TEST_F(SaveSeamTest, BirthdaysAreCheckedByMonthLengthWithTheTwentyNinthOfFebruaryAlways) {
     const struct {
@@ -71,9 +85,6 @@ TEST_F(SaveSeamTest, AFailedSavesOrLoadsBoxStartsWithTheTextTablesLine) {
 TEST_F(SaveSeamTest, AFailedLoadShowsItsReasonAndGoesBackToTheTitle) {
     ASSERT_EQ(setenv("VANTREL_HOME", Dir().c_str(), 1), 0);
     SetProgramDirectory(0);
-    const std::string dir = g_SaveMgr.m_SaveDir;
-    g_SaveMgr.m_SaveDir.clear();
-    const std::string name = g_SaveMgr.m_SaveName;
     g_SaveMgr.m_SaveName = "keep";
     plat::ClearRecordedMessageBoxes();
     g_GameMain.m_ReqState = GS_INGAME;
@@ -91,8 +102,6 @@ TEST_F(SaveSeamTest, AFailedLoadShowsItsReasonAndGoesBackToTheTitle) {
     SaveSetNewGame("..\\x", 2);
     EXPECT_EQ(g_SaveMgr.m_SaveName, "keep");
     EXPECT_EQ(SaveGameExists("..\\Save\\gone"), 0);
-    g_SaveMgr.m_SaveName = name;
-    g_SaveMgr.m_SaveDir = dir;
     unsetenv("VANTREL_HOME");
     SetProgramDirectory(0);
 }
@@ -105,10 +114,6 @@ TEST_F(SaveSeamTest, WithoutARunningGameThereIsNothingToSave) {
 // Its reason goes on a notice line of its own: a line feed in one notice
 // was drawn down over the next notice.
 TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
-    const CSaveRecordOps ops = g_SaveRecordOps;
-    const CSceneHooks scene = g_SceneHooks;
-    const CRoleHooks roleHooks = g_RoleHooks;
-    const std::string dir = g_SaveMgr.m_SaveDir, name = g_SaveMgr.m_SaveName;
     InstallSceneHooks();
     static int s_Record;
     g_SceneHooks.getRecord = [](int32_t) { return reinterpret_cast<CRoleData*>(&s_Record); };
@@ -127,11 +132,6 @@ TEST_F(SaveSeamTest, ASceneSaveThatFailsIsToldToThePlayerAsANotice) {
                          "Save/hero.001\xA3\xBA\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\n";  // "：无法写入"
     EXPECT_TRUE(told);
     EXPECT_STREQ(g_SceneHooks.getSaveName(), "hero");
-    g_SaveRecordOps = ops;
-    g_SceneHooks = scene;
-    g_RoleHooks = roleHooks;
-    g_SaveMgr.m_SaveDir = dir;
-    g_SaveMgr.m_SaveName = name;
 }
 
 } // namespace save_seam

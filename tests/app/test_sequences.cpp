@@ -21,18 +21,7 @@
 
 namespace {
 
-// The hook tables InstallSceneHooks fills, given back when the test's body
-// ends (before the fixture shuts the host down).
-struct KeptHookTables {
-    CWorldHooks world = g_WorldHooks;
-    CSceneHooks scene = g_SceneHooks;
-    CRoleHooks role = g_RoleHooks;
-    ~KeptHookTables() {
-        g_WorldHooks = world;
-        g_SceneHooks = scene;
-        g_RoleHooks = role;
-    }
-};
+using KeptHookTables = vtest::KeptHookTables;
 
 class SequenceTest : public GameMainTest {
 protected:
@@ -59,8 +48,9 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
     options.sounds = options.music = false;
     ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, nullptr));
     SetProgramDirectory(0);
-    ASSERT_EQ(g_RoleMdlTable.Load("mb\\Role.txt", 1, 1, 1), 1);
-    ASSERT_EQ(g_ScnInfoMdl.Load("mb\\ScnInfo.txt", 1, 1, 1), 1);
+    LoadGameTables();
+    ASSERT_GT(g_RoleMdlTable.GetRowCount(), 0);
+    ASSERT_GT(g_ScnInfoMdl.GetRowCount(), 0);
     const KeptHookTables kept;
     InstallSceneHooks();
     StandIn(GS_TITLE);
@@ -97,8 +87,6 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
     }
     EXPECT_EQ(g_GameMain.m_FramesDrawn, drawn);
     g_GameHost.Shutdown();
-    g_RoleMdlTable.Clear();
-    g_ScnInfoMdl.Clear();
 }
 
 // A scene that puts the client's light back (a role of the client died)

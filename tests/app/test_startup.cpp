@@ -17,30 +17,16 @@
 
 namespace {
 
-CTxtTable* const kStartupTables[] = {&g_TextTable,        &g_PropGemFuncTable,  &g_PlayerInitTable,
-                                     &g_PlayerSkillTable, &g_ScnInfoMdl,        &g_ScnSoundMdl,
-                                     &g_PropMdlTable,     &g_RandPropTable,     &g_ActMdlTable,
-                                     &g_RolePrivateTable, &g_TriggerQuestTable, &g_RoleQuestTable};
-
 class StartupTest : public GameMainTest {
 protected:
     void SetUp() override {
         GameMainTest::SetUp();
         SetProgramDirectory(0);
-        for (CTxtTable* t : kStartupTables) t->Clear();
-        ResetStartupConfig();
+        vtest::ClearStartupTables();
         plat::ClearRecordedMessageBoxes();
         // The silent mixer device, so start-up does not depend on the
         // machine's sound hardware.
         plat::SetAudioDeviceFactory([] { return std::make_unique<plat::NullAudioDevice>(); });
-    }
-    void TearDown() override {
-        plat::SetAudioDeviceFactory({});
-        g_GameHost.Shutdown();
-        for (CTxtTable* t : kStartupTables) t->Clear();
-        ResetStartupConfig();
-        plat::ClearRecordedMessageBoxes();
-        GameMainTest::TearDown();
     }
     void WriteDemo(const std::string& dx = "8.1") {
         datagen::DemoOptions o;
@@ -116,7 +102,7 @@ TEST_F(StartupTest, DirectXVersionDecidesTheWarningAndTheStart) {
     } cases[] = {{"8.1", false, 2}, {"8.0", true, 2}, {"7.0", true, 0}, {"9.0", false, 2}, {"7.9", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        for (CTxtTable* t : kStartupTables) t->Clear();
+        vtest::ClearStartupTables();
         plat::ClearRecordedMessageBoxes();
         plat::DeleteFile(Dir() + "BugLog.ini");
         WriteDemo(c.version);
@@ -163,7 +149,7 @@ TEST_F(StartupTest, MissingFilesShowTheirPathAndTheStartGoesOn) {
 TEST_F(StartupTest, AMissingTableIsNamedAsNotOpenedAndTheStartGoesOn) {
     for (const char* name : {"ScnInfo.txt", "PropMdl.txt", "Role.txt", "BeastieMdl.txt"}) {
         SCOPED_TRACE(name);
-        for (CTxtTable* t : kStartupTables) t->Clear();
+        vtest::ClearStartupTables();
         plat::ClearRecordedMessageBoxes();
         WriteDemo();
         plat::DeleteFile(Dir() + "mb/" + name);

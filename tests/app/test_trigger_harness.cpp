@@ -2,9 +2,6 @@
 // finding replays alone, whatever inputs ran before it in the fuzzing
 // process. Each input's game places the hero and so saves; a script's
 // scene change saves again.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -12,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../../fuzz/harness/trigger_scripts.h"
+#include "support/child.h"
 #include "support/test_env.h"
 
 namespace {
@@ -55,44 +53,23 @@ std::string OverlayListing() {
     return out.str();
 }
 
-class TriggerHarness : public vtest::TempDirTest {
-protected:
-    // The game runs in a child: the harness starts it once and keeps it for
-    // the process, which the other tests of this program must not meet.
-    // The child's lines come back through a pipe, one result a line.
-    static std::vector<std::string> InChild(std::vector<std::string> (*body)()) {
-        int fds[2];
-        if (pipe(fds) != 0) return {"no pipe"};
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            fuzzenv::UseFileOverlay();
-            std::string all;
-            if (!fuzzharness::StartTriggerFixture()) all = "the fixture game does not start\n";
-            else
-                for (const std::string& line : body()) all += line + "\n";
-            (void)!write(fds[1], all.data(), all.size());
-            _exit(0);
-        }
-        close(fds[1]);
-        std::string all;
-        char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, size_t(n));
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::vector<std::string> lines;
-        std::istringstream in(all);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("the child did not end cleanly");
-        return lines;
-    }
-};
+// The game runs in a child: the harness starts it once and keeps it for the
+// process, which the other tests of this program must not meet. The child
+// is this program started afresh (support/child.h): nothing an earlier test
+// left, no thread of theirs. Starting the fixture game there takes a fraction
+// of a second; the limit only ends a hung child.
+constexpr int kChildLimitMs = 300000;
 
-TEST_F(TriggerHarness, AnInputLeavesItsSavesAsWhenItRunsAlone) {
-    const std::vector<std::string> r = InChild([] {
+std::vector<std::string> InFixtureGame(std::vector<std::string> (*body)()) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fuzzenv::UseFileOverlay();
+    if (!fuzzharness::StartTriggerFixture()) return {"the fixture game does not start"};
+    return body();
+}
+
+VT_CHILD_BODY(SavesOfInputs) {
+    return InFixtureGame([] {
         std::vector<std::string> out;
         out.push_back(SavesOf(kPlain));  // first in the process: as when replayed alone
         fuzzharness::RestoreTriggerStart();
@@ -104,14 +81,10 @@ TEST_F(TriggerHarness, AnInputLeavesItsSavesAsWhenItRunsAlone) {
         out.push_back(SavesOf(kPlain));
         return out;
     });
-    ASSERT_EQ(r.size(), 3u) << ::testing::PrintToString(r);
-    EXPECT_NE(r[0].find("test.sav"), std::string::npos) << "the hero's placement saves: " << r[0];
-    EXPECT_NE(r[1], r[0]) << "the scene change saves once more";
-    EXPECT_EQ(r[2], r[0]) << "after other inputs, as alone";
 }
 
-TEST_F(TriggerHarness, AnInputPutsTheOverlayBackAsItWasBeforeTheFirst) {
-    const std::vector<std::string> r = InChild([] {
+VT_CHILD_BODY(OverlayAndValuesAroundInputs) {
+    return InFixtureGame([] {
         const auto values = [] {
             return "slot " + std::to_string(g_SaveMgr.m_Slot) + " effect " + std::to_string(g_Effect3D.IsOn()) +
                    " zoom " + std::to_string(g_GameMain.m_ZoomTarget) + " hits " + std::to_string(g_GameMain.m_HitCount);
@@ -121,6 +94,27 @@ TEST_F(TriggerHarness, AnInputPutsTheOverlayBackAsItWasBeforeTheFirst) {
         RunInput(std::string(kHead) + "\t3DEffect " + std::to_string(!g_Effect3D.IsOn()) + "\t0\r\n\f");
         return std::vector<std::string>{files, OverlayListing(), start, values()};
     });
+}
+
+class TriggerHarness : public vtest::TempDirTest {
+protected:
+    static std::vector<std::string> InChild(const std::string& body) {
+        const vtest::ChildResult r = vtest::RunChildBody(body, kChildLimitMs);
+        EXPECT_EQ(r.failure, "") << "its lines: " << ::testing::PrintToString(r.lines);
+        return r.lines;
+    }
+};
+
+TEST_F(TriggerHarness, AnInputLeavesItsSavesAsWhenItRunsAlone) {
+    const std::vector<std::string> r = InChild("SavesOfInputs");
+    ASSERT_EQ(r.size(), 3u) << ::testing::PrintToString(r);
+    EXPECT_NE(r[0].find("test.sav"), std::string::npos) << "the hero's placement saves: " << r[0];
+    EXPECT_NE(r[1], r[0]) << "the scene change saves once more";
+    EXPECT_EQ(r[2], r[0]) << "after other inputs, as alone";
+}
+
+TEST_F(TriggerHarness, AnInputPutsTheOverlayBackAsItWasBeforeTheFirst) {
+    const std::vector<std::string> r = InChild("OverlayAndValuesAroundInputs");
     ASSERT_EQ(r.size(), 4u) << ::testing::PrintToString(r);
     EXPECT_EQ(r[1], r[0]) << "the files";
     EXPECT_EQ(r[3], r[2]) << "the save slot, the 3D effect switch, the zoom target and the hit count";

@@ -3,6 +3,7 @@
 #include "client/client_fixture.h"
 
 #include "client/painter.h"
+#include "core/directories.h"
 #include "gfx/surface.h"
 #include "platform/display.h"
 #include "client/selection.h"
@@ -16,6 +17,12 @@ protected:
         p = Client()->m_pViewPort;
         ASSERT_NE(p, nullptr);
         p->SetViewRect(0, 0, 320, 200);
+        // The frame draws' clip rectangle is the view's size, as once the
+        // painter has drawn a frame (the run's end puts it back).
+        ViewRect clip;
+        clip.width = 320;
+        clip.height = 200;
+        ::SetViewRect(clip);
         p->PrepareScene();
         hero = g_Selection->GetRole();
         ASSERT_NE(hero, nullptr);

@@ -15,6 +15,9 @@
 #include "platform/msgbox.h"
 #include "roles/role/role.h"
 #include "roles/role/role_world_hooks.h"
+#include "platform/audio.h"
+#include "scenario/fresh.h"
+#include "sound/sound_play.h"
 #include "support/test_env.h"
 #include "world/scene/scene_hooks.h"
 #include "world/scene/world_hooks.h"
@@ -31,7 +34,6 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         datagen::DemoOptions options;
-        options.sounds = false;
         options.music = false;
         std::string error;
         ASSERT_TRUE(datagen::WriteDemoDataSet(Dir(), options, &error)) << error;
@@ -47,8 +49,10 @@ protected:
         ASSERT_EQ(g_ScnSoundMdl.Load("mb\\ScnSoundMdl.txt", 0, 1, 1), 1);
         // A new game enters the revive scene of its act.
         ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
-        m_Hooks = g_WorldHooks;
-        m_SceneHooks = g_SceneHooks;
+        // The sound table, as start-up loads it, on the silent mixer: the
+        // scenes' sounds load and play as in the game.
+        plat::SetAudioDeviceFactory([] { return std::make_unique<plat::NullAudioDevice>(); });
+        ASSERT_EQ(InitSound((std::string(GetProgramDirectory()) + "SY\\").c_str(), nullptr), 1);
         InstallRoleHooks();
         InstallHostSceneHooks();
         g_GameHost = CGameHost{};
@@ -66,12 +70,10 @@ protected:
         g_ScnSoundMdl.Clear();
         g_ActMdlTable.Clear();
         if (m_LoadResources) g_ResList.Destroy();
-        g_WorldHooks = m_Hooks;
-        g_SceneHooks = m_SceneHooks;
+        ReleaseSoundState();
         TempDirTest::TearDown();
     }
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
+    KeptHookTables m_Hooks;
 };
 
 } // namespace vtest

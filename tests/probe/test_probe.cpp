@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "probe/probe.h"
+#include "support/process.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -336,22 +338,33 @@ protected:
                                  {"SDL_VIDEODRIVER", "dummy"},
                                  {"SDL_AUDIODRIVER", "dummy"},
                                  {"SDL_RENDER_DRIVER", std::nullopt}});
-        fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            for (const auto& [name, value] : env) {
-                if (value)
-                    setenv(name.c_str(), value->c_str(), 1);
-                else
-                    unsetenv(name.c_str());
-            }
-            if (!freopen(errPath.c_str(), "w", stderr)) _exit(126);
-            execl(CAPSPROBE_EXE, "capsprobe", static_cast<char*>(nullptr));
-            _exit(127);
+        // The caller's environment with these set or removed.
+        std::vector<std::string> childEnv;
+        for (char** e = environ; *e; ++e) {
+            const std::string s = *e;
+            bool named = false;
+            for (const auto& [name, value] : env) named = named || s.rfind(name + "=", 0) == 0;
+            if (!named) childEnv.push_back(s);
+        }
+        // A later entry of the same name wins, as when set in turn.
+        std::vector<std::string> set;
+        for (auto it = env.rbegin(); it != env.rend(); ++it) {
+            if (std::find(set.begin(), set.end(), it->first) != set.end()) continue;
+            set.push_back(it->first);
+            if (it->second) childEnv.push_back(it->first + "=" + *it->second);
         }
         Run run;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        vtest::ChildProcess child;
+        if (child.Start({CAPSPROBE_EXE}, childEnv, "/dev/null", errPath)) {
+            // It probes in well under a second; the limit only ends a hang.
+            run.exitCode = child.Wait(120000);
+            if (run.exitCode == vtest::ChildProcess::kTimedOut) {
+                child.Stop(1000);
+                ADD_FAILURE() << "capsprobe still ran after 120 s";
+            }
+        } else {
+            ADD_FAILURE() << "capsprobe did not start";
+        }
         run.stderrText = ReadFile(errPath);
         return run;
     }

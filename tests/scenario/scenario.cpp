@@ -7,6 +7,7 @@
 #include <new>
 
 #include "datagen/demo_data.h"
+#include "scenario/fresh.h"
 #include "roles/save/save_mgr.h"
 #include "roles/tables/exp_table.h"
 #include "roles/tables/model_tables.h"
@@ -50,6 +51,8 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 
+using vtest::KeptHookTables;
+
 namespace {
 
 // The run whose sounds are recorded (sound calls are plain function
@@ -71,13 +74,6 @@ void FailOnOverrun(uint64_t draw) {
     ADD_FAILURE() << "random draw " << draw << " is past the end of the scripted draws";
 }
 
-// The tables start-up fills; the game's shutdown clears only some.
-CTxtTable* const kStartupTables[] = {&g_TextTable,        &g_PropGemFuncTable,  &g_PlayerInitTable,
-                                     &g_PlayerSkillTable, &g_ScnInfoMdl,        &g_ScnSoundMdl,
-                                     &g_PropMdlTable,     &g_RandPropTable,     &g_ActMdlTable,
-                                     &g_RolePrivateTable, &g_TriggerQuestTable, &g_RoleQuestTable,
-                                     &g_RoleMdlTable,     &g_BeastieMdlTable};
-
 void Fnv(uint64_t& h, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) {
@@ -90,21 +86,7 @@ void Fnv(uint64_t& h, const void* data, size_t n) {
 
 // What the run replaces and Reset puts back.
 struct CScenario::Saved {
-    CWorldHooks world = g_WorldHooks;
-    CSceneHooks scene = g_SceneHooks;
-    CRoleHooks role = g_RoleHooks;
-    CWorldSoundCalls sound = g_WorldSound;
-    CHostUiHooks hostUi = g_HostUiHooks;
-    // What the application installs for the panels.
-    CJMHooks jm = g_JMHooks;
-    CJMItemHooks items = g_JMItemHooks;
-    CTalkHooks talk = g_TalkHooks;
-    void (*endingNarration)(int, const CGameRect&, int, int) = g_JMEndingNarration;
-    // The save manager: its folder is built once, from the run's folder.
-    std::string saveDir = g_SaveMgr.m_SaveDir;
-    std::string saveName = g_SaveMgr.m_SaveName;
-    int32_t saveSlot = g_SaveMgr.m_Slot;
-    int32_t difficulty = g_SaveMgr.m_Difficulty;
+    KeptHookTables hooks;
     // The run reads the client's packet log.
     int keepReceived = GetKeepReceived();
     std::string home;
@@ -302,63 +284,12 @@ std::vector<std::string> CScenario::DebugLines(const std::string& prefix) const 
 
 void CScenario::Reset() {
     if (!m_pSaved) return;
-    // The game's teardown draws (a client weather that ends its flakes)
-    // are not part of the run: a script of the run's draws ends with it.
-    plat::ScriptRand({});
     // The game first, while the hooks it was built with are in place.
-    g_GameHost.Shutdown();
-    g_GameHost = CGameHost{};
-    g_JMMng.ClearUp();
-    g_GameMain.Shutdown();
-    g_Screen.Deactivate();
-    plat::ClearMessageQueue();
-    plat::SetDisplayPresenter(nullptr);
-    g_Effect3D.Shutdown();
-    if (g_GameMain.m_pDisplay) DisplayDelete(&g_GameMain.m_pDisplay);
-    g_Screen.m_pDisplay = nullptr;
-    g_GameMain.~CGameMain();
-    new (&g_GameMain) CGameMain();
-
-    for (CTxtTable* t : kStartupTables) t->Clear();
-    g_RoleEffectFile.Clear();
-    g_RoleEffectTable.Clear();
-    g_RoleSkillListTable.Clear();
-    g_SkillTable.Clear();
-    g_SkillChildTable.Clear();
-    g_SkillGopTable.Clear();
-    g_EquipStrTable.Clear();
-    g_EquipStrPath.clear();
-    g_EquipStrPicked.clear();
-    ResetStartupConfig();
-    // Each run writes its own data folder: its building models are its own.
-    g_MdlCache.Clear();
-    SetCurrentScene(nullptr);
-    ResetGameClock();
-    plat::ResetRand();
-    g_ClientMsgList.RemoveAll();
-    g_ServerCmdList.RemoveAll();
-    plat::ClearRecordedMessageBoxes();
-    SetMusicVolume(100, 0);
-    SetEffectVolume(100);
-
+    vtest::EndGame();
     SetKeepReceived(m_pSaved->keepReceived);
-    g_WorldHooks = m_pSaved->world;
-    g_SceneHooks = m_pSaved->scene;
-    g_RoleHooks = m_pSaved->role;
-    g_SaveMgr.m_SaveDir = m_pSaved->saveDir;
-    g_SaveMgr.m_SaveName = m_pSaved->saveName;
-    g_SaveMgr.m_Slot = m_pSaved->saveSlot;
-    g_SaveMgr.m_Difficulty = m_pSaved->difficulty;
-    g_WorldSound = m_pSaved->sound;
-    g_HostUiHooks = m_pSaved->hostUi;
-    g_JMHooks = m_pSaved->jm;
-    g_JMItemHooks = m_pSaved->items;
-    g_TalkHooks = m_pSaved->talk;
-    g_JMEndingNarration = m_pSaved->endingNarration;
     g_SoundLog = nullptr;
     m_Sounds.clear();
 
-    plat::SetAudioDeviceFactory({});
     plat::SetClock(nullptr);
     if (!m_OldCwd.empty()) fs::current_path(m_OldCwd);
     if (m_pSaved->hadHome) setenv("VANTREL_HOME", m_pSaved->home.c_str(), 1);
@@ -367,6 +298,7 @@ void CScenario::Reset() {
     std::error_code ec;
     if (!m_Folder.empty()) fs::remove_all(m_Folder, ec);
     m_Folder.clear();
+    // The hook tables last: the game's end above still calls through them.
     m_pSaved.reset();
 }
 

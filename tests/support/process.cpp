@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -150,7 +151,9 @@ void ChildProcess::Stop(int graceMs) {
 
 int RunCommand(const std::vector<std::string>& argv, std::string* out, int timeoutMs,
                const std::vector<std::string>& extraEnv) {
-    char tmpl[] = "/tmp/vantrel-cmd-XXXXXX";
+    // In the test run's temporary folder, as every file a test makes.
+    std::string tmplText = (std::filesystem::temp_directory_path() / "vantrel-cmd-XXXXXX").string();
+    char* tmpl = tmplText.data();
     const int fd = out ? mkstemp(tmpl) : -1;
     if (out && fd < 0) return ChildProcess::kNotStarted;
     if (fd >= 0) close(fd);

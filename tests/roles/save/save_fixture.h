@@ -17,6 +17,7 @@
 #include "roles/role_hooks.h"
 #include "roles/save/record_link.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
@@ -84,13 +85,7 @@ class SaveTest : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        m_Ops = g_SaveRecordOps;
-        m_Scene = g_SceneHooks;
-        m_Role = g_RoleHooks;
-        m_Name = g_SaveMgr.m_SaveName;
-        m_Slot = g_SaveMgr.m_Slot;
-        m_Difficulty = g_SaveMgr.m_Difficulty;
-        m_Dir = g_SaveMgr.m_SaveDir;
+        vtest::RenewSaveMgr();
         g_SaveRecordOps = StandInOps();
         g_SceneHooks.getRecord = [](int32_t id) { return id == 1 ? AsRecord(g_PlayerRecord) : nullptr; };
         g_RoleHooks = CRoleHooks{};
@@ -117,13 +112,7 @@ protected:
         for (StandInRecord* r : g_Restarted) delete r;
         g_Restarted.clear();
         g_PlayerRecord = nullptr;
-        g_SaveRecordOps = m_Ops;
-        g_SceneHooks = m_Scene;
-        g_RoleHooks = m_Role;
-        g_SaveMgr.m_SaveName = m_Name;
-        g_SaveMgr.m_Slot = m_Slot;
-        g_SaveMgr.m_Difficulty = m_Difficulty;
-        g_SaveMgr.m_SaveDir = m_Dir;
+        vtest::RenewSaveMgr();
         plat::SetWallTime(nullptr);
         plat::SetFileFaultPoint(0);
         TempDirTest::TearDown();
@@ -167,11 +156,7 @@ protected:
     CGameObj m_Role1;
 
 private:
-    CSaveRecordOps m_Ops;
-    CSceneHooks m_Scene;
-    CRoleHooks m_Role;
-    std::string m_Name, m_Dir;
-    int32_t m_Slot = 0, m_Difficulty = 1;
+    vtest::KeptHookTables m_Hooks;
 };
 
 } // namespace save_fixture

@@ -20,12 +20,16 @@
 #include <map>
 #include <random>
 
+#include "support/child.h"
 #include "support/test_env.h"
 #include "roles/save/save_fixture.h"
 
 namespace test_save_crash {
 
 using namespace save_fixture;
+
+// A child saves in milliseconds; the limit only ends one that hangs.
+constexpr int kChildLimitMs = 60000;
 
 struct Version {
     std::string record, hud, slotFile;
@@ -94,7 +98,7 @@ TEST_F(SaveCrashTest, AKillAtEveryStepOfASaveLeavesTheOldSaveOrTheNewOne) {
     {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
+        const pid_t pid = vtest::ForkAlone();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
@@ -106,16 +110,18 @@ TEST_F(SaveCrashTest, AKillAtEveryStepOfASaveLeavesTheOldSaveOrTheNewOne) {
             _exit(0);
         }
         close(fds[1]);
-        ASSERT_EQ(read(fds[0], &steps, sizeof(steps)), static_cast<ssize_t>(sizeof(steps)));
+        const bool told = vtest::ReadWithin(fds[0], &steps, sizeof(steps), kChildLimitMs);
         close(fds[0]);
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        ASSERT_TRUE(vtest::WaitForChild(pid, kChildLimitMs, &status, "the counted save"));
+        ASSERT_TRUE(told) << "the counted save's child told no step count";
     }
     ASSERT_GE(steps, 10) << "several writes, flushes, fsyncs and renames";
     int oldSeen = 0, newSeen = 0;
     for (int n = 1; n <= steps + 1; ++n) {
         Restore(old);
         g_SaveMgr.m_Slot = slot;
-        const pid_t pid = fork();
+        const pid_t pid = vtest::ForkAlone();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             Use(1);
@@ -123,7 +129,7 @@ TEST_F(SaveCrashTest, AKillAtEveryStepOfASaveLeavesTheOldSaveOrTheNewOne) {
             _exit(g_SaveMgr.Save(&m_Role1) == 1 ? 0 : 3);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(vtest::WaitForChild(pid, kChildLimitMs, &status, "step " + std::to_string(n)));
         if (n <= steps) {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << n;
         } else {
@@ -152,7 +158,7 @@ TEST_F(SaveCrashTest, RealKillsAtRandomMomentsDuringRepeatedSavesLeaveAWholeSave
     for (int k = 0; k < kills; ++k) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
-        const pid_t pid = fork();
+        const pid_t pid = vtest::ForkAlone();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(ready[0]);
@@ -171,15 +177,21 @@ TEST_F(SaveCrashTest, RealKillsAtRandomMomentsDuringRepeatedSavesLeaveAWholeSave
         }
         close(ready[1]);
         long perSave = 0;
-        ASSERT_EQ(read(ready[0], &perSave, sizeof(perSave)), static_cast<ssize_t>(sizeof(perSave)));
+        const bool told = vtest::ReadWithin(ready[0], &perSave, sizeof(perSave), kChildLimitMs);
         close(ready[0]);
+        if (!told) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            vtest::WaitForChild(pid, kChildLimitMs, &status, "kill " + std::to_string(k));
+            FAIL() << "kill " << k << ": the child told no time of its first save";
+        }
         slowest = std::max(slowest, perSave);
         // Anywhere in the next two saves.
         std::uniform_int_distribution<long> wait(0, std::max<long>(50, perSave * 2));
         usleep(static_cast<useconds_t>(wait(rng)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(vtest::WaitForChild(pid, kChildLimitMs, &status, "kill " + std::to_string(k)));
         // The restarted game loads the save and goes on from its slot.
         const int v = LoadAndIdentify("kill " + std::to_string(k));
         ASSERT_GE(v, 1) << "kill " << k << ": the child's first save was complete";

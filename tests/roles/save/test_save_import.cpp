@@ -12,6 +12,7 @@
 #include "roles/role_hooks.h"
 #include "roles/save/save_mgr.h"
 #include "roles/tables/exp_table.h"
+#include "scenario/fresh.h"
 
 namespace test_save_import {
 
@@ -22,17 +23,14 @@ class SaveImportTest : public record_fixture::RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
-        m_Role = g_RoleHooks;
-        m_Dir = g_SaveMgr.m_SaveDir;
+        vtest::RenewSaveMgr();
         g_SaveMgr.m_SaveDir = Dir() + "Save\\";
     }
     void TearDown() override {
-        g_RoleHooks = m_Role;
-        g_SaveMgr.m_SaveDir = m_Dir;
+        vtest::RenewSaveMgr();
         RecordTest::TearDown();
     }
-    CRoleHooks m_Role;
-    std::string m_Dir;
+    vtest::Kept<g_RoleHooks> m_Role;
 };
 
 CRoleData* g_Local = nullptr;
