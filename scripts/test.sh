@@ -8,6 +8,42 @@ bash scripts/deps.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs="$(nproc)"
 
+# The tests get a temporary folder of their own: every file a test makes goes
+# there and is gone when the test ends, so the folder must be empty after
+# each pass. Failed real-window runs, kept on purpose, are the only files
+# allowed to stay (vantrel-xfailed); the folder is kept when a pass fails.
+tests_tmp="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-tests-XXXXXX")"
+check_left_behind() {
+  local left
+  left="$(find "$tests_tmp" -mindepth 1 -maxdepth 1 ! -name vantrel-xfailed | sort)"
+  if [ -n "$left" ]; then
+    echo "test.sh: the $1 tests left files behind in their temporary folder $tests_tmp:" >&2
+    find "$tests_tmp" -mindepth 1 -maxdepth 3 ! -path "$tests_tmp/vantrel-xfailed*" | sort | head -40 >&2
+    exit 1
+  fi
+}
+# Runs one pass of the tests in the temporary folder, then checks it.
+run_tests() {
+  local what=$1
+  shift
+  local rc=0
+  TMPDIR="$tests_tmp" ctest "$@" || rc=$?
+  if [ "$rc" != "0" ]; then
+    if [ -d "$tests_tmp/vantrel-xfailed" ]; then
+      echo "test.sh: failed real-window runs are kept in $tests_tmp/vantrel-xfailed" >&2
+    fi
+    exit "$rc"
+  fi
+  check_left_behind "$what"
+}
+
+# The normal build's tests run in a shuffled order, each program's own, so
+# that a test that passes only after another one fails here. The seed is
+# fixed, so a failure repeats: rerun a program with
+# `--gtest_shuffle --gtest_random_seed=<seed>`. VANTREL_TEST_SEED sets
+# another one.
+shuffle_seed="${VANTREL_TEST_SEED:-22}"
+
 # Optimised without debug information: the quickest build to compile on CI's
 # two cores; asserts stay on.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DVANTREL_WERROR=ON
@@ -55,7 +91,9 @@ fi
 
 # The timeouts only end a hung entry: a loaded machine runs the game's
 # starts several times slower, and no entry may fail for that.
-ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 1800
+echo "test.sh: the normal build's tests run shuffled with the seed $shuffle_seed"
+GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$shuffle_seed" \
+  run_tests "normal build's" --test-dir build/test -j"$jobs" --output-on-failure --timeout 1800
 
 if [ -n "$asan_pid" ]; then
   asan_rc=0
@@ -69,8 +107,9 @@ if [ -n "$asan_pid" ]; then
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt"
-  ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 1800
+  run_tests "sanitizer build's" --test-dir build/asan -j"$jobs" --output-on-failure --timeout 1800
 fi
+rm -rf "$tests_tmp"
 
 if [ "$fuzz_ok" = "1" ]; then
   if [ "${VANTREL_SKIP_SANITIZE:-0}" != "1" ]; then

@@ -46,7 +46,11 @@ void RenewSaveMgr() {
 
 void ReleaseSoundState() {
     ReleaseSound();
+    // A new media manager: the old one's players still name the windows of
+    // the game that set them up, which are gone.
     g_MediaMng.Release();
+    g_MediaMng.~CMediaMng();
+    new (&g_MediaMng) CMediaMng();
     SetMusicVolume(100, 0);
     SetEffectVolume(100);
     plat::SetAudioDeviceFactory({});

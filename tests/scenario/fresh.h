@@ -42,8 +42,8 @@ using KeptHookTables =
 void RenewSaveMgr();
 
 // No sound plays, no sound table is loaded and no sound device is open (the
-// silent device's thread has ended); music players closed, volumes full,
-// the default device factory.
+// silent device's thread has ended); a new media manager (music and movies)
+// that knows no window, volumes full, the default device factory.
 void ReleaseSoundState();
 
 // The clip rectangle of every frame draw back to nothing, as before the
