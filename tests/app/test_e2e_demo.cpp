@@ -117,7 +117,7 @@ TEST_F(DemoRun, WorldviewDrawsAFrameAndExitsCleanly) {
     const std::string errPath = Dir() + "stderr.txt";
     ASSERT_TRUE(child.Start({WORLDVIEW_EXE, Dir(), Dir() + "w.png"}, vtest::ChildEnvironment({"SDL_AUDIODRIVER=dummy"}),
                             "/dev/null", errPath));
-    EXPECT_EQ(child.Wait(), 0) << ReadFile(errPath);
+    EXPECT_EQ(child.Wait(vtest::kHangGuardMs), 0) << ReadFile(errPath);
     EXPECT_FALSE(ReadFile(Dir() + "w.png").empty());
 }
 

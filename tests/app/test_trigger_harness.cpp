@@ -10,6 +10,7 @@
 
 #include "../../fuzz/harness/trigger_scripts.h"
 #include "support/child.h"
+#include "support/process.h"
 #include "support/test_env.h"
 
 namespace {
@@ -56,9 +57,7 @@ std::string OverlayListing() {
 // The game runs in a child: the harness starts it once and keeps it for the
 // process, which the other tests of this program must not meet. The child
 // is this program started afresh (support/child.h): nothing an earlier test
-// left, no thread of theirs. Starting the fixture game there takes a fraction
-// of a second; the limit only ends a hung child.
-constexpr int kChildLimitMs = 300000;
+// left, no thread of theirs.
 
 std::vector<std::string> InFixtureGame(std::vector<std::string> (*body)()) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -99,7 +98,7 @@ VT_CHILD_BODY(OverlayAndValuesAroundInputs) {
 class TriggerHarness : public vtest::TempDirTest {
 protected:
     static std::vector<std::string> InChild(const std::string& body) {
-        const vtest::ChildResult r = vtest::RunChildBody(body, kChildLimitMs);
+        const vtest::ChildResult r = vtest::RunChildBody(body, vtest::kHangGuardMs);
         EXPECT_EQ(r.failure, "") << "its lines: " << ::testing::PrintToString(r.lines);
         return r.lines;
     }

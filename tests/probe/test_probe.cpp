@@ -356,11 +356,10 @@ protected:
         Run run;
         vtest::ChildProcess child;
         if (child.Start({CAPSPROBE_EXE}, childEnv, "/dev/null", errPath)) {
-            // It probes in well under a second; the limit only ends a hang.
-            run.exitCode = child.Wait(120000);
+            run.exitCode = child.Wait(vtest::kHangGuardMs);
             if (run.exitCode == vtest::ChildProcess::kTimedOut) {
                 child.Stop(1000);
-                ADD_FAILURE() << "capsprobe still ran after 120 s";
+                ADD_FAILURE() << "capsprobe still ran after " << vtest::kHangGuardMs / 1000 << " s";
             }
         } else {
             ADD_FAILURE() << "capsprobe did not start";

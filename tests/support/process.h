@@ -9,6 +9,12 @@
 
 namespace vtest {
 
+// The longest a test waits on a child or on something a game is to show.
+// Only a hung run meets it: the waits end on what the child does, and a
+// loaded machine (or the sanitizer build) may run it many times slower than
+// an idle one.
+constexpr int kHangGuardMs = 240000;
+
 // The caller's environment minus every VANTREL_* and DISPLAY variable and
 // minus every variable `extra` sets, plus `extra` ("NAME=value").
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);

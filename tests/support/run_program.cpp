@@ -7,7 +7,7 @@ namespace vtest {
 int RunProgram(const std::string& exe, const std::vector<std::string>& extraEnv, const std::string& stderrPath) {
     ChildProcess child;
     if (!child.Start({exe}, ChildEnvironment(extraEnv), "", stderrPath)) return -2;
-    return child.Wait();
+    return child.Wait(kHangGuardMs);
 }
 
 } // namespace vtest

@@ -27,11 +27,6 @@
 
 namespace vtest {
 
-// The longest a real-window test waits on something the game is to show.
-// Only a hung run meets it: the waits end on what the game shows, and a
-// loaded machine (or the sanitizer build) may run the game many times
-// slower than an idle one.
-constexpr int kHangGuardMs = 240000;
 
 // Polls `done` every 50 ms for up to `timeoutMs`.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -21,6 +21,7 @@
 #include <random>
 
 #include "support/child.h"
+#include "support/process.h"
 #include "support/test_env.h"
 #include "roles/save/save_fixture.h"
 
@@ -28,8 +29,7 @@ namespace test_save_crash {
 
 using namespace save_fixture;
 
-// A child saves in milliseconds; the limit only ends one that hangs.
-constexpr int kChildLimitMs = 60000;
+constexpr int kChildLimitMs = vtest::kHangGuardMs;
 
 struct Version {
     std::string record, hud, slotFile;
