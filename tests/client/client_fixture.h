@@ -15,6 +15,7 @@
 #include "platform/debug.h"
 #include "roles/role/role.h"
 #include "scenario/scenario.h"
+#include "support/kept.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
 
@@ -23,7 +24,6 @@ namespace clienttest {
 class ClientTest : public scenario::ScenarioTest {
 protected:
     void SetUp() override {
-        m_Hooks = g_ClientHooks;
         ASSERT_TRUE(run.Start());
         run.Tick();
         ASSERT_NE(Client(), nullptr);
@@ -31,7 +31,8 @@ protected:
         plat::ClearDebugCapture();
     }
     void TearDown() override {
-        g_ClientHooks = m_Hooks;
+        // Before the game ends: its shutdown calls none of the test's hooks.
+        m_Hooks.GiveBack();
         scenario::ScenarioTest::TearDown();
     }
     CRecordingClient* Client() { return run.Client(); }
@@ -69,7 +70,7 @@ protected:
             if (line.find(part) != std::string::npos) ++n;
         return n;
     }
-    CClientHooks m_Hooks;
+    vtest::Kept<g_ClientHooks> m_Hooks;
 };
 
 } // namespace clienttest

@@ -11,6 +11,7 @@
 #include "world/map/map_grid.h"
 #include "platform/msgbox.h"
 #include "host/game_host.h"
+#include "support/kept.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/world.h"
 #include "world/scene/world_hooks.h"
@@ -37,13 +38,14 @@ TEST_F(ClientTest, TheJoinAttachedTheScenesWorldAndMadeTheOwnRoleTheSelections) 
 TEST_F(ClientTest, ClientCreateMovesTheLoadingProgressTwiceBetweenItsLogLines) {
     static std::vector<std::string> events;
     events.clear();
-    const CWorldHooks saved = g_WorldHooks;
-    g_WorldHooks.logLoading = [](int, const char* name, const char* step) {
-        events.push_back(std::string(name) + " " + step);
-    };
-    g_WorldHooks.drawLoadingProgress = [](int n) { events.push_back("progress " + std::to_string(n)); };
-    Client()->ClientCreate();
-    g_WorldHooks = saved;
+    {
+        const vtest::Kept<g_WorldHooks> kept;
+        g_WorldHooks.logLoading = [](int, const char* name, const char* step) {
+            events.push_back(std::string(name) + " " + step);
+        };
+        g_WorldHooks.drawLoadingProgress = [](int n) { events.push_back("progress " + std::to_string(n)); };
+        Client()->ClientCreate();
+    }
     EXPECT_EQ(events, (std::vector<std::string>{"ClientCreate Begin", "progress 1", "progress 1", "ClientCreate End"}));
 }
 
@@ -295,7 +297,6 @@ namespace clienttest {
 class ClientOwnListTest : public ClientTest {
 protected:
     void SetUp() override {
-        m_Hooks = g_ClientHooks;
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
         g.buildings = {datagen::FixtureBuilding(datagen::kDemoLampPart, 10, 6, "Lamp")};
         ASSERT_TRUE(run.Start(g));
@@ -347,7 +348,6 @@ namespace clienttest {
 class ClientOwnWorldTest : public ClientTest {
 protected:
     void SetUp() override {
-        m_Hooks = g_ClientHooks;
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
         g.buildings = {datagen::FixtureBuilding(datagen::kDemoChestPart, 6, 6, "Box"),
                        datagen::FixtureBuilding(datagen::kDemoDoorPart, 10, 6, "Door")};

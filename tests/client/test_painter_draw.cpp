@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "gfx/surface.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
+#include "support/kept.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/world_hooks.h"
 
@@ -58,7 +60,7 @@ class PainterDrawTest : public ClientTest {
 protected:
     void SetUp() override {
         ClientTest::SetUp();
-        m_World = g_WorldHooks;
+        m_World.emplace();
         m_Format = g_PixelFormat.m_Format;
         g_WorldHooks.getDisplayOption = [] { return g_Option; };
         p = Client()->m_pViewPort;
@@ -67,7 +69,7 @@ protected:
     void TearDown() override {
         plat::ClearDisplayFaults();
         g_PixelFormat.m_Format = m_Format;
-        g_WorldHooks = m_World;
+        m_World.reset();
         ClientTest::TearDown();
     }
     // A view of w x h in display option `option`, on the world's middle.
@@ -83,7 +85,9 @@ protected:
 
     CPainter* p = nullptr;
     std::unique_ptr<CSurface> frame;
-    CWorldHooks m_World;
+    // The running game's hooks, kept from SetUp until before the game ends:
+    // its world's teardown needs them.
+    std::optional<vtest::Kept<g_WorldHooks>> m_World;
     int32_t m_Format = 0;
 };
 
@@ -551,7 +555,6 @@ namespace clienttest {
 class ZeroRectBldTest : public ClientTest {
 protected:
     void SetUp() override {
-        m_Hooks = g_ClientHooks;
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
         g.bldRectsUnset = true;
         g.buildings = {datagen::FixtureBuilding(datagen::kDemoSignPart, 8, 5, "Sign"),
@@ -562,14 +565,14 @@ protected:
         ASSERT_NE(Client(), nullptr);
         // Kept after the start, whose hooks (the merchants' delete among
         // them) the world's teardown still needs.
-        m_World = g_WorldHooks;
+        m_World.emplace();
         g_WorldHooks.getDisplayOption = [] { return 0; };
     }
     void TearDown() override {
-        g_WorldHooks = m_World;
+        m_World.reset();
         ClientTest::TearDown();
     }
-    CWorldHooks m_World;
+    std::optional<vtest::Kept<g_WorldHooks>> m_World;
 };
 
 TEST_F(ZeroRectBldTest, ABuildingWithoutARectangleIsDrawnAtItsFrames) {

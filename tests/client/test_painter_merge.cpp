@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "roles/magic/anim/particle_ring.h"
 #include "support/display565.h"
+#include "support/kept.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
 #include "world/map/iso_grid.h"
@@ -104,7 +105,6 @@ protected:
             FreeColorTables();
             BuildColorTables(kFormat555);
         }
-        m_Hooks = g_WorldHooks;
         g_WorldHooks.getDisplayOption = [] { return 0; };
         ViewRect v;
         v.width = kW;
@@ -115,7 +115,6 @@ protected:
         target->FillAll(kBack);
     }
     void TearDown() override {
-        g_WorldHooks = m_Hooks;
         p.OnDisplayChange(1);
         target.reset();
         m_Keeper.reset();
@@ -147,7 +146,7 @@ protected:
     CPainter p;
     CWorld world;
     std::unique_ptr<CSurface> target;
-    CWorldHooks m_Hooks;
+    vtest::Kept<g_WorldHooks> m_Hooks;
     std::unique_ptr<CSurface> m_Display, m_Keeper;
 };
 
@@ -162,7 +161,7 @@ TEST_F(PainterMerge, DepthDecidesWhatStandsInFrontAndTiesGoToTheObject) {
                           Case{"equal key: drawn first, then covered", 1000, kStanding},
                           Case{"in front: drawn over the building", 1100, kObj}}) {
         SCOPED_TRACE(c.what);
-        g_WorldHooks = m_Hooks;
+        m_Hooks.GiveBack();
         SetUp();
         TestBld b(1000);
         TestObj o(c.key, {50, 50, 10, 10}, 22);
@@ -200,7 +199,7 @@ TEST_F(PainterMerge, AHiddenRoleShowsThroughHalfTranslucentButNotAlongAOnePixelS
         // Behind the building (key 900): the standing frame covers it.
         for (const Case& c : {Case{50, 10, true}, Case{79, 10, false}, Case{78, 10, true}}) {
             SCOPED_TRACE(c.x);
-            g_WorldHooks = m_Hooks;
+            m_Hooks.GiveBack();
             SetUpIn(format);
             TestBld b(1000);
             TestObj o(900, {c.x, 50, c.width, 10}, 31);
@@ -218,7 +217,7 @@ TEST_F(PainterMerge, AHiddenRoleShowsThroughHalfTranslucentButNotAlongAOnePixelS
 TEST_F(PainterMerge, ALayerThreeObjectSortsAsIf192PixelsFurtherOn) {
     for (int32_t layer : {1, 3}) {
         SCOPED_TRACE(layer);
-        g_WorldHooks = m_Hooks;
+        m_Hooks.GiveBack();
         SetUp();
         TestBld b(1000);
         // Key 700: behind the building on layer 1; 700 + 384 in front on 3.

@@ -216,7 +216,6 @@ CGamePoint CellCentre(int x, int y) { return {x * 64 + 32, y * 64 + 32}; }
 class ControllerWorldTest : public PlayerControlTest {
 protected:
     void SetUp() override {
-        m_Hooks = g_ClientHooks;
         ASSERT_TRUE(run.Start(ControllerWorld()));
         run.Tick();
         ASSERT_NE(Client(), nullptr);

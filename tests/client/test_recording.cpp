@@ -9,6 +9,7 @@
 #include "client/client_hooks.h"
 #include "client/recording_client.h"
 #include "core/packet.h"
+#include "support/kept.h"
 #include "support/play.h"
 #include "support/test_env.h"
 
@@ -45,7 +46,6 @@ class RecordingTest : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        m_Hooks = g_ClientHooks;
         g_ClientHooks = {};
         g_ClientHooks.tickCount = [] { return g_Tick; };
         g_Tick = 7;
@@ -53,10 +53,9 @@ protected:
     void TearDown() override {
         SetKeepReceived(0);
         CloseRecordFile();
-        g_ClientHooks = m_Hooks;
         TempDirTest::TearDown();
     }
-    CClientHooks m_Hooks;
+    vtest::Kept<g_ClientHooks> m_Hooks;
 };
 
 TEST_F(RecordingTest, MarkersPrecedeThePacketsOfEachTick) {

@@ -10,6 +10,7 @@
 #include "app/sequences.h"
 #include "platform/debug.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 #include "ui/panels/jm_mng.h"
 
@@ -19,23 +20,18 @@ class SaveHooks : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        hooks_ = g_JMHooks;
-        dir_ = g_SaveMgr.m_SaveDir;
-        difficulty_ = g_SaveMgr.m_Difficulty;
+        vtest::RenewSaveMgr();
         g_SaveMgr.m_SaveDir = Dir() + "Save\\";
         InstallUiHooks();
     }
     void TearDown() override {
-        g_JMHooks = hooks_;
-        g_SaveMgr.m_SaveDir = dir_;
-        g_SaveMgr.m_Difficulty = difficulty_;
+        vtest::RenewSaveMgr();
         g_CompletedSaveName.clear();
         g_GameMain.m_SaveName.clear();
         TempDirTest::TearDown();
     }
-    CJMHooks hooks_;
-    std::string dir_;
-    int32_t difficulty_ = 1;
+    // InstallUiHooks fills many tables.
+    vtest::KeptHookTables hooks_;
 };
 
 TEST_F(SaveHooks, ACompletedGameIsAnsweredFromItsName) {

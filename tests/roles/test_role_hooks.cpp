@@ -7,6 +7,7 @@
 
 #include "platform/debug.h"
 #include "roles/role_hooks.h"
+#include "support/kept.h"
 #include "world/scene/world_hooks.h"
 
 namespace {
@@ -16,20 +17,13 @@ std::vector<std::string> g_Shown;
 class RoleHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_World = g_WorldHooks;
-        m_Role = g_RoleHooks;
         g_WorldHooks = CWorldHooks{};
         g_RoleHooks = CRoleHooks{};
         g_Shown.clear();
         plat::ClearDebugCapture();
     }
-    void TearDown() override {
-        g_WorldHooks = m_World;
-        g_RoleHooks = m_Role;
-    }
     static std::vector<std::string> Captured() { return plat::DebugCaptured(); }
-    CWorldHooks m_World;
-    CRoleHooks m_Role;
+    vtest::Kept<g_WorldHooks, g_RoleHooks> m_Hooks;
 };
 
 TEST_F(RoleHooksTest, NoticesAndLinesReachTheDebuggerOutputWithoutAnyHook) {

@@ -35,9 +35,6 @@ void SceneTest::SetUp() {
     TempDirTest::SetUp();
     SetProgramDirectory(0);
     g_Fixture = this;
-    m_Hooks = g_WorldHooks;
-    m_SceneHooks = g_SceneHooks;
-    m_Sound = g_WorldSound;
     g_WorldHooks = CWorldHooks{};
     g_SceneHooks = CSceneHooks{};
     g_WorldSound = CWorldSoundCalls{};
@@ -90,9 +87,6 @@ void SceneTest::TearDown() {
     g_ClientMsgList.RemoveAll();
     g_RoleMdlTable.Clear();
     g_ScnInfoMdl.Clear();
-    g_WorldHooks = m_Hooks;
-    g_SceneHooks = m_SceneHooks;
-    g_WorldSound = m_Sound;
     g_Fixture = nullptr;
     ClearCurrentWorld();
     TempDirTest::TearDown();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/msg_lists.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
@@ -71,9 +72,7 @@ protected:
 
 private:
     std::vector<SceneSpec> m_Scenes;
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
-    CWorldSoundCalls m_Sound;
+    vtest::Kept<g_WorldHooks, g_SceneHooks, g_WorldSound> m_Hooks;
 };
 
 // The last recorded message box text ("" when none since `from`).

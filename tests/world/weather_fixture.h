@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "support/display565.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/sky/game_clock.h"
 #include "world/sky/weather.h"
@@ -75,7 +76,6 @@ protected:
         SoundPoints().clear();
         ViewRedraws() = 0;
         DisplayOptionValue() = 2;
-        savedSound_ = g_WorldSound;
         g_WorldSound.playEffect = [](int id, int loop, int percent, int) {
             Sounds().push_back({'p', id, loop, percent});
         };
@@ -85,7 +85,6 @@ protected:
             Sounds().push_back({'a', id, loop, 0});
             SoundPoints().push_back(p);
         };
-        savedHooks_ = g_WorldHooks;
         g_WorldHooks.getDisplayOption = [] { return DisplayOptionValue(); };
         g_WorldHooks.invalidateView = [] { ++ViewRedraws(); };
         g_LightGrid.m_AmbientMode = -1;
@@ -95,8 +94,6 @@ protected:
     void TearDown() override {
         g_ScnSoundMdl.Clear();
         scnInfo_.Clear();
-        g_WorldSound = savedSound_;
-        g_WorldHooks = savedHooks_;
         keeper_.reset();
         display_.reset();
         FreeColorTables();
@@ -126,8 +123,7 @@ protected:
     std::unique_ptr<CSurface> display_;
     std::unique_ptr<CSurface> keeper_;
     CTxtTable scnInfo_;
-    CWorldSoundCalls savedSound_{};
-    CWorldHooks savedHooks_{};
+    vtest::Kept<g_WorldSound, g_WorldHooks> hooks_;
 };
 
 } // namespace wxtest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kept.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
 #include "world/objects/obj_mng.h"
@@ -51,7 +52,6 @@ void InstallFakeHooks();
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_SavedHooks = g_WorldHooks;
         g_WorldHooks = CWorldHooks{};
         InstallFakeHooks();
         Log().calls.clear();
@@ -61,13 +61,12 @@ protected:
     void TearDown() override {
         m_World.reset();
         ClearCurrentWorld();
-        g_WorldHooks = m_SavedHooks;
     }
     CHandleTable& Table() { return *m_World->table; }
     CObjMng& Mng() { return *m_World->mng; }
 
     std::unique_ptr<TestWorld> m_World;
-    CWorldHooks m_SavedHooks;
+    vtest::Kept<g_WorldHooks> m_Hooks;
 };
 
 // A plain object that records its ticks into the log as "tick <name>".

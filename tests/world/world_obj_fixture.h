@@ -1,6 +1,7 @@
 #pragma once
 // A weather-ready test with a world of its own made current, an optional
-// square map and the world hooks put back afterwards.
+// square map and the world hooks put back afterwards (the weather fixture
+// keeps them).
 #include <memory>
 
 #include "weather_fixture.h"
@@ -14,7 +15,6 @@ class WorldObjTest : public wxtest::WeatherTest {
 protected:
     // Call first in SetUp; side 0 leaves the map out.
     void EnterWorld(int side) {
-        savedWorldHooks_ = g_WorldHooks;
         world_ = std::make_unique<wtest::TestWorld>();
         world_->MakeCurrent();
         if (side > 0) {
@@ -28,10 +28,8 @@ protected:
         world_.reset();
         ClearCurrentWorld();
         grid_.Clear();
-        g_WorldHooks = savedWorldHooks_;
     }
 
     CMapGrid grid_;
     std::unique_ptr<wtest::TestWorld> world_;
-    CWorldHooks savedWorldHooks_{};
 };

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/raster.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 
 namespace {
@@ -34,7 +35,6 @@ protected:
         plat::SetDisplayLayout(plat::PixelLayout::k565);
         g_PixelFormat.m_Format = 16;
         SetProgramDirectory(0);
-        savedLoader_ = CEffect3D::s_LoadGesturePatterns;
         savedOn_ = g_Effect3D.IsOn();
         CEffect3D::s_LoadGesturePatterns = nullptr;
         g_Effect3D.Enable(1);
@@ -57,7 +57,6 @@ protected:
         g_GestureInput.m_HasPicture = -1;
         g_Effect3D.Shutdown();
         g_Effect3D.Enable(savedOn_);
-        CEffect3D::s_LoadGesturePatterns = savedLoader_;
         CTexture::DestroyAll();
         target_.reset();
         display_.reset();
@@ -78,7 +77,7 @@ protected:
     }
     std::unique_ptr<CSurface> display_;
     std::unique_ptr<CSurface> target_;
-    int (*savedLoader_)() = nullptr;
+    vtest::Kept<CEffect3D::s_LoadGesturePatterns> loader_;
     int32_t savedOn_ = 1;
 };
 

@@ -15,6 +15,7 @@
 #include "gfx/role_sprite.h"
 #include "platform/random.h"
 #include "roles/actor/actor.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"
@@ -59,7 +60,6 @@ protected:
         g_CurObjMng = m_Mng.get();
         SetGameTickCount(1000);
         CreateActorPathSearch();  // as start-up does
-        m_Hooks = g_WorldHooks;
         g_WorldHooks.getRoleCamp = [](const CGameObj* o) {
             const CActor* a = dynamic_cast<const CActor*>(o);
             return a ? a->m_Camp : 0;
@@ -78,7 +78,6 @@ protected:
         m_Table.reset();
         ClearCurrentWorld();
         SetGameTickCount(0);
-        g_WorldHooks = m_Hooks;
         TempDirTest::TearDown();
     }
     // An actor registered in the table, standing on the cell's centre.
@@ -140,7 +139,7 @@ protected:
     std::unique_ptr<CScene> m_Scene;
     std::vector<std::unique_ptr<CAnimSeq>> m_Seqs;  // before the actors: their frames outlive the players
     std::vector<std::unique_ptr<CProbeActor>> m_Actors;
-    CWorldHooks m_Hooks;
+    vtest::Kept<g_WorldHooks> m_Hooks;
 };
 
 // Counts its destructions, so a test sees the actor free its sprite.

@@ -11,6 +11,7 @@
 #include "roles/ai/role_group.h"
 #include "roles/role/player_role.h"
 #include "roles/role/role_fixture.h"
+#include "support/kept.h"
 #include "world/map/line_walk.h"
 #include "world/sky/game_clock.h"
 
@@ -130,7 +131,7 @@ TEST_F(AiRoleTest, AFollowerSplitsItsLeadersByThePlayerCampRange) {
     // leader calls them to within 2 cells when it regroups. The controlled
     // role's camp has no say.
     static CGameObj* s_Controlled = nullptr;
-    const CGridSearchHooks saved = g_GridSearchHooks;
+    const vtest::Kept<g_GridSearchHooks> kept;
     g_GridSearchHooks.getControlledRole = []() { return s_Controlled; };
     const struct Case {
         int32_t camp;
@@ -155,7 +156,6 @@ TEST_F(AiRoleTest, AFollowerSplitsItsLeadersByThePlayerCampRange) {
         m_Mng->Update();
     }
     s_Controlled = nullptr;
-    g_GridSearchHooks = saved;
 }
 
 TEST_F(AiRoleTest, AFollowerDropsAHostileTargetAtOnceAndFollowsAFriend) {

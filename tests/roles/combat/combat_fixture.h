@@ -16,6 +16,7 @@
 #include "roles/tables/skill_table.h"
 #include "platform/random.h"
 #include "roles/role/role_fixture.h"
+#include "support/kept.h"
 #include "world/scene/world_sound.h"
 
 namespace combat_fixture {
@@ -26,9 +27,6 @@ class CombatFixture : public role_fixture::RoleFixture {
 protected:
     void SetUp() override {
         RoleFixture::SetUp();
-        m_RoleHooks = g_RoleHooks;
-        m_Probe = g_EffectProbe;
-        m_Sound = g_WorldSound;
         ResetDefineValues();
         m_Record = std::make_unique<CRoleData>();
         g_Record = m_Record.get();
@@ -43,9 +41,6 @@ protected:
         g_SkillGopTable.Clear();
         g_PlayerSkillTable.Clear();
         g_TextTable.Clear();
-        g_RoleHooks = m_RoleHooks;
-        g_EffectProbe = m_Probe;
-        g_WorldSound = m_Sound;
         ResetDefineValues();
         plat::ScriptRand({});
     }
@@ -99,9 +94,7 @@ protected:
 
     std::unique_ptr<CRoleData> m_Record;
     std::vector<std::unique_ptr<CMagic>> m_Magics;
-    CRoleHooks m_RoleHooks;
-    CEffectProbe m_Probe;
-    CWorldSoundCalls m_Sound;
+    vtest::Kept<g_RoleHooks, g_EffectProbe, g_WorldSound> m_CombatHooks;
 };
 
 } // namespace combat_fixture

@@ -17,6 +17,7 @@
 #include "roles/items/prop_rec.h"
 #include "roles/role_hooks.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
 #include "support/test_env.h"
 #include "world/scene/scene_hooks.h"
 
@@ -139,7 +140,7 @@ protected:
         LocalRecord() = &record;
         g_RoleHooks.getLocalPlayerRecord = [] { return LocalRecord() ? LocalRecord()->Token() : nullptr; };
         g_SceneHooks.getRecord = [](int32_t id) { return id == 1 && LocalRecord() ? LocalRecord()->Token() : nullptr; };
-        savedDifficulty_ = g_SaveMgr.m_Difficulty;
+        vtest::RenewSaveMgr();
         plat::ResetRand();
         plat::ClearRecordedMessageBoxes();
     }
@@ -148,7 +149,7 @@ protected:
         g_RoleHooks.getLocalPlayerRecord = nullptr;
         g_SceneHooks.getRecord = nullptr;
         LocalRecord() = nullptr;
-        g_SaveMgr.m_Difficulty = savedDifficulty_;
+        vtest::RenewSaveMgr();
         for (CTxtTable* t : {&g_TextTable, &g_PropMdlTable, &g_PropGemFuncTable, &g_RandPropTable}) t->Clear();
         plat::ResetRand();
         plat::ClearRecordedMessageBoxes();
@@ -173,9 +174,6 @@ protected:
     }
 
     FakeRecord record;
-
-private:
-    int32_t savedDifficulty_ = 1;
 };
 
 } // namespace itemenv

@@ -13,6 +13,7 @@
 #include "roles/items/item_record.h"
 #include "roles/items/prop_rec.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
 #include "scenario/scenario.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/obj_mng.h"
@@ -45,7 +46,7 @@ std::vector<std::string>& PickedUp() {
 class DropTest : public scenario::ScenarioTest {
 protected:
     void SetUp() override {
-        savedDifficulty_ = g_SaveMgr.m_Difficulty;
+        vtest::RenewSaveMgr();
         datagen::FixtureGame g = datagen::DefaultFixtureGame();
         g.props = items_.props;
         ASSERT_TRUE(run.Start(g));
@@ -67,9 +68,9 @@ protected:
     void TearDown() override {
         g_ItemRecordOps = CItemRecordOps{};
         g_WorldHooks.getRoleCamp = savedCamp_;
-        g_SaveMgr.m_Difficulty = savedDifficulty_;
         g_RandPropTable.Clear();
         scenario::ScenarioTest::TearDown();
+        vtest::RenewSaveMgr();
     }
     void LoadRandProps(const std::vector<datagen::RandPropRow>& rows) {
         const std::string path = run.Folder() + "/mb/randprop.txt";
@@ -106,7 +107,6 @@ protected:
     datagen::ItemFixture items_ = datagen::DefaultItemFixture();
 
 private:
-    int32_t savedDifficulty_ = 1;
     int32_t (*savedCamp_)(const CGameObj*) = nullptr;
 };
 

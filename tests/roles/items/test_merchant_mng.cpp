@@ -9,6 +9,7 @@
 #include "roles/items/item_rules.h"
 #include "roles/items/item_world_hooks.h"
 #include "roles/items/merchant_mng.h"
+#include "support/kept.h"
 #include "world/objects/game_obj.h"
 #include "world/objects/handle_table.h"
 #include "world/scene/world_globals.h"
@@ -104,7 +105,6 @@ protected:
         itemenv::ItemTest::SetUp();
         savedTable_ = g_CurHandleTable;
         g_CurHandleTable = &table_;
-        savedModelRow_ = g_WorldHooks.getRoleModelRow;
         merchant_.m_Kind = 40;
         merchant_.m_Handle = table_.Allocate(&merchant_);
         player_.m_Kind = 60;
@@ -114,7 +114,6 @@ protected:
         g_WorldHooks.getRoleModelRow = [](const CGameObj*) -> const CTxtRow* { return RoleRows().GetRowAt(0); };
     }
     void TearDown() override {
-        g_WorldHooks.getRoleModelRow = savedModelRow_;
         g_CurHandleTable = savedTable_;
         RoleRows().Clear();
         itemenv::ItemTest::TearDown();
@@ -154,7 +153,7 @@ protected:
 
 private:
     CHandleTable* savedTable_ = nullptr;
-    const CTxtRow* (*savedModelRow_)(const CGameObj*) = nullptr;
+    vtest::Kept<g_WorldHooks> hooks_;
 };
 
 // Fixed stock: 4 items over the ids 10 and 20 (two each); random stock:
@@ -397,7 +396,7 @@ TEST_F(MerchantTest, BuyingRefusals) {
 }
 
 TEST_F(MerchantTest, TheWorldMakesClearsAndDeletesItsRegistryThroughTheHooks) {
-    const CWorldHooks saved = g_WorldHooks;
+    const vtest::Kept<g_WorldHooks> kept;
     InstallItemHooks();
     CMerchantMng* made = g_WorldHooks.createMerchants();
     ASSERT_NE(made, nullptr);
@@ -407,7 +406,6 @@ TEST_F(MerchantTest, TheWorldMakesClearsAndDeletesItsRegistryThroughTheHooks) {
     made->AddMerchantRecord(6)->m_Items[49] = new PropRec;
     g_WorldHooks.deleteMerchants(made);  // frees the items: the leak check would say otherwise
     EXPECT_NE(g_WorldHooks.generateDrops, nullptr);
-    g_WorldHooks = saved;
 }
 
 } // namespace test_merchant_mng

@@ -20,6 +20,7 @@
 #include "roles/magic/anim/particle_ring.h"
 #include "roles/magic/anim/projectile.h"
 #include "support/display565.h"
+#include "support/kept.h"
 #include "world/map/iso_grid.h"
 #include "world/sky/game_clock.h"
 
@@ -572,7 +573,7 @@ TEST_F(CloneTest, SummonSubCodesRegisterClones) {
 
 TEST(ParticleRing, ArrivalsAreCountedOnceAndFinishedGroupsStay) {
     ASSERT_TRUE(true);
-    CWorldHooks saved = g_WorldHooks;
+    const vtest::Kept<g_WorldHooks> kept;
     InstallParticleRingHooks();
     CParticleRing* ring = g_WorldHooks.createParticleRing();
     for (int i = 0; i < CParticleRing::kRecords; ++i) EXPECT_EQ(ring->m_Records[i].m_Index, i);
@@ -594,7 +595,6 @@ TEST(ParticleRing, ArrivalsAreCountedOnceAndFinishedGroupsStay) {
     EXPECT_EQ(ring->m_Records[3].m_Groups.size(), 1u);
     EXPECT_EQ(ring->m_Records[3].m_Groups.front().flying, 0);
     g_WorldHooks.deleteParticleRing(ring);
-    g_WorldHooks = saved;
 }
 
 } // namespace test_anim_magic

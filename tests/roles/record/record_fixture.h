@@ -19,6 +19,8 @@
 #include "roles/record/record_hooks.h"
 #include "roles/record/role_data.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 
 namespace record_fixture {
@@ -81,9 +83,7 @@ protected:
         ASSERT_EQ(g_PlayerInitTable.Load("mb\\player\\init.txt", -1, 1, 1), 1);
         ASSERT_EQ(g_PlayerSkillTable.Load("mb\\Player\\Skill.txt", 1, 1, 1), 1);
         ASSERT_EQ(g_ActMdlTable.Load("mb\\ActMdl.txt", 1, 1, 1), 1);
-        m_Hooks = g_RecordHooks;
-        m_Difficulty = g_SaveMgr.m_Difficulty;
-        m_Deaths = g_SaveMgr.m_DeathCount;
+        vtest::RenewSaveMgr();
         plat::ClearRecordedMessageBoxes();
         plat::ClearDebugCapture();
     }
@@ -92,9 +92,7 @@ protected:
         g_PlayerInitTable.Clear();
         g_PlayerSkillTable.Clear();
         g_ActMdlTable.Clear();
-        g_RecordHooks = m_Hooks;
-        g_SaveMgr.m_Difficulty = m_Difficulty;
-        g_SaveMgr.m_DeathCount = m_Deaths;
+        vtest::RenewSaveMgr();
         TempDirTest::TearDown();
     }
 
@@ -119,9 +117,7 @@ protected:
         return ok;
     }
 
-    CRecordHooks m_Hooks;
-    int32_t m_Difficulty = 1;
-    int32_t m_Deaths = 0;
+    vtest::Kept<g_RecordHooks> m_Hooks;
 };
 
 } // namespace record_fixture

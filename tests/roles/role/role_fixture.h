@@ -26,6 +26,8 @@
 #include "roles/tables/model_tables.h"
 #include "roles/tables/role_effect_table.h"
 #include "roles/role/small_world_fixture.h"
+#include "scenario/fresh.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/map/map_grid.h"
 #include "world/objects/handle_table.h"
@@ -66,9 +68,7 @@ class RoleFixture : public vtest::TempDirTest, protected small_world::SmallWorld
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        m_Hooks = g_WorldHooks;
-        m_SceneHooks = g_SceneHooks;
-        m_Difficulty = g_SaveMgr.m_Difficulty;
+        vtest::RenewSaveMgr();
         InstallRoleHooks();
         plat::SRand(1);
         plat::ClearRecordedMessageBoxes();
@@ -100,9 +100,7 @@ protected:
         g_RoleEffectTable.Clear();
         g_RoleSprMng.Clear();
         g_ResList.Destroy();
-        g_WorldHooks = m_Hooks;
-        g_SceneHooks = m_SceneHooks;
-        g_SaveMgr.m_Difficulty = m_Difficulty;
+        vtest::RenewSaveMgr();
         CRole::s_ConfusedCamp = 99;
         plat::ClearRecordedMessageBoxes();
         TempDirTest::TearDown();
@@ -146,9 +144,7 @@ protected:
         return AsRole(m_Mng->AddObj(d, 40, -1, 0, -1));
     }
 
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
-    int32_t m_Difficulty = 1;
+    vtest::Kept<g_WorldHooks, g_SceneHooks> m_Hooks;
 };
 
 } // namespace role_fixture

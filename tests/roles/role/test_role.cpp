@@ -10,6 +10,7 @@
 #include "roles/role/role.h"
 #include "roles/role/role_world_hooks.h"
 #include "roles/role/small_world_fixture.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/objects/handle_table.h"
 #include "world/map/map_grid.h"
@@ -24,8 +25,6 @@ class RoleTest : public vtest::TempDirTest, protected small_world::SmallWorld {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        m_Hooks = g_WorldHooks;
-        m_SceneHooks = g_SceneHooks;
         InstallRoleHooks();
         // Column 8: the idle fidgets, the first item the plain stand.
         ASSERT_TRUE(datagen::WriteTable(Dir() + "Role.txt", {{"Name", "Id"},
@@ -40,14 +39,11 @@ protected:
     void TearDown() override {
         DestroyWorld();
         g_RoleMdlTable.Clear();
-        g_WorldHooks = m_Hooks;
-        g_SceneHooks = m_SceneHooks;
         TempDirTest::TearDown();
     }
     uint16_t Occupant(int x, int y) { return m_Grid->GetCell(x, y)->m_Occupant; }
 
-    CWorldHooks m_Hooks;
-    CSceneHooks m_SceneHooks;
+    vtest::Kept<g_WorldHooks, g_SceneHooks> m_Hooks;
 };
 
 TEST_F(RoleTest, ClassesTakeTheirCellAndStand) {

@@ -14,6 +14,7 @@
 #include "roles/role/role.h"
 #include "roles/role/role_fixture.h"
 #include "roles/tables/skill_table.h"
+#include "support/kept.h"
 #include "world/scene/world_sound.h"
 #include "world/things/corpse.h"
 
@@ -34,7 +35,6 @@ class RoleHitsTest : public role_fixture::RoleFixture {
 protected:
     void SetUp() override {
         RoleFixture::SetUp();
-        m_Sound = g_WorldSound;
         g_Sounds.clear();
         g_WorldSound.playEffectAt = [](int id, const CGamePoint&, int) { g_Sounds.push_back(id); };
         ResetDefineValues();
@@ -54,7 +54,6 @@ protected:
     }
     void TearDown() override {
         m_Magics.clear();
-        g_WorldSound = m_Sound;
         ResetDefineValues();
         plat::ScriptRand({});
         RoleFixture::TearDown();
@@ -69,7 +68,7 @@ protected:
         m_Magics.push_back(std::make_unique<CMagic>());
         return m_Magics.back().get();
     }
-    CWorldSoundCalls m_Sound;
+    vtest::Kept<g_WorldSound> m_Sound;
     std::vector<std::unique_ptr<CMagic>> m_Magics;
 };
 

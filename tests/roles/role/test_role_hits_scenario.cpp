@@ -22,6 +22,7 @@
 #include "roles/tables/skill_table.h"
 #include "roles/ai/quiet_roles.h"
 #include "scenario/scenario.h"
+#include "support/kept.h"
 #include "world/objects/obj_mng.h"
 #include "world/scene/scn_mng.h"
 #include "world/scene/world.h"
@@ -174,7 +175,7 @@ int g_DeathFlags = 0;
 } // namespace
 
 TEST_F(RoleHitsScenarioTest, ALandedStaggerHitStaggersAndProvokesTheRoleAndCountsOnlyThePlayersHits) {
-    CRoleHooks saved = g_RoleHooks;
+    const vtest::Kept<g_RoleHooks> kept;
     g_CountedHits = 0;
     g_RoleHooks.countHit = [](int) { ++g_CountedHits; };
     CRole* a = Spawn(kKnight, 10, 8);
@@ -194,7 +195,6 @@ TEST_F(RoleHitsScenarioTest, ALandedStaggerHitStaggersAndProvokesTheRoleAndCount
     EXPECT_EQ(s->HasState(kStateAlerted), 1);
     EXPECT_EQ(s->m_Provoked, 1);
     EXPECT_EQ(s->GetTarget(), a);
-    g_RoleHooks = saved;
 }
 
 TEST_F(RoleHitsScenarioTest, StaggerBeyondTwiceTheThresholdCostsTheWeaponAndKillsWithMode6) {
@@ -291,7 +291,7 @@ TEST_F(RoleHitsScenarioTest, DeathsSendTheirModeAfterThePostureRulesAndLeaveCorp
         {"knocked down: nothing flung", kKnight, 7, 101, 0, 0, 0},
         {"no head list: a corpse", kSoldier, 7, 0, 0, 1, 0},
     };
-    CRoleHooks saved = g_RoleHooks;
+    const vtest::Kept<g_RoleHooks> kept;
     g_RoleHooks.setTriggerDeathFlag = [](CTriggerMgr*) { ++g_DeathFlags; };
     for (const Case& c : cases) {
         g_DeathFlags = 0;
@@ -319,7 +319,6 @@ TEST_F(RoleHitsScenarioTest, DeathsSendTheirModeAfterThePostureRulesAndLeaveCorp
         Mng().ResetCorpses();
         Tick();
     }
-    g_RoleHooks = saved;
 }
 
 TEST_F(RoleHitsScenarioTest, AMode1DeathWithFlagPlaysItsSoundAndDropsOnceAndLeavesNothing) {

@@ -5,6 +5,7 @@
 #include "role_fixture.h"
 #include "roles/role_hooks.h"
 #include "roles/swarm/point_swarm.h"
+#include "support/kept.h"
 
 namespace test_role_links {
 
@@ -14,7 +15,6 @@ class RoleLinksTest : public role_fixture::RoleFixture {
 protected:
     void SetUp() override {
         RoleFixture::SetUp();
-        m_RoleHooks = g_RoleHooks;
         g_ClientMsgList.RemoveAll();
         LoadRoles({BoxRow("M", 2)});
         m_Role = Add(2, 3, 3);
@@ -22,7 +22,6 @@ protected:
     }
     void TearDown() override {
         g_ClientMsgList.RemoveAll();
-        g_RoleHooks = m_RoleHooks;
         RoleFixture::TearDown();
     }
     std::vector<std::vector<uint8_t>> ClientMessages() {
@@ -33,7 +32,7 @@ protected:
         }
         return out;
     }
-    CRoleHooks m_RoleHooks;
+    vtest::Kept<g_RoleHooks> m_RoleHooks;
     CRole* m_Role = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // timed states, overrides and flags, without a scene.
 #include "role_fixture.h"
 #include "roles/role_hooks.h"
+#include "support/kept.h"
 
 namespace test_role_setup {
 
@@ -363,16 +364,17 @@ TEST_F(RoleStateTest, TheShownAnimationTurnsADirectionATickTheShorterWay) {
 TEST_F(RoleStateTest, SpecialStatesActOnTheRoleAndTheScreen) {
     static std::vector<float> s_Calls;
     s_Calls.clear();
-    const CRoleHooks saved = g_RoleHooks;
-    g_RoleHooks.setBrightnessTarget = [](float target, float step) {
-        s_Calls.push_back(target);
-        s_Calls.push_back(step);
-    };
-    g_RoleHooks.resetBrightness = [](float step) { s_Calls.push_back(step); };
-    m_Role->SetState(12, 1, 0, nullptr);
-    m_Role->SetState(12, 0, 0, nullptr);
-    EXPECT_EQ(s_Calls, (std::vector<float>{0.0f, 0.05f, 0.1f}));
-    g_RoleHooks = saved;
+    {
+        const vtest::Kept<g_RoleHooks> kept;
+        g_RoleHooks.setBrightnessTarget = [](float target, float step) {
+            s_Calls.push_back(target);
+            s_Calls.push_back(step);
+        };
+        g_RoleHooks.resetBrightness = [](float step) { s_Calls.push_back(step); };
+        m_Role->SetState(12, 1, 0, nullptr);
+        m_Role->SetState(12, 0, 0, nullptr);
+        EXPECT_EQ(s_Calls, (std::vector<float>{0.0f, 0.05f, 0.1f}));
+    }
     // Guard: standing in the guard animation (column 16) and immobile.
     m_Role->SetSpeed(8);
     m_Role->SetDirection(2);

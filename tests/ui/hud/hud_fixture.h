@@ -10,6 +10,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role/role.h"
 #include "roles/tables/skill_table.h"
+#include "support/kept.h"
 #include "ui/hud/jm_hud.h"
 #include "ui/hud/jm_skill_list.h"
 #include "ui/items/item_links.h"
@@ -45,10 +46,8 @@ protected:
         g_Record = record_.get();
         g_Hits = 0;
         g_HostPaused = 0;
-        saved_ = g_WorldHooks;
         g_WorldHooks.getSelectedRole = []() -> CGameObj* { return g_Role; };
         g_JMHooks.localPlayerRecord = [] { return g_Record; };
-        savedItems_ = g_JMItemHooks;
         g_JMItemHooks.getRecord = [] { return g_Record; };
         g_JMHooks.hitCount = [] { return g_Hits; };
         g_JMHooks.isHostPaused = [] { return g_HostPaused; };
@@ -62,8 +61,6 @@ protected:
     }
     void TearDown() override {
         g_JMMng.ClearUp();
-        g_WorldHooks = saved_;
-        g_JMItemHooks = savedItems_;
         g_Role = nullptr;
         g_Record = nullptr;
         record_.reset();
@@ -141,8 +138,7 @@ protected:
     std::unique_ptr<CRole> role_;
     std::unique_ptr<CRoleData> record_;
     CTxtTable skillLists_;
-    CWorldHooks saved_;
-    CJMItemHooks savedItems_;
+    vtest::Kept<g_WorldHooks, g_JMItemHooks> hooks_;
     CJMHud* hud_ = nullptr;
     CJMSkillList* list_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "datagen/demo_maps.h"
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
+#include "support/kept.h"
 #include "ui/map/jm_minimap.h"
 #include "ui/map/jm_travel_map.h"
 #include "ui/panels/jm_mng.h"
@@ -23,7 +24,6 @@ class MapUiTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        savedRoleHooks_ = g_RoleHooks;
         std::string error;
         ASSERT_TRUE(WriteDemoTables(&error)) << error;
         ASSERT_TRUE(g_TextTable.Load((Dir() + "mb/Text.txt").c_str(), 0, 0, 1));
@@ -35,7 +35,6 @@ protected:
         g_RoleHooks.getLocalPlayerRecord = [] { return g_Record; };
     }
     void TearDown() override {
-        g_RoleHooks = savedRoleHooks_;
         g_Record = nullptr;
         g_TextTable.Clear();
         g_ScnInfoMdl.Clear();
@@ -57,7 +56,7 @@ protected:
     }
 
     CRoleData record_;
-    CRoleHooks savedRoleHooks_;
+    vtest::Kept<g_RoleHooks> roleHooks_;
 };
 
 } // namespace maptest

@@ -7,6 +7,7 @@
 #include "roles/record/role_data.h"
 #include "roles/role_hooks.h"
 #include "roles/save/record_link.h"
+#include "support/kept.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
 
@@ -17,9 +18,6 @@ inline CRoleData* g_SaveRecord = nullptr;
 class SaveRole {
 public:
     SaveRole() {
-        ops_ = g_SaveRecordOps;
-        scene_ = g_SceneHooks;
-        roleHooks_ = g_RoleHooks;
         g_SaveRecordOps = CSaveRecordOps{};
         g_SaveRecordOps.saveRole = [](CRoleData*, FILE* f) { return std::fputs("record", f) >= 0 ? 1 : 0; };
         g_SaveRecordOps.loadRole = [](CRoleData*, FILE*) { return 1; };
@@ -29,12 +27,7 @@ public:
         g_SceneHooks.getRecord = [](int32_t id) { return id == 1 ? g_SaveRecord : nullptr; };
         role_.m_DataId = 1;
     }
-    ~SaveRole() {
-        g_SaveRecord = nullptr;
-        g_SaveRecordOps = ops_;
-        g_SceneHooks = scene_;
-        g_RoleHooks = roleHooks_;
-    }
+    ~SaveRole() { g_SaveRecord = nullptr; }
     SaveRole(const SaveRole&) = delete;
     SaveRole& operator=(const SaveRole&) = delete;
 
@@ -51,11 +44,10 @@ public:
     CGameObj* Role() { return &role_; }
 
 private:
-    CSaveRecordOps ops_;
-    CSceneHooks scene_;
-    CRoleHooks roleHooks_;
     CRoleData record_;
     CGameObj role_;
+    // Last: given back first, before the role and its record go.
+    vtest::Kept<g_SaveRecordOps, g_SceneHooks, g_RoleHooks> hooks_;
 };
 
 } // namespace saveui

@@ -16,6 +16,7 @@
 #include "gfx/res_lib.h"
 #include "gfx/role_sprite.h"
 #include "roles/save/save_mgr.h"
+#include "scenario/fresh.h"
 #include "ui/panels/jm_panels.h"
 #include "ui/title/jm_settings.h"
 
@@ -42,9 +43,7 @@ protected:
         g_JMHooks.playerRole = [] { return g_Calls->role; };
         g_JMHooks.setSaveToLoad = [](const char* n) { g_Calls->toLoad.push_back(n); };
         tick_ = 100;
-        savedDir_ = g_SaveMgr.m_SaveDir;
-        savedName_ = g_SaveMgr.m_SaveName;
-        savedDifficulty_ = g_SaveMgr.m_Difficulty;
+        vtest::RenewSaveMgr();
         g_SaveMgr.m_SaveDir = Dir() + "Save\\";
         g_CompletedSaveName.clear();
         g_ProgressValue1 = 0;
@@ -68,9 +67,7 @@ protected:
     void TearDown() override {
         g_JMMng.ClearUp();
         g_RoleSprMng.Clear();
-        g_SaveMgr.m_SaveDir = savedDir_;
-        g_SaveMgr.m_SaveName = savedName_;
-        g_SaveMgr.m_Difficulty = savedDifficulty_;
+        vtest::RenewSaveMgr();
         g_CompletedSaveName.clear();
         g_ProgressValue1 = 0;
         g_TextTable.Clear();
@@ -151,8 +148,6 @@ protected:
     Calls calls_;
     CJMSaveList* list_ = nullptr;
     std::unique_ptr<CSurface> screen_;
-    std::string savedDir_, savedName_;
-    int32_t savedDifficulty_ = 1;
 };
 
 } // namespace saveui

@@ -4,6 +4,7 @@
 #include "../../../fuzz/harness/save_list.h"
 #include "../ui_fixture.h"
 #include "../../../fuzz/harness/replay.h"
+#include "scenario/fresh.h"
 
 namespace regress_save_list {
 
@@ -19,17 +20,16 @@ protected:
 
     void SetUp() override {
         UiTest::SetUp();
-        dir_ = g_SaveMgr.m_SaveDir;
+        vtest::RenewSaveMgr();
         ASSERT_TRUE(fuzzharness::PrepareSaveList());
     }
     void TearDown() override {
         g_JMMng.ClearUp();
         g_RoleSprMng.Clear();
         g_TextTable.Clear();
-        g_SaveMgr.m_SaveDir = dir_;
+        vtest::RenewSaveMgr();
         UiTest::TearDown();
     }
-    std::string dir_;
 };
 
 TEST_F(RegressSaveList, SavedFindingsAreHandled) {

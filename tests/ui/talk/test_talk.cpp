@@ -7,6 +7,7 @@
 
 #include "roles/role/role.h"
 #include "roles/role_hooks.h"
+#include "support/kept.h"
 #include "talk_fixture.h"
 #include "world/objects/obj_desc.h"
 
@@ -229,7 +230,7 @@ TEST_F(TalkTest, ATalkerDrivenOnlyByItsTalkIdTakesThatStep) {
     talktest::g_Roles[5] = &player;
     talktest::g_Roles[6] = &talker;
     static int32_t talkId;
-    const auto saved = g_RoleHooks.findTalkId;
+    const vtest::Kept<g_RoleHooks> kept;
     g_RoleHooks.findTalkId = [](CGameObj*) { return talkId; };
     ASSERT_NE(g_JMMsgList, nullptr);
     // Kind 4 floats its text over the talker; kind 1 opens the scrolling box.
@@ -250,7 +251,6 @@ TEST_F(TalkTest, ATalkerDrivenOnlyByItsTalkIdTakesThatStep) {
     EXPECT_EQ(g_JMChoice->m_ReturnToTalk, 0);
     g_JMChoice->Close();
     EXPECT_EQ(g_Actions, (std::vector<std::string>{"scroll"}));
-    g_RoleHooks.findTalkId = saved;
     talktest::g_Roles.clear();
 }
 

@@ -455,6 +455,7 @@ TEST_F(BldTest, PlaceAllStampsEveryBuilding) {
 #include "datagen/lib_writer.h"
 #include "datagen/map_writer.h"
 #include "platform/msgbox.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/buildings/bld_init.h"
 #include "world/map/path_search.h"
@@ -465,7 +466,6 @@ class BldFileTest : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        saved_ = g_WorldHooks;
         g_WorldHooks = CWorldHooks{};
         Log().calls.clear();
         g_WorldHooks.logLoading = [](int p, const char* a, const char* b) {
@@ -482,7 +482,6 @@ protected:
         world_.reset();
         ClearCurrentWorld();
         g_MdlCache.Clear();
-        g_WorldHooks = saved_;
         TempDirTest::TearDown();
     }
     CObjMng& Mng() { return *world_->mng; }
@@ -508,9 +507,9 @@ protected:
         ASSERT_EQ(ReadBldPart(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pos, part), 1);
         Mng().m_pBldMdl = &mdl;
     }
-    CWorldHooks saved_;
     std::unique_ptr<wtest::TestWorld> world_;
     CMapGrid grid_;
+    vtest::Kept<g_WorldHooks> hooks_;
 };
 
 TEST_F(BldFileTest, DemoInitFileBuildsItsBuildingsInFileOrder) {

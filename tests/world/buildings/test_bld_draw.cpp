@@ -8,6 +8,7 @@
 #include "gfx/image_ref.h"
 #include "gfx/light_grid.h"
 #include "gfx/rle_image.h"
+#include "support/kept.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
 #include "world/map/map_grid.h"
@@ -23,7 +24,6 @@ class BldDrawTest : public imgtest::ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        saved_ = g_WorldHooks;
         g_WorldHooks = CWorldHooks{};
         g_WorldHooks.getDisplayOption = [] { return g_Lit; };
         world_ = std::make_unique<wtest::TestWorld>();
@@ -54,7 +54,6 @@ protected:
     void TearDown() override {
         world_.reset();
         ClearCurrentWorld();
-        g_WorldHooks = saved_;
         g_Lit = 0;
         ImageTest::TearDown();
     }
@@ -70,13 +69,13 @@ protected:
         return f;
     }
 
-    CWorldHooks saved_;
     std::unique_ptr<wtest::TestWorld> world_;
     CMapGrid grid_;
     CBldMdl mdl_;
     CBldPart part_;
     CBld* bld_ = nullptr;
     datagen::ImageFrame plain_, alpha_;
+    vtest::Kept<g_WorldHooks> hooks_;
 };
 
 // How the frame is expected to reach the surface.

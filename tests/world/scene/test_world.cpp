@@ -16,6 +16,7 @@
 #include "datagen/scn_writer.h"
 #include "datagen/table_writer.h"
 #include "platform/msgbox.h"
+#include "support/kept.h"
 #include "support/test_env.h"
 #include "world/buildings/bld.h"
 #include "world/buildings/bld_mdl.h"
@@ -69,7 +70,7 @@ TEST(World, DestructionRunsInItsOwnWorldAndPutsTheOtherBack) {
     static CObjMng* seenMng;
     static CHandleTable* seenTable;
     static int ring;
-    const CWorldHooks saved = g_WorldHooks;
+    const vtest::Kept<g_WorldHooks> kept;
     g_WorldHooks.createParticleRing = [] { return reinterpret_cast<CParticleRing*>(&ring); };
     g_WorldHooks.deleteParticleRing = [](CParticleRing*) {
         seenMng = g_CurObjMng;
@@ -99,14 +100,14 @@ TEST(World, DestructionRunsInItsOwnWorldAndPutsTheOtherBack) {
         EXPECT_EQ(GetCoordMap(), back ? &other.m_MapGrid : nullptr) << before;
     }
     ClearCurrentWorld();
-    g_WorldHooks = saved;
+    // Given back before `other` goes: it is destroyed under the hooks found.
+    kept.GiveBack();
 }
 
 class BuildMapTest : public vtest::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        saved_ = g_WorldHooks;
         g_WorldHooks = CWorldHooks{};
         Log().calls.clear();
         g_WorldHooks.logLoading = [](int p, const char* a, const char* b) {
@@ -142,7 +143,6 @@ protected:
         g_MdlCache.Clear();
         g_ScnInfoMdl.Clear();
         g_TextTable.Clear();
-        g_WorldHooks = saved_;
         TempDirTest::TearDown();
     }
     static std::vector<uint32_t> Handles(CWorld& w) {
@@ -151,7 +151,7 @@ protected:
             out.push_back(static_cast<CGameObj*>(n)->m_Handle);
         return out;
     }
-    CWorldHooks saved_;
+    vtest::Kept<g_WorldHooks> hooks_;
 };
 
 TEST_F(BuildMapTest, BuildsInItsStepsAndFindsTheSceneRow) {
@@ -276,7 +276,7 @@ TEST_F(DemoWorldTest, DemoScenesBuildWithoutComplaint) {
     ASSERT_EQ(g_ScnInfoMdl.Load((std::string(Dir()) + "mb/ScnInfo.txt").c_str(), 1, 1, 0), 1);
     ASSERT_EQ(g_BeastieMdlTable.Load((std::string(Dir()) + "mb/BeastieMdl.txt").c_str(), 1, 1, 1), 1);
     plat::ClearRecordedMessageBoxes();
-    const CWorldHooks saved = g_WorldHooks;
+    const vtest::Kept<g_WorldHooks> kept;
     g_WorldHooks = CWorldHooks{};
     {
         CWorld start;
@@ -308,7 +308,6 @@ TEST_F(DemoWorldTest, DemoScenesBuildWithoutComplaint) {
         EXPECT_EQ(field.m_pScnRow->GetInt(2), 1);
     }
     EXPECT_TRUE(plat::RecordedMessageBoxes().empty());
-    g_WorldHooks = saved;
     g_MdlCache.Clear();
     g_ScnInfoMdl.Clear();
     g_BeastieMdlTable.Clear();
