@@ -9,6 +9,7 @@
 #include "host/game_host.h"
 #include "roles/record/record_hooks.h"
 #include "roles/role_hooks.h"
+#include "scenario/fresh.h"
 #include "ui/panels/jm_mng.h"
 #include "ui/title/jm_settings.h"
 #include "ui/talk/talk_hooks.h"
@@ -24,12 +25,7 @@ TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     EXPECT_EQ(fresh.m_DevMode, 0);
 
     // Everything the install touches comes back after the test.
-    const CJMHooks jm = g_JMHooks;
-    const CRoleHooks roles = g_RoleHooks;
-    const CRecordHooks record = g_RecordHooks;
-    const auto host = g_HostUiHooks;
-    const auto settings = g_JMSettingsHooks;
-    const CSceneHooks scene = g_SceneHooks;
+    const vtest::KeptHookTables kept;
     InstallUiHooks();
     ASSERT_NE(g_TalkHooks.setHiddenFlag, nullptr);
     ASSERT_NE(g_SceneHooks.isNoticeFlagSet, nullptr);
@@ -54,12 +50,6 @@ TEST(HiddenFlags, StartAsTheGameObjectSaysAndTheWordsSetThemWithDeveloperMode) {
     g_GameMain.m_DevMode = keep[2];
     g_GameMain.m_SceneNoticeQuiet = keep[3];
     ResetTalkHooks();
-    g_JMHooks = jm;
-    g_RoleHooks = roles;
-    g_RecordHooks = record;
-    g_HostUiHooks = host;
-    g_JMSettingsHooks = settings;
-    g_SceneHooks = scene;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app_fixture.h"
@@ -34,10 +35,10 @@ protected:
         GameMainTest::SetUp();
         SetProgramDirectory(0);
         plat::SetDisplayPresenter(&presenter_);
-        saved_ = g_WorldHooks;
+        saved_.emplace();
     }
     void TearDown() override {
-        g_WorldHooks = saved_;
+        saved_.reset();
         g_Weather = nullptr;
         SetCurrentScene(nullptr);
         g_GameMain.Shutdown();
@@ -45,7 +46,8 @@ protected:
         GameMainTest::TearDown();
     }
     plat::HeadlessPresenter presenter_{""};
-    CWorldHooks saved_;
+    // The world hooks as SetUp found them, given back before the game ends.
+    std::optional<vtest::Kept<g_WorldHooks>> saved_;
 };
 
 // Within 48 px of the frame's centre: the lamp's cell, clear of the

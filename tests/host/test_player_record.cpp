@@ -23,6 +23,7 @@
 #include "host/host_fixture.h"
 #include "host/player_record.h"
 #include "roles/role_hooks.h"
+#include "scenario/fresh.h"
 #include "world/map/line_walk.h"
 #include "world/objects/game_obj.h"
 #include "world/scene/scene_hooks.h"
@@ -33,10 +34,6 @@ namespace test_player_record {
 class PlayerRecordHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_World = g_WorldHooks;
-        m_Scene = g_SceneHooks;
-        m_Grid = g_GridSearchHooks;
-        m_Role = g_RoleHooks;
         InstallHostSceneHooks();
         g_GameHost = CGameHost{};
         g_LocalPlayerRecord = NewPlayerRecord();
@@ -44,10 +41,7 @@ protected:
     void TearDown() override {
         ReleaseRole();
         g_GameHost.Shutdown();
-        g_WorldHooks = m_World;
-        g_SceneHooks = m_Scene;
-        g_GridSearchHooks = m_Grid;
-        g_RoleHooks = m_Role;
+        m_Hooks.GiveBack();
     }
     // The client's own role: a bare role of data id `dataId` in a world
     // of the client's, taken into its selection.
@@ -62,12 +56,9 @@ protected:
         if (g_GameHost.m_pClient) g_GameHost.m_pClient->m_pWorld = nullptr;
         m_ClientWorld.m_pHandles->Free(m_Hero.m_Handle, &m_Hero);
     }
-    CWorldHooks m_World;
-    CSceneHooks m_Scene;
-    CGridSearchHooks m_Grid;
-    CRoleHooks m_Role;
     CWorld m_ClientWorld;
     CRole m_Hero;
+    vtest::KeptHookTables m_Hooks;
 };
 
 TEST_F(PlayerRecordHooksTest, TheLocalRecordAnswersWhileTheClientControlsARole) {
