@@ -2,7 +2,11 @@
 // finding replays alone, whatever inputs ran before it in the fuzzing
 // process. Each input's game places the hero and so saves; a script's
 // scene change saves again.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -95,6 +99,18 @@ VT_CHILD_BODY(OverlayAndValuesAroundInputs) {
     });
 }
 
+// Children that never end or fail: the parent stops the first at its limit
+// and says what each did, with the end of its stderr.
+VT_CHILD_BODY(HangsAfterALine) {
+    std::fprintf(stderr, "started, now waiting for ever\n");
+    for (;;) pause();
+}
+
+VT_CHILD_BODY(FailsAfterALine) {
+    std::fprintf(stderr, "giving up\n");
+    std::_Exit(5);
+}
+
 class TriggerHarness : public vtest::TempDirTest {
 protected:
     static std::vector<std::string> InChild(const std::string& body) {
@@ -103,6 +119,15 @@ protected:
         return r.lines;
     }
 };
+
+TEST_F(TriggerHarness, AHungOrFailedChildIsStoppedAndToldWithItsStderr) {
+    const vtest::ChildResult hung = vtest::RunChildBody("HangsAfterALine", 1000);
+    EXPECT_NE(hung.failure.find("the child HangsAfterALine still ran after 1 s"), std::string::npos) << hung.failure;
+    EXPECT_NE(hung.failure.find("started, now waiting for ever"), std::string::npos) << hung.failure;
+    const vtest::ChildResult failed = vtest::RunChildBody("FailsAfterALine", vtest::kHangGuardMs);
+    EXPECT_NE(failed.failure.find("the child FailsAfterALine exited with 5"), std::string::npos) << failed.failure;
+    EXPECT_NE(failed.failure.find("giving up"), std::string::npos) << failed.failure;
+}
 
 TEST_F(TriggerHarness, AnInputLeavesItsSavesAsWhenItRunsAlone) {
     const std::vector<std::string> r = InChild("SavesOfInputs");

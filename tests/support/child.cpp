@@ -12,10 +12,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "play.h"
 #include "process.h"
 
 extern char** environ;
@@ -29,13 +29,6 @@ namespace {
 std::map<std::string, ChildBody>& Bodies() {
     static std::map<std::string, ChildBody> bodies;
     return bodies;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::string LastLines(const std::string& text, int count) {
@@ -88,9 +81,9 @@ ChildResult RunChildBody(const std::string& name, int timeoutMs, const std::vect
     } else if (rc != 0) {
         result.failure = "the child " + name + (rc < 0 ? " ended by a signal" : " exited with " + std::to_string(rc));
     }
-    std::istringstream lines(ReadAll(out));
+    std::istringstream lines(ReadWholeFile(out));
     for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-    if (!result.failure.empty()) result.failure += "; the end of its stderr:\n" + LastLines(ReadAll(err), 20);
+    if (!result.failure.empty()) result.failure += "; the end of its stderr:\n" + LastLines(ReadWholeFile(err), 20);
     fs::remove(out, ec);
     fs::remove(err, ec);
     return result;
