@@ -21,8 +21,6 @@
 
 namespace {
 
-using KeptHookTables = vtest::KeptHookTables;
-
 class SequenceTest : public GameMainTest {
 protected:
     void SetUp() override {
@@ -51,7 +49,7 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
     LoadGameTables();
     ASSERT_GT(g_RoleMdlTable.GetRowCount(), 0);
     ASSERT_GT(g_ScnInfoMdl.GetRowCount(), 0);
-    const KeptHookTables kept;
+    const vtest::KeptHookTables kept;
     InstallSceneHooks();
     StandIn(GS_TITLE);
     const uint8_t stale[3] = {2, 1, 0};
@@ -92,7 +90,7 @@ TEST_F(SequenceTest, EnteringTheGameStartsOnEmptyListsAndPacketsFlow) {
 // A scene that puts the client's light back (a role of the client died)
 // reaches the client's weather.
 TEST_F(SequenceTest, ScenesPutTheClientsLightBack) {
-    const KeptHookTables kept;
+    const vtest::KeptHookTables kept;
     StandIn(GS_TITLE);
     g_GameMain.m_ReqState = GS_INGAME;
     Settle();
@@ -183,7 +181,7 @@ TEST_F(SequenceTest, ClockJumpResynchronisesOncePass) {
 namespace test_sequences {
 
 TEST_F(SequenceTest, TheRolesZoomHooksReachTheGameObject) {
-    const KeptHookTables kept;
+    const vtest::KeptHookTables kept;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.adjustZoomTarget && g_RoleHooks.restoreZoomTarget && g_RoleHooks.startScreenEffect);
     g_GameMain.m_Zoom = 0.0f;
@@ -199,7 +197,7 @@ TEST_F(SequenceTest, TheRolesZoomHooksReachTheGameObject) {
 // A darkening role state dims through one hook and gives the brightness back
 // through the other when it ends; without the second the screen stayed dark.
 TEST_F(SequenceTest, TheRolesBrightnessHooksDimAndRestoreTheGameObject) {
-    const KeptHookTables kept;
+    const vtest::KeptHookTables kept;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.setBrightnessTarget);
     ASSERT_TRUE(g_RoleHooks.resetBrightness) << "nothing gives the brightness back";
@@ -211,7 +209,7 @@ TEST_F(SequenceTest, TheRolesBrightnessHooksDimAndRestoreTheGameObject) {
 }
 
 TEST_F(SequenceTest, TheScriptsMovieAndProgressHooksReachTheGameObject) {
-    const KeptHookTables kept;
+    const vtest::KeptHookTables kept;
     const int32_t keep2 = g_ProgressValue2, keep3 = g_ProgressValue3;
     InstallSceneHooks();
     ASSERT_TRUE(g_RoleHooks.playMovie && g_RoleHooks.setProgressValue && g_RoleHooks.getScreenSize);

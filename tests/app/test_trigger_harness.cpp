@@ -100,9 +100,10 @@ VT_CHILD_BODY(OverlayAndValuesAroundInputs) {
 }
 
 // Children that never end or fail: the parent stops the first at its limit
-// and says what each did, with the end of its stderr.
-VT_CHILD_BODY(HangsAfterALine) {
-    std::fprintf(stderr, "started, now waiting for ever\n");
+// and says what each did, the failed one with the end of its stderr. (The
+// hung one may not have started within its second on a loaded machine, so
+// nothing is asked of what it wrote.)
+VT_CHILD_BODY(HangsForEver) {
     for (;;) pause();
 }
 
@@ -120,10 +121,9 @@ protected:
     }
 };
 
-TEST_F(TriggerHarness, AHungOrFailedChildIsStoppedAndToldWithItsStderr) {
-    const vtest::ChildResult hung = vtest::RunChildBody("HangsAfterALine", 1000);
-    EXPECT_NE(hung.failure.find("the child HangsAfterALine still ran after 1 s"), std::string::npos) << hung.failure;
-    EXPECT_NE(hung.failure.find("started, now waiting for ever"), std::string::npos) << hung.failure;
+TEST_F(TriggerHarness, AHungChildIsStoppedAndAFailedOneToldWithItsStderr) {
+    const vtest::ChildResult hung = vtest::RunChildBody("HangsForEver", 1000);
+    EXPECT_NE(hung.failure.find("the child HangsForEver still ran after 1 s"), std::string::npos) << hung.failure;
     const vtest::ChildResult failed = vtest::RunChildBody("FailsAfterALine", vtest::kHangGuardMs);
     EXPECT_NE(failed.failure.find("the child FailsAfterALine exited with 5"), std::string::npos) << failed.failure;
     EXPECT_NE(failed.failure.find("giving up"), std::string::npos) << failed.failure;

@@ -1,7 +1,6 @@
 // capsprobe: the version ladder, the capability file and the program itself.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

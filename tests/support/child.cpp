@@ -31,14 +31,16 @@ std::map<std::string, ChildBody>& Bodies() {
     return bodies;
 }
 
+// The last `count` lines of a text (all of it when it has fewer).
 std::string LastLines(const std::string& text, int count) {
     size_t at = text.size();
-    for (int n = 0; n <= count && at > 0; ++n) {
-        const size_t nl = text.rfind('\n', at - 1);
+    if (at > 0 && text[at - 1] == '\n') --at;
+    for (int n = 0; n < count; ++n) {
+        const size_t nl = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
         if (nl == std::string::npos) return text;
-        if (n < count) at = nl;
+        at = nl;
     }
-    return text.substr(at == text.size() ? 0 : at);
+    return text.substr(at + 1);
 }
 
 } // namespace
@@ -56,7 +58,7 @@ int RunRegisteredChildBody(const std::string& name) {
     return 0;
 }
 
-ChildResult RunChildBody(const std::string& name, int timeoutMs, const std::vector<std::string>& extraEnv) {
+ChildResult RunChildBody(const std::string& name, int timeoutMs) {
     ChildResult result;
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
@@ -64,11 +66,6 @@ ChildResult RunChildBody(const std::string& name, int timeoutMs, const std::vect
     const std::string err = (fs::current_path() / ("child-" + name + ".err")).string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
-    for (const std::string& x : extraEnv) {
-        const std::string key = x.substr(0, x.find('=') + 1);
-        for (auto it = env.begin(); it != env.end();) it = it->rfind(key, 0) == 0 ? env.erase(it) : it + 1;
-        env.push_back(x);
-    }
     ChildProcess child;
     if (ec || !child.Start({self, "--vt-child-body", name}, env, out, err)) {
         result.failure = "the child " + name + " did not start";

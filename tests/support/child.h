@@ -34,9 +34,9 @@ struct ChildResult {
 };
 
 // Runs the registered body in a new process of this test program, in the
-// current folder, with the caller's environment and `extraEnv`; the child
-// is stopped after `timeoutMs`.
-ChildResult RunChildBody(const std::string& name, int timeoutMs, const std::vector<std::string>& extraEnv = {});
+// current folder, with the caller's environment; the child is stopped after
+// `timeoutMs`.
+ChildResult RunChildBody(const std::string& name, int timeoutMs);
 
 // In the child program: runs the body of that name, its lines to stdout.
 // 0 when it ran; 2 for an unknown name.
