@@ -18,7 +18,7 @@ protected:
         WriteFile(Dir() + "script.txt", script);
         return vtest::RunProgram(VANTREL_EXE,
                                  {"VANTREL_HOME=" + Dir(), "VANTREL_SCRIPT=" + Dir() + "script.txt",
-                                  "VANTREL_HEADLESS=1", "VANTREL_FRAME_PNG=" + png, "SDL_AUDIODRIVER=dummy"},
+                                  "VANTREL_HEADLESS=1", "VANTREL_FRAME_PNG=" + png},
                                  Dir() + "stderr.txt");
     }
 };

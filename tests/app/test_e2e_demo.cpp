@@ -26,7 +26,7 @@ protected:
         const std::string errPath = Dir() + "stderr.txt";
         const int rc = vtest::RunProgram(VANTREL_EXE,
                                          {"VANTREL_HOME=" + Dir(), "VANTREL_SCRIPT=" + Dir() + "script.txt",
-                                          "VANTREL_HEADLESS=1", "SDL_AUDIODRIVER=dummy"},
+                                          "VANTREL_HEADLESS=1"},
                                          errPath);
         stderr_ = ReadFile(errPath);
         log_ = ReadFile(Dir() + "BugLog.ini");
@@ -115,7 +115,7 @@ TEST_F(DemoRun, WorldviewDrawsAFrameAndExitsCleanly) {
     Demo("8.1");
     vtest::ChildProcess child;
     const std::string errPath = Dir() + "stderr.txt";
-    ASSERT_TRUE(child.Start({WORLDVIEW_EXE, Dir(), Dir() + "w.png"}, vtest::ChildEnvironment({"SDL_AUDIODRIVER=dummy"}),
+    ASSERT_TRUE(child.Start({WORLDVIEW_EXE, Dir(), Dir() + "w.png"}, vtest::ChildEnvironment({}),
                             "/dev/null", errPath));
     EXPECT_EQ(child.Wait(vtest::kHangGuardMs), 0) << ReadFile(errPath);
     EXPECT_FALSE(ReadFile(Dir() + "w.png").empty());

@@ -30,7 +30,7 @@ protected:
         vtest::ChildProcess child;
         std::vector<std::string> args{WORLDVIEW_EXE, Dir() + folder, png, "--ticks", "3", "--hero"};
         args.insert(args.end(), extra.begin(), extra.end());
-        EXPECT_TRUE(child.Start(args, vtest::ChildEnvironment({"SDL_AUDIODRIVER=dummy"}), "/dev/null", errPath));
+        EXPECT_TRUE(child.Start(args, vtest::ChildEnvironment({}), "/dev/null", errPath));
         EXPECT_EQ(child.Wait(vtest::kHangGuardMs), 0) << ReadFile(errPath);
         EXPECT_EQ(ReadFile(errPath).find("worldview:"), std::string::npos) << ReadFile(errPath);
         return png;

@@ -127,7 +127,7 @@ TEST_F(PlayEntry, AFolderWithoutDataIsToldOnceAndExitsWithTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> env = c.env;
-        for (const char* e : {"VANTREL_HEADLESS=1", "VANTREL_AUDIO=null", "SDL_AUDIODRIVER=dummy"}) env.push_back(e);
+        env.push_back("VANTREL_HEADLESS=1");
         env.push_back("VANTREL_SCRIPT=" + Dir() + "script.txt");
         const int rc = vtest::RunProgram(c.exe, env, Dir() + "err.txt");
         const std::string err = ReadFile(Dir() + "err.txt");

@@ -1,15 +1,22 @@
-// The test support itself: the X window dump reader, golden regions and
-// the random-input generator.
+// The test support itself: the X window dump reader, golden regions, the
+// random-input generator and the sound device of the programs tests start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/fs.h"
 #include "platform/timeline.h"
+#include "support/child.h"
 #include "support/image_check.h"
+#include "support/kept.h"
+#include "support/play.h"
+#include "support/process.h"
 #include "support/random_input.h"
+#include "support/run_program.h"
 #include "support/test_env.h"
 #include "support/xdisplay.h"
 
@@ -229,6 +236,46 @@ TEST(RandomInput, FiltersKeepPressesInTheirAreaAndLeaveKeysOut) {
     ASSERT_TRUE(plat::ParseTimeline(vtest::RandomInputTimeline(o), &t, &err)) << err;
     for (const plat::TimelineEvent& e : t.events)
         EXPECT_TRUE(e.kind != K::LDown && e.kind != K::RDown) << plat::FormatTimelineEvent(e);
+}
+
+// The device the game's own choice opens in a child body's process.
+VT_CHILD_BODY(OpensTheGamesSoundDevice) {
+    plat::SetAudioDeviceFactory({});
+    const auto dev = plat::OpenAudioDevice();
+    return {dev ? dev->Name() : "none"};
+}
+
+// A caller's environment that names a real sound device (here a driver that
+// does not exist, so nothing is opened: the game would say on stderr that it
+// has no sound) does not reach a program a test starts, whichever way it
+// starts it; a device the test names itself does.
+class ProgramSound : public vtest::TempDirTest {};
+
+TEST_F(ProgramSound, EveryWayOfStartingAProgramGivesTheSilentDevice) {
+    const vtest::KeptEnv caller{{"SDL_AUDIODRIVER", "vantrel-no-such-driver"}, {"VANTREL_AUDIO", "device"}};
+    const std::string noSound = "no sound device";
+    const std::string game = Dir() + "game/";
+    std::string error;
+    ASSERT_TRUE(vtest::WriteDemoFolder(game, &error)) << error;
+    const vtest::GameRun run = vtest::RunGame(VANTREL_EXE, game, "step 2\nlimit 60000\nat 500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(noSound), std::string::npos) << run.err;
+
+    const int rc = vtest::RunProgram(VANTREL_EXE, {"VANTREL_HOME=" + game, "VANTREL_SCRIPT=" + game + "play-script.txt"},
+                                     Dir() + "err.txt");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadFile(Dir() + "err.txt").find(noSound), std::string::npos) << ReadFile(Dir() + "err.txt");
+
+    const vtest::ChildResult child = vtest::RunChildBody("OpensTheGamesSoundDevice", vtest::kHangGuardMs);
+    EXPECT_EQ(child.failure, "");
+    EXPECT_EQ(child.lines, std::vector<std::string>{"null"});
+
+    const std::vector<std::string> own = vtest::ChildEnvironment({"SDL_AUDIODRIVER=alsa"});
+    const auto count = [&](const std::string& s) { return std::count(own.begin(), own.end(), s); };
+    EXPECT_EQ(count("SDL_AUDIODRIVER=alsa"), 1);
+    EXPECT_EQ(count("VANTREL_AUDIO=null"), 1);
+    EXPECT_EQ(std::count_if(own.begin(), own.end(), [](const std::string& s) { return s.rfind("SDL_AUDIODRIVER=", 0) == 0; }),
+              1);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ ChildResult RunChildBody(const std::string& name, int timeoutMs) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     ChildProcess child;
-    if (ec || !child.Start({self, "--vt-child-body", name}, env, out, err)) {
+    if (ec || !child.Start({self, "--vt-child-body", name}, WithSilentSound(env), out, err)) {
         result.failure = "the child " + name + " did not start";
         return result;
     }

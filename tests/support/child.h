@@ -34,8 +34,8 @@ struct ChildResult {
 };
 
 // Runs the registered body in a new process of this test program, in the
-// current folder, with the caller's environment; the child is stopped after
-// `timeoutMs`.
+// current folder, with the caller's environment and the silent sound device
+// (process.h); the child is stopped after `timeoutMs`.
 ChildResult RunChildBody(const std::string& name, int timeoutMs);
 
 // In the child program: runs the body of that name, its lines to stdout.

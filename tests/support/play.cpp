@@ -82,7 +82,7 @@ GameRun RunGame(const std::string& exe, const std::string& folder, const std::st
         out << timeline;
     }
     std::vector<std::string> env = {"VANTREL_HOME=" + dir, "VANTREL_SCRIPT=" + script, "VANTREL_HEADLESS=1",
-                                    "VANTREL_DEBUG=1", "VANTREL_AUDIO=null", "SDL_AUDIODRIVER=dummy"};
+                                    "VANTREL_DEBUG=1"};
     env.insert(env.end(), options.env.begin(), options.env.end());
     const std::string errPath = dir + "play-stderr.txt";
     ChildProcess child;

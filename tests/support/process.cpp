@@ -37,19 +37,37 @@ void SetUtf8Locale(std::vector<std::string>* env) {
     env->push_back("LC_ALL=C.UTF-8");
 }
 
+bool Names(const std::vector<std::string>& env, const std::string& name) {
+    for (const std::string& x : env)
+        if (NameOf(x) == name) return true;
+    return false;
+}
+
 } // namespace
 
+const std::vector<std::string>& SilentSound() {
+    static const std::vector<std::string> silent = {"VANTREL_AUDIO=null", "SDL_AUDIODRIVER=dummy"};
+    return silent;
+}
+
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> set = extra;
+    for (const std::string& s : SilentSound())
+        if (!Names(extra, NameOf(s))) set.push_back(s);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string s = *e;
-        if (s.rfind("VANTREL_", 0) == 0 || s.rfind("DISPLAY=", 0) == 0) continue;
-        bool overridden = false;
-        for (const std::string& x : extra) overridden = overridden || NameOf(x) == NameOf(s);
-        if (!overridden) env.push_back(s);
+        if (s.rfind("VANTREL_", 0) == 0 || s.rfind("DISPLAY=", 0) == 0 || Names(set, NameOf(s))) continue;
+        env.push_back(s);
     }
     SetUtf8Locale(&env);
-    env.insert(env.end(), extra.begin(), extra.end());
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+std::vector<std::string> WithSilentSound(std::vector<std::string> env) {
+    for (auto it = env.begin(); it != env.end();) it = Names(SilentSound(), NameOf(*it)) ? env.erase(it) : it + 1;
+    env.insert(env.end(), SilentSound().begin(), SilentSound().end());
     return env;
 }
 

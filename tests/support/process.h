@@ -15,9 +15,19 @@ namespace vtest {
 // an idle one.
 constexpr int kHangGuardMs = 240000;
 
+// The silent sound device: the game's null mixer and SDL's dummy driver.
+// Every program a test starts gets it unless the test names a device of its
+// own: whatever the caller's environment, no test opens the machine's sound
+// (whose server's client would also leave its folders in TMPDIR and HOME).
+const std::vector<std::string>& SilentSound();
+
 // The caller's environment minus every VANTREL_* and DISPLAY variable and
-// minus every variable `extra` sets, plus `extra` ("NAME=value").
+// minus every variable `extra` sets, plus `extra` ("NAME=value"), plus the
+// silent sound device where `extra` names none.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
+
+// `env` with the silent sound device in place of whatever device it named.
+std::vector<std::string> WithSilentSound(std::vector<std::string> env);
 
 // Full path of a program on PATH ("" when missing).
 std::string FindOnPath(const std::string& name);

@@ -27,7 +27,7 @@ protected:
         const std::string errPath = Dir() + "stderr.txt";
         const int rc = vtest::RunProgram(VANTREL_EXE,
                                          {"VANTREL_HOME=" + Dir(), "VANTREL_SCRIPT=" + Dir() + "script.txt",
-                                          "VANTREL_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "VANTREL_DEBUG=1",
+                                          "VANTREL_HEADLESS=1", "VANTREL_DEBUG=1",
                                           "VANTREL_FRAME_PNG=" + Dir() + "frame.png"},
                                          errPath);
         stderr_ = ReadFile(errPath);
