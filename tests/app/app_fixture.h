@@ -1,5 +1,6 @@
 #pragma once
 // A fresh game object on a fake clock, in a scratch program folder.
+#include <memory>
 #include <new>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "datagen/demo_ui.h"
 #include "gfx/effect3d.h"
 #include "host/game_host.h"
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/input.h"
@@ -58,6 +60,9 @@ protected:
         plat::SetDisplayPresenter(nullptr);
         g_Screen.m_pDisplay = nullptr;
         g_Screen.m_Presents = 0;
+        // Never the machine's sound, whatever the caller's environment names
+        // (a test of the device's choice installs its own).
+        plat::SetAudioDeviceFactory([] { return std::make_unique<plat::NullAudioDevice>(); });
         // Every start reads the panel tables.
         ASSERT_TRUE(datagen::WriteDemoUiTables(Dir()));
     }

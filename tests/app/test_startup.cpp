@@ -24,9 +24,6 @@ protected:
         SetProgramDirectory(0);
         vtest::ClearStartupTables();
         plat::ClearRecordedMessageBoxes();
-        // The silent mixer device, so start-up does not depend on the
-        // machine's sound hardware.
-        plat::SetAudioDeviceFactory([] { return std::make_unique<plat::NullAudioDevice>(); });
     }
     void WriteDemo(const std::string& dx = "8.1") {
         datagen::DemoOptions o;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "support/kept.h"
 
 using namespace plat;
 
@@ -314,9 +315,10 @@ TEST(AudioDevice, FactoryChoosesTheDevice) {
     ASSERT_NE(dev, nullptr);
     EXPECT_STREQ(dev->Name(), "null");
     SetAudioDeviceFactory({});
-    setenv("VANTREL_AUDIO", "null", 1);
-    dev = OpenAudioDevice();
-    unsetenv("VANTREL_AUDIO");
+    {
+        const vtest::KeptEnv env{{"VANTREL_AUDIO", "null"}};
+        dev = OpenAudioDevice();
+    }
     ASSERT_NE(dev, nullptr);
     EXPECT_STREQ(dev->Name(), "null");
 }

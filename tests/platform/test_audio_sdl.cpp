@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "support/kept.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ plat::WaveFormat Mono16At22050() {
 } // namespace
 
 TEST(AudioSdl, OpensReformatsAndClosesWhileMixing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Never the machine's own sound, whatever driver the caller names.
+    const vtest::KeptEnv env{{"SDL_AUDIODRIVER", "dummy"}};
     auto dev = plat::OpenSdlAudioDevice();
     if (!dev) GTEST_SKIP() << "no SDL audio driver";
     EXPECT_STREQ(dev->Name(), "sdl");
@@ -46,16 +48,15 @@ TEST(AudioSdl, OpensReformatsAndClosesWhileMixing) {
 // silent device stands in, draining the mixer on the wall clock so a
 // one-shot sound still ends (a bounded wait, not a timing check).
 TEST(AudioSdl, DeviceThatCannotOpenFallsBackToTheSilentMixerWithOneLine) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    unsetenv("VANTREL_AUDIO");
-    plat::SetAudioDeviceFactory(nullptr);
-    testing::internal::CaptureStderr();
-    auto dev = plat::OpenAudioDevice();
-    const std::string err = testing::internal::GetCapturedStderr();
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    std::unique_ptr<plat::AudioDevice> dev;
+    std::string err;
+    {
+        const vtest::KeptEnv env{{"SDL_AUDIODRIVER", "no-such-driver"}, {"VANTREL_AUDIO", nullptr}};
+        plat::SetAudioDeviceFactory(nullptr);
+        testing::internal::CaptureStderr();
+        dev = plat::OpenAudioDevice();
+        err = testing::internal::GetCapturedStderr();
+    }
     ASSERT_NE(dev, nullptr);
     EXPECT_STREQ(dev->Name(), "silent");
     EXPECT_EQ(err.rfind("vantrel: no sound device (SDL audio: ", 0), 0u) << err;
