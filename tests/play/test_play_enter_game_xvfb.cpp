@@ -30,16 +30,12 @@ TEST_F(XEnterGame, ANewGameShowsItsSceneWithTheHeroAndTheCursor) {
     const auto tunic = [&](const vtest::RgbImage& s) {
         int n = 0;
         for (int fy = 180; fy < 214; ++fy)
-            for (int fx = 310; fx < 330; ++fx) {
-                const vtest::Rgb p = s.At(sx(fx), sy(fy));
-                n += p.b > 150 && p.r < 100 && p.g < 120;
-            }
+            for (int fx = 310; fx < 330; ++fx) n += vtest::IsTunic(s.At(sx(fx), sy(fy)));
         return n;
     };
     const auto sceneShown = [&] {
         if (!x->Screenshot(&screen, &why)) return false;
-        const vtest::Rgb grass = screen.At(sx(40), sy(40));
-        return grass.g > grass.r + 30 && grass.g > grass.b + 30 && tunic(screen) >= 20 && yellowAt(screen, cx, cy);
+        return vtest::IsGrass(screen.At(sx(40), sy(40))) && tunic(screen) >= 20 && yellowAt(screen, cx, cy);
     };
     EXPECT_TRUE(WaitShown(sceneShown)) << why << Err();
     ASSERT_TRUE(screen.Save(Dir() + "in-game.png"));

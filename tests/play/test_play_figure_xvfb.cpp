@@ -96,9 +96,9 @@ protected:
 // away: a leg walked while its bar shows among the nearby enemies tells
 // nothing of his way and is not counted.
 constexpr int kLegs[8] = {7, 3, 6, 2, 5, 0, 4, 1};
-// A match costing this much is not the hero: his own pictures cost 2,500 to
-// 4,500 where he shows.
-constexpr long kHiddenCost = 8000;
+// A match costing this much is not the hero: his own pictures cost 600 to
+// 1,300 where he shows, lit by a lightning flash too.
+constexpr long kHiddenCost = 3000;
 
 TEST_F(XFigure, WalkingEachWayWithTheButtonHeldHeShowsTheWalkCycleFacingHisWay) {
 #ifdef VANTREL_SANITIZED
