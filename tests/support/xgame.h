@@ -18,6 +18,7 @@
 
 #include "datagen/demo_save_panels.h"
 #include "datagen/demo_title.h"
+#include "support/demo_sky.h"
 #include "support/hero_look.h"
 #include "support/image_check.h"
 #include "support/play.h"
@@ -65,6 +66,11 @@ protected:
         TempDirTest::SetUp();
         std::string error;
         ASSERT_TRUE(WriteDemoFolder(Dir(), &error)) << error;
+        // VANTREL_XRAIN: the demo scene's weather held at plain rain, whose
+        // lightning flashes then come during the looks.
+        if (const char* rain = std::getenv("VANTREL_XRAIN"); rain && *rain && std::string(rain) != "0") {
+            ASSERT_TRUE(SetDemoStartSky(Dir(), HoldPlainRain, &error)) << error;
+        }
     }
     // A failed run is kept for a look and a replay: its input record (the
     // run's seed first, then each input with the logic tick it came on), the
@@ -72,6 +78,17 @@ protected:
     // VANTREL_XFAILED's folder (by default "vantrel-xfailed" in the temporary
     // folder), under the test's name.
     void TearDown() override {
+        // How often lightning lit the frames the held clock stood at (the
+        // looks of the tests that hold it).
+        const std::string err = m_Game ? Err() : std::string();
+        int flashes = 0;
+        for (size_t at = err.find("weather flash\n"); at != std::string::npos; at = err.find("weather flash\n", at + 1))
+            ++flashes;
+        if (flashes > 0) {
+            std::printf("lightning flashes: %d, held steps that stood in one: %d\n", flashes, m_StepsInFlash);
+            RecordProperty("lightning_flashes", flashes);
+            RecordProperty("held_steps_in_flash", m_StepsInFlash);
+        }
         if (HasFailure()) KeepFailedRun();
         TempDirTest::TearDown();
     }
@@ -122,6 +139,7 @@ protected:
         env.insert(env.end(), {x.DisplayEnv(), "SDL_VIDEODRIVER=x11", "VANTREL_DEBUG=1", "VANTREL_HOME=" + Dir(),
                                "VANTREL_CLOCK_GATE=" + m_Gate});
         m_SeenDown = 0;  // a new stderr file
+        m_InFlash = false;
         m_ErrRead = 0;
         m_Game = &game;
         if (!game.Start({VANTREL_EXE}, ChildEnvironment(env), "/dev/null", Dir() + "stderr.txt")) return "";
@@ -440,6 +458,12 @@ protected:
             }
             long long t = -1;
             if (std::sscanf(err.c_str() + at + want.size(), "%lld", &t) != 1) return -1;
+            // Whether a lightning flash lights the frame it stands at: the
+            // last of the weather's flash lines before it says.
+            const size_t lit = err.rfind("weather flash\n", at), over = err.rfind("weather flash over\n", at);
+            if (lit != std::string::npos || over != std::string::npos)
+                m_InFlash = lit != std::string::npos && (over == std::string::npos || lit > over);
+            m_StepsInFlash += m_InFlash;
             m_ErrRead += end;
             tick = t;
         }
@@ -459,6 +483,8 @@ protected:
     }
     std::string m_Gate;
     int m_GateCommands = 0;
+    bool m_InFlash = false;
+    int m_StepsInFlash = 0;
     size_t m_ErrRead = 0;
     // The game StartGame started, its input record and where TickNow's
     // pointer stands.

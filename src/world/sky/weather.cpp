@@ -5,6 +5,7 @@
 #include "core/packet.h"
 #include "core/txt_table.h"
 #include "gfx/light_grid.h"
+#include "platform/debug.h"
 #include "platform/random.h"
 #include "sound/sound_play.h"
 #include "world/sky/game_clock.h"
@@ -223,6 +224,14 @@ void CWeather::BeginKind(int32_t kind) {
 
 void CWeather::SetWeather(int32_t kind, int32_t duration) {
     m_Duration = duration;
+    // A flash the change cuts off ends with it: left at the flash level,
+    // the scene would stay lit as by lightning until the next half hour,
+    // and a new rain would darken it from there through the blend and tint
+    // tables (levels 32 down to 16) before the light levels.
+    if (m_Flash > 0 || m_Light == m_FlashLevel) {
+        m_Flash = -1;
+        if (m_Light == m_FlashLevel) SetLightLevel(m_Default);
+    }
     EndKind(m_Kind);
     CWeatherCtl::SetWeather(kind, duration);
     BeginKind(kind);
@@ -251,12 +260,15 @@ void CWeather::TickFlashes() {
     if (roll && m_Flash <= 0) {
         m_Flash = 8 + Rnd() % 8;
         SetLightLevel(m_FlashLevel);
+        // Tests that judge the scene's colours tell its flashes by these.
+        plat::DebugPrintf("weather flash\n");
         if (Rnd() % 3 == 1) m_Thunder = 30 + Rnd() % 40;
     }
     if (m_Flash > 0) {
         --m_Flash;
         if (m_Flash <= 0) {
             SetLightLevel(m_Default);
+            plat::DebugPrintf("weather flash over\n");
         } else if (m_Flash % 2 == 0 && Rnd() % 3 == 1) {
             SetLightLevel(m_Light == m_FlashLevel ? m_Default : m_FlashLevel);
         }

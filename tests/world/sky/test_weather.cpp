@@ -302,6 +302,37 @@ TEST_F(WeatherTest, RainPhasesFlashesAndThunderOverASeededRun) {
     EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), SoundCall{'s', 133, 0, 0}), Sounds().end());
 }
 
+// The weather changes while a flash lights the scene (its countdown runs
+// out, or a new kind is drawn): the flash ends with the change, and the
+// scene takes the day's light at once, whatever comes next.
+TEST_F(WeatherTest, AChangeOfWeatherEndsTheFlashItCutsOff) {
+    for (const int next : {0, 1, 3, 4}) {
+        SCOPED_TRACE("next kind " + std::to_string(next));
+        CWeather w;
+        w.LoadRecord(LoadRows(Row({}, 12, 12), {}));
+        GetGameClock()->tick = 1;
+        plat::SRand(2024);
+        w.SetWeather(1, 3000);
+        int t = 0;
+        while (t < 3000 && w.m_Light != CWeather::kFlashLevel) {
+            w.Tick();
+            GetGameClock()->tick = 1;
+            ++t;
+        }
+        ASSERT_EQ(w.m_Light, CWeather::kFlashLevel) << "no flash in the rain";
+        w.SetWeather(next, 2000);
+        EXPECT_EQ(w.m_Light, w.m_Default);
+        EXPECT_LE(w.m_Flash, 0);
+        // The next kind's own light from there: never a level past the
+        // sixteen light tables but a flash of its own.
+        for (int k = 0; k < 400; ++k) {
+            w.Tick();
+            GetGameClock()->tick = 1;
+            ASSERT_TRUE(w.m_Light <= 15 || (w.m_Light == CWeather::kFlashLevel && w.m_Flash > 0)) << w.m_Light;
+        }
+    }
+}
+
 TEST_F(WeatherTest, KindThreeNeverFlashesAndForcesAmbientModeTwo) {
     CWeather w;
     auto row = Row({}, 12, 12);
