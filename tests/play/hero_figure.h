@@ -242,8 +242,10 @@ inline bool TunicFeet(const vtest::RgbImage& f, int x0, int y0, int x1, int y1, 
 }
 
 // The roaming guard in a frame: the middle of his red tabard's pixels
-// above the HUD, lowered to his feet (false when fewer than 10 show).
-inline bool TabardFeet(const vtest::RgbImage& f, int* fx, int* fy) {
+// above the HUD (a lightning flash taken off the frame first), lowered to
+// his feet (false when fewer than 10 show).
+inline bool TabardFeet(const vtest::RgbImage& lit, int* fx, int* fy) {
+    const vtest::RgbImage f = vtest::WithoutFlash(lit);
     long sx = 0, sy = 0, n = 0;
     for (int y = 0; y < 420; ++y)
         for (int x = 0; x < f.width; ++x) {
@@ -259,8 +261,10 @@ inline bool TabardFeet(const vtest::RgbImage& f, int* fx, int* fy) {
 // The lone wolf by the hero whose feet stand at (hx, hy): the thickest
 // patch of its dull fur (neither grass nor the hero's tunic; a grey that
 // may also be a paved path, so the thickest patch near him; browner in the
-// rain's light), the middle of the fur round it lowered to its feet.
-inline bool WolfFeet(const vtest::RgbImage& f, int hx, int hy, int* wx, int* wy) {
+// rain's light; a lightning flash taken off the frame first), the middle of
+// the fur round it lowered to its feet.
+inline bool WolfFeet(const vtest::RgbImage& lit, int hx, int hy, int* wx, int* wy) {
+    const vtest::RgbImage f = vtest::WithoutFlash(lit);
     const auto fur = [&](int x, int y) {
         if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) return false;
         const vtest::Rgb c = f.At(x, y);

@@ -63,12 +63,13 @@ protected:
     }
     // The wolf by the hero, where a biting wolf stands: the thickest patch
     // of its dull grey-brown (neither grass, road, snow nor the hero's
-    // tunic, whatever the daylight and the weather; the elder stands
-    // farther off). Its frame point.
-    bool WolfOn(const RgbImage& s, int* wx, int* wy) const {
+    // tunic, whatever the daylight and the weather, a lightning flash taken
+    // off the frame first; the elder stands farther off). Its frame point.
+    bool WolfOn(const RgbImage& screen, int* wx, int* wy) const {
+        const RgbImage f = vtest::WithoutFlash(FrameOf(screen));
         const auto beast = [&](int x, int y) {
             if (x > 306 && x < 334 && y > 166 && y < 218) return false;  // the hero
-            const Rgb c = s.At(FrameX(x), FrameY(y));
+            const Rgb c = f.At(x, y);
             const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
             const bool grass = c.g > c.r + 30 && c.g > c.b + 30;
             return !grass && hi - lo <= 40 && hi >= 50 && hi <= 200;

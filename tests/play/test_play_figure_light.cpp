@@ -94,6 +94,8 @@ TEST_F(FigureLight, TheRecordsSwingThroughALightningFlashIsSeenAsAPlayerSeesIt) 
         EXPECT_GT(lit.b * 10, before.b * 16) << "no flash at tick " << k;
     }
     EXPECT_LT(after.b * 10, before.b * 12) << "the flash outlasts tick 348";
+    for (int k : {334, 349}) EXPECT_FALSE(vtest::FlashLit(FrameAt(k))) << k;
+    for (int k : kThrust) EXPECT_TRUE(vtest::FlashLit(FrameAt(k))) << k;
     for (const Pose& p : kPoses) {
         SCOPED_TRACE("tick " + std::to_string(p.tick));
         const FigureSeen s = Seen(FrameAt(p.tick));
@@ -202,8 +204,23 @@ TEST_F(FigureLight, TheThrustIsSeenThroughEveryLightTable) {
             expectThrust(lit(GetBrightnessTable(level)));
         }
     }
+    // Only the flash is told as one, and taken off it shows the scene as
+    // at full light but where it clipped.
+    for (int level : {0, 7, 15}) EXPECT_FALSE(vtest::FlashLit(lit(GetBrightnessTable(level)))) << level;
     SCOPED_TRACE("the flash");
-    expectThrust(lit(GetColorTable(33)));
+    const vtest::RgbImage flashed = lit(GetColorTable(33));
+    expectThrust(flashed);
+    ASSERT_TRUE(vtest::FlashLit(flashed));
+    const vtest::RgbImage taken = vtest::WithoutFlash(flashed);
+    long same = 0, all = 0;
+    for (int y = 0; y < 480 - datagen::kDemoHudHeight; ++y)
+        for (int x = 0; x < full.width; ++x) {
+            const vtest::Rgb a = full.At(x, y), b = flashed.At(x, y), c = taken.At(x, y);
+            if (b.r >= 250 || b.g >= 250 || b.b >= 250) continue;
+            ++all;
+            same += std::abs(a.r - c.r) <= 8 && std::abs(a.g - c.g) <= 8 && std::abs(a.b - c.b) <= 8;
+        }
+    EXPECT_GT(same * 100, all * 99) << same << " of " << all;
 }
 
 } // namespace play_figure_light

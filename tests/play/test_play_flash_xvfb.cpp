@@ -101,8 +101,10 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     ASSERT_TRUE(settled(&before)) << why << Err();
     ASSERT_TRUE(before.Save(Dir() + "flash-before.png"));
     if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) before.Save(std::string(keep) + "/flash-before.png");
-    const Look was = LidLook(before);
-    const int grass = GrassSum(before);
+    // The weather's lightning lights the scene as a whole: each look is
+    // taken as the light under the flash shows it.
+    const Look was = LidLook(vtest::WithoutFlash(before));
+    const int grass = GrassSum(vtest::WithoutFlash(before));
     ASSERT_GT(was.wood * 2, (kLidX1 - kLidX0) * (kLidY1 - kLidY0)) << "the box's lid is not where it should be";
 
     // The click on the box: the left skill on it (order 11). The game is
@@ -175,7 +177,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
         if (!away && !CursorOn(shot, kRestX, kRestY)) continue;
         away = true;
         if (firstTick < 0) firstTick = tick;
-        const vtest::RgbImage f = FrameOf(shot);
+        const vtest::RgbImage f = vtest::WithoutFlash(FrameOf(shot));
         const int g = GrassSum(f);
         if (std::abs(g - lastGrass) > 6 && ++jumps < 10) continue;
         lastGrass = g;

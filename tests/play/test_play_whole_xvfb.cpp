@@ -272,9 +272,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     };
     // The wolf's grey-brown fur next to the hero (a biting wolf stands
     // within about 70 pixels across and 40 down or up of the hero's feet):
-    // grey with more red than blue, neither grass, road, rain nor tunic.
+    // grey with more red than blue, neither grass, road, rain nor tunic
+    // (a lightning flash taken off the frame first).
     const auto furNearHero = [&](const RgbImage& s) {
-        const RgbImage f = FrameOf(s);
+        const RgbImage f = vtest::WithoutFlash(FrameOf(s));
         int sx = 0, sy = 0, n = 0;
         for (int y = 140; y < 250; y += 2)
             for (int x = 220; x < 420; x += 2) {
@@ -486,7 +487,10 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
     // its cursor a little right of the press, then goes to its end in one
     // move, shows its trail (light dots along the stroke) and is let go. A
     // machine that lost its points draws it again.
+    // A lightning flash lights the rain's streaks as light as the dots: a
+    // look in one is not counted (-1).
     const auto trailDots = [&](const RgbImage& s) {
+        if (vtest::FlashLit(FrameOf(s))) return -1;
         return CountIn(s, 250, 292, 430, 308, [](Rgb c) {
             return c.r > 150 && c.g > 150 && c.b > 150 && std::abs(c.r - c.g) < 24 && std::abs(c.g - c.b) < 24;
         });
@@ -497,8 +501,8 @@ TEST_F(XWholePath, FromTheTitleThroughAFightToASaveAndBackFromTheLoadList) {
         ASSERT_TRUE(MoveTo(*x, 200, 300));
         ASSERT_TRUE(WaitFor([&] { return CursorAt(*x, 200, 300); }, 20000));
         RgbImage plain;
-        ASSERT_TRUE(x->Screenshot(&plain));
-        const int dotsBefore = trailDots(plain);
+        int dotsBefore = -1;
+        ASSERT_TRUE(WaitFor([&] { return x->Screenshot(&plain) && (dotsBefore = trailDots(plain)) >= 0; }, 20000));
         ASSERT_TRUE(x->Xdotool({"keydown", "ctrl"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         from = Err().size();

@@ -1,5 +1,10 @@
 #pragma once
-// The new game's scene as it first shows: the hero at the view's centre.
+// The new game's scene as it first shows: the hero at the view's centre;
+// the scene's colours under the lights the game casts.
+#include <algorithm>
+#include <cstdint>
+
+#include "datagen/map_writer.h"
 #include "support/image_check.h"
 
 namespace vtest {
@@ -17,6 +22,38 @@ namespace vtest {
 inline bool IsTunic(Rgb c) { return c.b >= 90 && 5 * c.b >= 9 * c.g && 4 * c.g >= 5 * c.r; }
 // Grass: green well above red and blue.
 inline bool IsGrass(Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }
+
+// The flash's colour table: red and green x 1.3, blue x 2, clipped.
+constexpr double kFlashGain[3] = {1.3, 1.3, 2.0};
+// Whether a lightning flash lights the frame's scene: only the flash lifts
+// a colour above its picture's, so the grass in view is greener than the
+// demo's grass tile at full light. False without grass in view.
+inline bool FlashLit(const RgbImage& f, int sceneBottom = 420) {
+    static const double tileGreen = [] {
+        double sum = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) sum += (datagen::DemoGroundPixel(datagen::kTileGrass, x, y) >> 5 & 63) * 255 / 63;
+        return sum / (64 * 32);
+    }();
+    long green = 0, n = 0;
+    for (int y = 0; y < std::min(sceneBottom, f.height); y += 3)
+        for (int x = 0; x < f.width; x += 3)
+            if (const Rgb c = f.At(x, y); IsGrass(c)) green += c.g, ++n;
+    return n >= 200 && green > 1.12 * tileGreen * n;
+}
+// The frame's scene as the light under the flash shows it (the frame as it
+// is when no flash lights it): rules tuned on the day's and the rain's
+// light hold in a flash too. Values the flash clipped stay at the top.
+inline RgbImage WithoutFlash(const RgbImage& f, int sceneBottom = 420) {
+    if (!FlashLit(f, sceneBottom)) return f;
+    RgbImage out = f;
+    for (int y = 0; y < std::min(sceneBottom, f.height); ++y)
+        for (int x = 0; x < f.width; ++x) {
+            uint8_t* c = &out.rgb[(size_t(y) * f.width + x) * 3];
+            for (int k = 0; k < 3; ++k) c[k] = static_cast<uint8_t>(c[k] / kFlashGain[k] + 0.5);
+        }
+    return out;
+}
 
 // Grass in a corner and the hero's blue tunic around the centre of the
 // 640 x 480 frame, its points placed on the picture by `sx` and `sy` (a
