@@ -20,6 +20,11 @@
 
 namespace play_figure {
 
+// The finder's inner loops read only pixels inside the frame (a picture's
+// box is checked against it, else each pixel); the sanitizers' checks on
+// each of them made the sanitizer pass's figure tests several times slower.
+#define VT_FIGURE_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 // Engine directions (a role's facing) as steps on the screen from one cell
 // to the next: 0 right, then anticlockwise in eighths, 6 down.
 constexpr int kCellStep[8][2] = {{64, 0}, {32, -16}, {0, -32}, {-32, -16}, {-64, 0}, {-32, 16}, {0, 32}, {32, 16}};
@@ -130,17 +135,20 @@ private:
     // mean colour distance x 100 to the picture lit as the frame, or `limit`
     // once it cannot come under `limit`. A pixel off the frame matches
     // nothing.
-    static long Cost(const vtest::RgbImage& image, const Picture& p, const std::vector<long>& at, int x, int y,
-                     size_t stride, long limit) {
+    VT_FIGURE_UNCHECKED static long Cost(const vtest::RgbImage& image, const Picture& p, const std::vector<long>& at,
+                                         int x, int y, size_t stride, long limit) {
         const uint8_t* feet = image.rgb.data() + (long(y) * image.width + x) * 3;
+        const long* offset = at.data();
+        const int *dx = p.dx.data(), *dy = p.dy.data();
         if (image.Contains(x + p.left, y + p.top) && image.Contains(x + p.right, y + p.bottom))
-            return CostOf(p, stride, limit, [&](size_t i) { return feet + at[i]; });
-        return CostOf(p, stride, limit, [&](size_t i) -> const uint8_t* {
-            return image.Contains(x + p.dx[i], y + p.dy[i]) ? feet + at[i] : nullptr;
+            return CostOf(p, stride, limit, [&](size_t i) VT_FIGURE_UNCHECKED { return feet + offset[i]; });
+        return CostOf(p, stride, limit, [&](size_t i) VT_FIGURE_UNCHECKED -> const uint8_t* {
+            return x + dx[i] >= 0 && y + dy[i] >= 0 && x + dx[i] < image.width && y + dy[i] < image.height ? feet + offset[i]
+                                                                                                       : nullptr;
         });
     }
     template <class Under>
-    static long CostOf(const Picture& p, size_t stride, long limit, const Under& under) {
+    VT_FIGURE_UNCHECKED static long CostOf(const Picture& p, size_t stride, long limit, const Under& under) {
         const uint8_t* q = p.colour.data();
         // Each channel's gain: frame ~ gain x picture through the origin,
         // as a colour table scales. The exact pass fits again without the
@@ -170,7 +178,7 @@ private:
         return sum >= most ? limit : sum * 100 / count;
     }
     // A frame pixel's distance to a picture pixel lit by the gains.
-    static int Distance(const uint8_t* c, const uint8_t* q, const float* gain) {
+    VT_FIGURE_UNCHECKED static int Distance(const uint8_t* c, const uint8_t* q, const float* gain) {
         int d = 0;
         for (int k = 0; k < 3; ++k) d += std::abs(c[k] - std::min(static_cast<int>(gain[k] * q[k] + 0.5f), 255));
         return d;
