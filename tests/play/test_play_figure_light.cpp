@@ -17,6 +17,7 @@
 #include "datagen/demo_hud.h"
 #include "datagen/demo_role_sprite.h"
 #include "gfx/color_tables.h"
+#include "gfx/pixel_format.h"
 #include "play/hero_figure.h"
 #include "play/play_timeline.h"
 #include "support/demo_sky.h"
@@ -172,7 +173,7 @@ TEST_F(FigureLight, TheThrustIsSeenThroughEveryLightTable) {
     struct Tables {
         Tables() {
             FreeColorTables();
-            BuildColorTables(16);
+            BuildColorTables(kFormat565);
         }
         ~Tables() { FreeColorTables(); }
     } tables;
@@ -198,7 +199,7 @@ TEST_F(FigureLight, TheThrustIsSeenThroughEveryLightTable) {
         EXPECT_TRUE(vtest::HeroAtCentre(f));
     };
     for (int mode : {0, 2}) {
-        BuildBrightnessTables(mode, 16);
+        BuildBrightnessTables(mode, kFormat565);
         for (int level = 0; level < 16; ++level) {
             SCOPED_TRACE("ambient mode " + std::to_string(mode) + " level " + std::to_string(level));
             expectThrust(lit(GetBrightnessTable(level)));

@@ -118,7 +118,8 @@ protected:
     // The game records its input (VANTREL_RECORD, "input.rec" unless `env`
     // names a file): each line carries the logic tick the game had run when
     // the input came, the test's view of the game's clock (TickNow). Its
-    // sound goes to the null mixer unless `env` says otherwise.
+    // sound goes to the null mixer unless `env` says otherwise
+    // (ChildEnvironment).
     std::string StartGame(VirtualDisplay& x, ChildProcess& game, std::vector<std::string> env = {}) {
         const auto given = [&](const std::string& name) {
             for (const std::string& e : env)
@@ -130,8 +131,6 @@ protected:
             m_Record = Dir() + "input.rec";
             env.push_back("VANTREL_RECORD=" + m_Record);
         }
-        if (given("SDL_AUDIODRIVER").empty()) env.push_back("SDL_AUDIODRIVER=dummy");
-        if (given("VANTREL_AUDIO").empty()) env.push_back("VANTREL_AUDIO=null");
         // The clock runs free until a test holds it (HoldClock).
         m_Gate = Dir() + "clock.gate";
         m_GateCommands = 0;

@@ -229,6 +229,7 @@ void CWeather::SetWeather(int32_t kind, int32_t duration) {
     // and a new rain would darken it from there through the blend and tint
     // tables (levels 32 down to 16) before the light levels.
     if (m_Flash > 0 || m_Light == m_FlashLevel) {
+        if (m_Flash > 0) plat::DebugPrintf("weather flash over\n");
         m_Flash = -1;
         if (m_Light == m_FlashLevel) SetLightLevel(m_Default);
     }
