@@ -24,6 +24,7 @@
 
 #include "datagen/demo_bld.h"
 #include "play/test_play_controller_shift.h"
+#include "support/hero_look.h"
 #include "support/image_check.h"
 #include "support/process.h"
 #include "support/test_env.h"
@@ -47,9 +48,12 @@ class XFlash : public vtest::XGameTest {};
 constexpr int kWestX = 352, kWestY = 310;
 constexpr int kLidX0 = 344, kLidY0 = 206, kLidX1 = 362, kLidY1 = 228;
 constexpr int kBoxX = 352, kBoxY = 222;
-// Grass beside the box: a look at the scene as a whole (the weather's
-// lightning lights everything up; the flash lights the building alone).
-constexpr int kGrassX0 = 372, kGrassY0 = 196, kGrassX1 = 392, kGrassY1 = 210;
+// Grass below the box, right of the tree: a look at the light on the scene
+// as a whole (the day's and the weather's; the flash lights the building
+// alone). It lies outside the light of the house north-east of the box,
+// whose lamp swaps between two spots every 6 ticks: grass in it changes
+// its look with them while the lid does not.
+constexpr int kGrassX0 = 420, kGrassY0 = 260, kGrassX1 = 450, kGrassY1 = 274;
 // Where the pointer rests off the box (the HUD's bar).
 constexpr int kRestX = 560, kRestY = 452;
 
@@ -97,15 +101,21 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     ASSERT_TRUE(WaitShown([&] {
         return x->Screenshot(&screen, &why) && SceneShift(start, FrameOf(screen)).dx != 0;
     })) << why << Err();
+    // The look before the blow, on a frame no lightning lights.
     vtest::RgbImage before;
-    ASSERT_TRUE(settled(&before)) << why << Err();
+    ASSERT_TRUE(WaitStillLook(
+        *x, [](vtest::RgbImage& kept, const vtest::RgbImage& f) { return !vtest::FlashLit(f) && HeroSceneStill(kept, f); },
+        &before, &why, 4, kRestX, kRestY))
+        << why << Err();
     ASSERT_TRUE(before.Save(Dir() + "flash-before.png"));
     if (const char* keep = std::getenv("VANTREL_XPATH_PNG")) before.Save(std::string(keep) + "/flash-before.png");
-    // The weather's lightning lights the scene as a whole: each look is
-    // taken as the light under the flash shows it.
-    const Look was = LidLook(vtest::WithoutFlash(before));
-    const int grass = GrassSum(vtest::WithoutFlash(before));
+    const Look was = LidLook(before);
+    const int grass = GrassSum(before);
     ASSERT_GT(was.wood * 2, (kLidX1 - kLidX0) * (kLidY1 - kLidY0)) << "the box's lid is not where it should be";
+    int grassy = 0;
+    for (int y = kGrassY0; y < kGrassY1; ++y)
+        for (int x0 = kGrassX0; x0 < kGrassX1; ++x0) grassy += vtest::IsGrass(before.At(x0, y));
+    ASSERT_GT(grassy * 2, (kGrassX1 - kGrassX0) * (kGrassY1 - kGrassY0)) << "no grass where the light is looked at";
 
     // The click on the box: the left skill on it (order 11). The game is
     // stopped the moment the order shows, before the hero's swing lands,
@@ -133,17 +143,15 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     // flash (a step every 3 ticks, 15 steps) is seen step by step. Each
     // slice's tick is the stamp the input record puts on Pause (a key the
     // game ignores) tapped while the game stood still. A look is the lid's
-    // brightness over the grass beside it (the day's light may change
-    // meanwhile), taken while the grass looks as it did a slice before (no
-    // lightning; a lasting change of the weather is taken as the new grass
-    // after ten slices). The looks are gathered from the moment the game
-    // has drawn its cursor off the box until 60 ticks after the lid is
-    // first seen well away from its look before the blow (more than 20:
-    // the lamp's flicker stays within 12), which is within the flash's 45
+    // brightness over the grass below it (the day's light may change
+    // meanwhile), taken on frames no lightning lights (lightning lights the
+    // scene through a table of its own, not the day's). The looks are
+    // gathered from the moment the game has drawn its cursor off the box
+    // until 60 ticks after the lid is first seen well away from its look
+    // before the blow (more than 20), which is within the flash's 45
     // ticks: the flash is over by then. 400 ticks without it end the run
     // (the blow did not land).
     const int wasRel = was.sum - grass + 1000;
-    int lastGrass = grass, jumps = 0;
     bool away = false;
     struct Seen {
         int64_t tick;
@@ -152,6 +160,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     };
     std::vector<Seen> seen;
     int64_t tick = -1, firstTick = -1, leftAt = -1;
+    std::string lit;
     size_t recFrom = ReadFile(m_Record).size();
     vtest::RgbImage shot;
     const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangGuardMs);
@@ -177,11 +186,12 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
         if (!away && !CursorOn(shot, kRestX, kRestY)) continue;
         away = true;
         if (firstTick < 0) firstTick = tick;
-        const vtest::RgbImage f = vtest::WithoutFlash(FrameOf(shot));
+        const vtest::RgbImage f = FrameOf(shot);
+        if (vtest::FlashLit(f)) {
+            lit += " " + std::to_string(tick);
+            continue;
+        }
         const int g = GrassSum(f);
-        if (std::abs(g - lastGrass) > 6 && ++jumps < 10) continue;
-        lastGrass = g;
-        jumps = 0;
         const int sum = LidLook(f).sum - g + 1000;
         if (leftAt < 0 && std::abs(sum - wasRel) > 20) leftAt = tick;
         seen.push_back({tick, sum, f});
@@ -189,17 +199,18 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     game.Signal(SIGCONT);
     std::string looks;
     for (const Seen& s : seen) looks += " " + std::to_string(s.tick) + ":" + std::to_string(s.sum);
-    const std::string report = "the lid's looks (tick:look, before " + std::to_string(wasRel) + "):" + looks;
+    const std::string report = "the lid's looks (tick:look, before " + std::to_string(wasRel) + "):" + looks +
+                               "; left out, lit by lightning:" + lit;
+    std::printf("%s\n", report.c_str());
     ASSERT_GE(leftAt, 0) << "the lid never left its look: " << report << "\n" << why << Err();
     ASSERT_GE(tick, leftAt + 60) << report << "\n" << why << Err();
 
     // The lid's look at the end: the median of the looks 48 ticks or more
-    // after that (the open lid flickers a little under the
-    // lamp's light; by day it looks as it did closed, lit by the lamp it
-    // glows). The flash: the looks meanwhile that are neither the look
-    // before the blow nor the end, told apart in steps of 4, and fading
-    // well away from the look before (darker by day, brighter under the
-    // lamp).
+    // after that (the open lid looks brighter than the closed one in some
+    // runs, as the closed one in others). The flash: the looks meanwhile
+    // that are neither the look before the blow nor the end, told apart in
+    // steps of 4, and fading well away from the look before (darker in
+    // some runs, brighter in others).
     std::vector<int> ends;
     for (const Seen& s : seen)
         if (s.tick >= leftAt + 48) ends.push_back(s.sum);
