@@ -277,7 +277,7 @@ inline bool WolfFeet(const vtest::RgbImage& lit, int hx, int hy, int* wx, int* w
         if (!f.Contains(x, y) || (std::abs(x - hx) < 14 && y > hy - 40 && y < hy + 4)) return false;
         const vtest::Rgb c = f.At(x, y);
         const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-        return !(c.g > c.r + 30 && c.g > c.b + 30) && hi - lo <= 56 && hi >= 50 && hi <= 200;
+        return !vtest::IsGrass(c) && hi - lo <= 56 && hi >= 50 && hi <= 200;
     };
     int best = 0, bx = 0, by = 0;
     for (int y0 = hy - 70; y0 < hy + 30; y0 += 4)

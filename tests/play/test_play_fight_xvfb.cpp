@@ -71,8 +71,7 @@ protected:
             if (x > 306 && x < 334 && y > 166 && y < 218) return false;  // the hero
             const Rgb c = f.At(x, y);
             const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-            const bool grass = c.g > c.r + 30 && c.g > c.b + 30;
-            return !grass && hi - lo <= 40 && hi >= 50 && hi <= 200;
+            return !vtest::IsGrass(c) && hi - lo <= 40 && hi >= 50 && hi <= 200;
         };
         int best = 0, bx = 0, by = 0;
         for (int y0 = 140; y0 < 250; y0 += 8)

@@ -9,6 +9,7 @@
 // frame drawn through each of the game's light tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>

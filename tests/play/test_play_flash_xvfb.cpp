@@ -58,9 +58,9 @@ constexpr int kGrassX0 = 420, kGrassY0 = 260, kGrassX1 = 450, kGrassY1 = 274;
 constexpr int kRestX = 560, kRestY = 452;
 
 // An area's median brightness (summed channels: rain streaks, a few
-// pixels, leave it where it is) and its count of wood pixels.
+// pixels, leave it where it is) and its counts of wood and grass pixels.
 struct Look {
-    int sum = 0, wood = 0;
+    int sum = 0, wood = 0, grass = 0;
 };
 Look AreaLook(const vtest::RgbImage& frame, int x0, int y0, int x1, int y1) {
     Look l;
@@ -70,6 +70,7 @@ Look AreaLook(const vtest::RgbImage& frame, int x0, int y0, int x1, int y1) {
             const vtest::Rgb c = frame.At(x, y);
             sums.push_back(c.r + c.g + c.b);
             l.wood += c.r > c.g + 20 && c.g > c.b + 10;
+            l.grass += vtest::IsGrass(c);
         }
     std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
     l.sum = sums[sums.size() / 2];
@@ -112,10 +113,7 @@ TEST_F(XFlash, TheOfferingBoxFlashesWhenTheHeroStrikesIt) {
     const Look was = LidLook(before);
     const int grass = GrassSum(before);
     ASSERT_GT(was.wood * 2, (kLidX1 - kLidX0) * (kLidY1 - kLidY0)) << "the box's lid is not where it should be";
-    int grassy = 0;
-    for (int y = kGrassY0; y < kGrassY1; ++y)
-        for (int x0 = kGrassX0; x0 < kGrassX1; ++x0) grassy += vtest::IsGrass(before.At(x0, y));
-    ASSERT_GT(grassy * 2, (kGrassX1 - kGrassX0) * (kGrassY1 - kGrassY0)) << "no grass where the light is looked at";
+    ASSERT_GT(AreaLook(before, kGrassX0, kGrassY0, kGrassX1, kGrassY1).grass * 2, (kGrassX1 - kGrassX0) * (kGrassY1 - kGrassY0)) << "no grass where the light is looked at";
 
     // The click on the box: the left skill on it (order 11). The game is
     // stopped the moment the order shows, before the hero's swing lands,

@@ -73,7 +73,6 @@ protected:
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
                std::abs(a.b - b.b) <= tolerance;
     }
-    static bool IsGrass(Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }
     // Pixels in a frame rectangle that pass `test`.
     int CountIn(const RgbImage& s, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
         int n = 0;
